@@ -1,0 +1,277 @@
+#include "app/AuxWindows.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/Fonts.h"
+#include "platform/Gauges.h"
+
+namespace {
+QFont arialPx(int pixels, bool bold)
+{
+    QFont f(ArialFamily());
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText); // keep runs of spaces as typed
+    l->move(x, y);
+    return l;
+}
+
+// The splash picture: an orange field with the product mark and a pump.
+QPixmap splashPicture(const QSize& size)
+{
+    QPixmap pm(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0.0, QColor(255, 150, 40));
+    g.setColorAt(1.0, QColor(230, 110, 0));
+    p.fillRect(pm.rect(), g);
+
+    // A dark band behind the mark.
+    p.fillRect(QRect(0, 26, size.width(), 140), QColor(60, 60, 60, 215));
+    PictureButton::paintImage(p, QRectF(40, 36, 120, 120), PictureButton::FuelPumpWhite);
+
+    p.setPen(Qt::white);
+    p.setFont(arialPx(64, true));
+    p.drawText(QRect(190, 36, 600, 76), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Q-TX"));
+    p.setFont(arialPx(26, false));
+    p.setPen(QColor(255, 160, 64));
+    p.drawText(QRect(192, 112, 600, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fuel pump controller"));
+    return pm;
+}
+} // namespace
+
+// ------------------------------------------------------------------ splash
+
+TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("OKBottomDlg_openingsscherm"));
+    setFixedSize(937, 250);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 128, 0)); // 33023
+    setPalette(pal);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 939, 251);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(splashPicture(QSize(939, 251)));
+
+    const QFont labelFont = arialPx(12, true);
+    auto whiteLabel = [&](const char* name, const QString& text, int x, int y) {
+        QLabel* l = label(this, name, text, x, y);
+        l->setFont(labelFont);
+        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        l->resize(440, 16);
+        return l;
+    };
+    Label1 = whiteLabel("Label1", QStringLiteral("..."), 9, 202);
+    Label3 = whiteLabel("Label3", QStringLiteral("Version:"), 9, 222);
+    Label_versie = whiteLabel("Label_versie", QStringLiteral("A1.05"), 67, 223);
+    Label_versie->resize(100, 16);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setGeometry(465, 215, 52, 22);
+    OKBtn->setFont(arialPx(12, false));
+    OKBtn->setDefault(true);
+    OKBtn->setStyleSheet(QStringLiteral("QPushButton { background: #3c3c3c; color: #ffffff; border: 1px solid #ffffff;"
+                                        " border-radius: 3px; } QPushButton:pressed { background: #202020; }"));
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10000);
+    connect(Timer1, &QTimer::timeout, this, &TOKBottomDlg_openingsscherm::Timer1Timer);
+    Timer1->start();
+}
+
+void TOKBottomDlg_openingsscherm::Timer1Timer() { done(QDialog::Accepted); }
+
+void TOKBottomDlg_openingsscherm::reject() { accept(); }
+
+void TOKBottomDlg_openingsscherm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+// -------------------------------------------------------- mode information
+
+TForm3::TForm3(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Mode on input signals info:"));
+    resize(710, 534);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(60, 60, 60)); // 3947580
+    setPalette(pal);
+    setFont(arialPx(13, false));
+
+    sMemo1 = new QPlainTextEdit(this);
+    sMemo1->setObjectName(QStringLiteral("sMemo1"));
+    sMemo1->setReadOnly(true);
+    sMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    sMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    sMemo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #2b2b2b; color: #f0f0f0;"
+                                         " border: 1px solid #6e6e6e; selection-background-color: #ff8000; }"));
+    sMemo1->setPlainText(QStringList{
+        QStringLiteral("Mode 0:"),
+        QStringLiteral("Injector signal - active low"),
+        QStringLiteral("If input continuous low - Max pump control"),
+        QStringLiteral("If input continuous high - Min pump control"),
+        QStringLiteral("Enable pin is activating pump - Signal low is active"),
+        QStringLiteral("No action to CAN signals"),
+        QString(),
+        QStringLiteral("Mode 1:"),
+        QStringLiteral("PWM signal - active high"),
+        QStringLiteral("If input continuous high - Max pump control"),
+        QStringLiteral("If input contionus low - Min pump control"),
+        QStringLiteral("Enable pin is activating pump - Signal low is active"),
+        QStringLiteral("No action to CAN signals"),
+        QString(),
+        QStringLiteral("Mode 2:"),
+        QStringLiteral("PWM based on CAN message RPM and Injection time"),
+        QStringLiteral("CAN time out after 100ms"),
+        QStringLiteral("Enable pin is activating pump - Signal low is active"),
+        QStringLiteral("If CAN connection is lost - Min pump control (if pump was enabled)"),
+        QString(),
+        QStringLiteral("Mode 3:"),
+        QStringLiteral("PWM based on CAN message RPM and Injection time"),
+        QStringLiteral("CAN time out after 100ms"),
+        QStringLiteral("Pump enable signal CAN-bus controlled"),
+        QStringLiteral("If CAN connection is lost - Max pump control (if pump was enabled)"),
+    }.join(QLatin1Char('\n')));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sMemo1);
+}
+
+// --------------------------------------------------------------- shortcuts
+
+TForm5::TForm5(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Form5"));
+    setWindowTitle(QStringLiteral("Shortcuts commands"));
+    resize(302, 309);
+    move(529, 280);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192)); // silver
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    // 8 points: the keys column is 52 pixels wide.
+    setFont(arialPx(11, true));
+
+    struct Row {
+        int top;
+        const char* keys;
+        const char* text;
+    };
+    const Row rows[] = {
+        {168, "ALT + S", "Upload         System to PC"},
+        {184, "ALT + P", "Download    PC to System"},
+        {208, "ALT + L", "Lock Program in System"},
+        {239, "ALT + F4", "Close active window"},
+    };
+    QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4,  &Label5,  &Label6,
+                         &Label7, &Label8, &Label9, &Label10, &Label11, &Label12};
+    int n = 0;
+    for (const Row& r : rows) {
+        const QString base = QStringLiteral("Label%1");
+        QLabel* keys = label(this, "", QString::fromLatin1(r.keys), 8, r.top);
+        QLabel* arrow = label(this, "", QStringLiteral("--->"), 60, r.top);
+        QLabel* text = label(this, "", QString::fromLatin1(r.text), 85, r.top);
+        for (QLabel* l : {keys, arrow, text}) {
+            l->setObjectName(base.arg(n + 1));
+            l->adjustSize();
+            *labels[n++] = l;
+        }
+    }
+}
+
+void TForm5::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1)
+        emit helpRequested();
+    QWidget::keyPressEvent(event);
+}
+
+// ------------------------------------------------------------- preset grid
+
+TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("Form9"));
+    setWindowTitle(QStringLiteral("Form9"));
+    resize(963, 475);
+    move(184, 183);
+    setFont(arialPx(12, false));
+
+    AdvStringGrid_XLS_data = new QTableWidget(2, 39, this);
+    QTableWidget* grid = AdvStringGrid_XLS_data;
+    grid->setObjectName(QStringLiteral("AdvStringGrid_XLS_data"));
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    grid->horizontalHeader()->setVisible(false);
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setStyleSheet(QStringLiteral("QTableWidget { background: #ffffff; color: #000000; gridline-color: #b4b4b4; }"
+                                       " QTableWidget::item:selected { background: #ff8000; color: #ffffff; }"));
+
+    // Row 0 holds the column titles; the one preset row stays empty until the
+    // preset file is read.
+    QStringList titles = {QStringLiteral("Nr"), QStringLiteral("Name"), QStringLiteral("Remark")};
+    const QStringList fields = {
+        QStringLiteral("Id"),          QStringLiteral("Type"),          QStringLiteral("Byteorder"),
+        QStringLiteral("Mode"),        QStringLiteral("Startbit"),      QStringLiteral("Length"),
+        QStringLiteral("Factor"),      QStringLiteral("Mode Format"),   QStringLiteral("Mode Startbit"),
+        QStringLiteral("Mode Length"), QStringLiteral("Mode Num"),      QStringLiteral("Free"),
+    };
+    for (const QString& signal : {QStringLiteral("Rpm"), QStringLiteral("Inj"), QStringLiteral("Pump")}) {
+        for (const QString& f : fields)
+            titles << signal + QLatin1Char(' ') + f;
+    }
+    for (int c = 0; c < titles.size(); ++c) {
+        auto* title = new QTableWidgetItem(titles[c]);
+        title->setToolTip(titles[c]); // the narrow columns cut most titles
+        grid->setItem(0, c, title);
+        grid->setItem(1, c, new QTableWidgetItem(QString()));
+    }
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, c == 0 ? 30 : c == 1 ? 200 : c == 2 ? 100 : 50);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The separate windows beside the main window: the splash, the mode
+// information, the shortcuts and the CAN preset grid. They hold layout and
+// static texts; the main window decides when they are shown.
+#include <QDialog>
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+// Shown modally while the main window is created; its OK button, Esc, Enter or
+// its own 10-second timer close it with the result OK.
+class TOKBottomDlg_openingsscherm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TOKBottomDlg_openingsscherm(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label3;
+    QLabel* Label_versie;
+    QPushButton* OKBtn;
+    QTimer* Timer1; // 10 s, running from creation
+
+    void Timer1Timer();
+
+public slots:
+    // Esc closes the window as its OK button does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+// Explains the controller's input modes; stays on top.
+class TForm3 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    QPlainTextEdit* sMemo1;
+};
+
+// Lists the ALT shortcuts; stays on top. Closing it only hides it.
+class TForm5 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+
+    // Rows of (keys, "--->", description), in row order.
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Label11;
+    QLabel* Label12;
+
+signals:
+    // F1 pressed while the window has the focus: the main window opens help.
+    void helpRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The CAN preset grid: row 0 holds the column titles, every further row is one
+// preset. Cells can be edited.
+class TForm9 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm9(QWidget* parent = nullptr);
+
+    QTableWidget* AdvStringGrid_XLS_data;
+};

@@ -1,0 +1,90 @@
+// Binds the controls' events to the window's handlers. Only user actions are
+// bound: a value set from code runs no handler.
+#include "app/AuxWindows.h"
+#include "app/TForm1.h"
+#include "platform/Gauges.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+void TForm1::connectHandlers()
+{
+    auto click = [this](QAbstractButton* b, void (TForm1::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    click(ui.sBitBtn_Help_F1, &TForm1::sBitBtn_Help_F1Click);
+    click(ui.sBitBtn_openfile_F2, &TForm1::sBitBtn_openfile_F2Click);
+    click(ui.sBitBtn_savefile_F3, &TForm1::sBitBtn_savefile_F3Click);
+    click(ui.sBitBtn_options_F4, &TForm1::sBitBtn_options_F4Click);
+    click(ui.sBitBtn_Pump_test_F5, &TForm1::sBitBtn_Pump_test_F5Click);
+    click(ui.sBitBtn_up_download_F7, &TForm1::sBitBtn_up_download_F7Click);
+    click(ui.sBitBtn_comport, &TForm1::sBitBtn_comportClick);
+    click(ui.Button_cancel_Up_download_menu, &TForm1::Button_cancel_Up_download_menuClick);
+    click(ui.Button_stay_offline, &TForm1::Button_stay_offlineClick);
+    click(ui.Button_ok_Options_menu, &TForm1::Button_ok_Options_menuClick);
+    click(ui.Button_Cancel_Options_menu, &TForm1::Button_Cancel_Options_menuClick);
+    click(ui.sBitBtn_Upload, &TForm1::sBitBtn_UploadClick);
+    click(ui.sBitBtn_Upload2, &TForm1::sBitBtn_UploadClick);
+    click(ui.sBitBtn_Download, &TForm1::sBitBtn_DownloadClick);
+    click(ui.sBitBtn_Download2, &TForm1::sBitBtn_DownloadClick);
+    click(ui.SpeedButton_lock_unlock, &TForm1::SpeedButton_lock_unlockClick);
+    click(ui.sButton1, &TForm1::sButton1Click);
+    click(ui.Button_CAN_settings_Ok, &TForm1::Button_CAN_settings_OkClick);
+    click(ui.CheckBox_Display_dashboard_only, &TForm1::CheckBox_Display_dashboard_onlyClick);
+    click(ui.SpeedButton_output_test_Fuel_pump, &TForm1::SpeedButton_output_test_Fuel_pumpClick);
+    click(ui.SpeedButton_output_test_flowtest, &TForm1::SpeedButton_output_test_flowtestClick);
+    click(ui.sButton2, &TForm1::sButton2Click);
+    click(ui.Button_Change_User_Access_level, &TForm1::Button_Change_User_Access_levelClick);
+    click(ui.Button_Change_password_OK, &TForm1::Button_Change_password_OKClick);
+    click(ui.Button_Change_password, &TForm1::Button_Change_passwordClick);
+    click(ui.Button_Send_to_ECU, &TForm1::Button_Send_to_ECUClick);
+    click(ui.Button_Change_password_Cancel, &TForm1::Button_Change_password_CancelClick);
+    click(ui.Button_user_access_lever_settings, &TForm1::Button_Change_password_CancelClick);
+
+    click(ui.Button_Save_set_communicationport, &TForm1::Button_Save_set_communicationportClick);
+    click(ui.Button_Cancel_set_communicationport, &TForm1::Button_Cancel_set_communicationportClick);
+    click(ui.Button_Manual_select_Com_port, &TForm1::Button_Manual_select_Com_portClick);
+    click(ui.Button2, &TForm1::Button2Click);
+    click(ui.Button_Auto_search_Com_port, &TForm1::Button_Auto_search_Com_portClick);
+    click(ui.Button_open_device_manager, &TForm1::Button_open_device_managerClick);
+    click(ui.Button_mmu_weergeven, &TForm1::Button_mmu_weergevenClick);
+    click(ui.Button_Scaling, &TForm1::Button_ScalingClick);
+    click(ui.Button_Change_scaling_main, &TForm1::Button_Change_scaling_mainClick);
+    click(ui.Button_Cancel_Scaling_main, &TForm1::Button_Cancel_Scaling_mainClick);
+    click(ui.Button_Save_Scaling, &TForm1::Button_Save_ScalingClick);
+    click(ui.Button_Cancel_Scaling, &TForm1::Button_Cancel_ScalingClick);
+    ui.AdvSmoothStatusIndicator1->installEventFilter(this);
+    connect(ui.sTrackBar_Test_slider, &QSlider::valueChanged, this, [this] { sTrackBar_Test_sliderChange(); });
+
+    // Lists: a choice from the drop-down, typing into an editable list, and
+    // leaving the list.
+    connect(ui.ComboBox_Load_input, &QComboBox::activated, this, [this] { ComboBox_Load_inputChange(); });
+    connect(ui.ComboBox_Load_input->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox_Load_inputChange(); });
+    ui.ComboBox_Load_input->installEventFilter(this);
+    connect(ui.ComboBox_CAN_Msg_preset_values, &QComboBox::activated, this,
+            [this] { ComboBox_CAN_Msg_preset_valuesChange(); });
+    connect(ui.ComboBox_CAN_Msg_preset_values->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { ComboBox_CAN_Msg_preset_valuesChange(); });
+    ui.ComboBox_CAN_Msg_preset_values->installEventFilter(this);
+    const QComboBox* modes[] = {ui.sComboBox_RpmCan_flag_Mode, ui.sComboBox_InjCan_flag_Mode,
+                                ui.sComboBox_PumpCan_flag_Mode};
+    for (int signal = 0; signal < 3; ++signal) {
+        connect(modes[signal], &QComboBox::activated, this, [this, signal] { CanModeChange(signal); });
+        const_cast<QComboBox*>(modes[signal])->installEventFilter(this);
+    }
+    installDashboardClicks(ui.Panel_dashbord);
+}
+
+void TForm1::installDashboardClicks(QWidget* w)
+{
+    // The dashboard and every control on it toggle online and offline.
+    w->installEventFilter(this);
+    for (QWidget* child : w->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}

@@ -1,0 +1,838 @@
+#include "app/MainWindowUi.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <functional>
+
+#include "platform/Fonts.h"
+#include "platform/GradientPanel.h"
+#include "platform/Widgets.h"
+
+namespace {
+constexpr int kFormWidth = 789;
+constexpr int kFormHeight = 754;
+constexpr int kFormColor = 3947580; // #3C3C3C
+
+// The look of the overlay views: dark cards with an orange title, as the
+// other views of the window have it.
+const QString kViewStyle = QStringLiteral(
+    "QGroupBox { background: #474747; border: 1px solid #8c8c8c; border-radius: 4px; margin-top: 8px;"
+    " color: #ffffff; }"
+    " QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #ffa040; }"
+    " QLabel { color: #ffffff; background: transparent; }"
+    " QLabel:disabled { color: #8a8a8a; }"
+    " QPushButton { background: #5c5c5c; color: #ffffff; border: 1px solid #8c8c8c; border-radius: 3px;"
+    " padding: 2px 8px; }"
+    " QPushButton:hover { background: #6c6c6c; }"
+    " QPushButton:pressed { background: #ff8000; }"
+    " QPushButton:focus { border: 1px solid #ff8000; }"
+    " QPushButton:disabled { color: #9a9a9a; background: #505050; border-color: #6a6a6a; }");
+
+QFont arialPx(int pixels, bool bold = false)
+{
+    QFont f(ArialFamily());
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+// Creates a control, names it after its member and places it.
+template <class W>
+W* place(W*& member, const QString& name, QWidget* parent, int x, int y, int w, int h)
+{
+    member = new W(parent);
+    member->setObjectName(name);
+    member->setGeometry(x, y, w, h);
+    return member;
+}
+#define NAMED(member) member, QStringLiteral(#member)
+
+QLabel* label(QLabel*& member, const QString& name, QWidget* parent, const QString& text, int x, int y, int w, int h,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    place(member, name, parent, x, y, w, h);
+    member->setTextFormat(Qt::PlainText);
+    member->setText(text);
+    member->setAlignment(align);
+    return member;
+}
+
+QPushButton* button(QPushButton*& member, const QString& name, QWidget* parent, const QString& caption, int x, int y,
+                    int w, int h)
+{
+    place(member, name, parent, x, y, w, h);
+    member->setText(caption);
+    member->setCursor(Qt::PointingHandCursor);
+    return member;
+}
+
+QSpinBox* spin(QSpinBox*& member, const QString& name, QWidget* parent, int min, int max, int value,
+               const QString& hint, int x, int y, int w = 56, int h = 22)
+{
+    place(member, name, parent, x, y, w, h);
+    member->setRange(min, max);
+    member->setSingleStep(1);
+    member->setValue(value);
+    member->setToolTip(hint);
+    member->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return member;
+}
+
+QComboBox* list(QComboBox*& member, const QString& name, QWidget* parent, const QStringList& items, bool editable,
+                int x, int y, int w, int h = 22)
+{
+    place(member, name, parent, x, y, w, h);
+    member->setEditable(editable);
+    if (editable)
+        member->setInsertPolicy(QComboBox::NoInsert); // typed text never becomes an item
+    member->addItems(items);
+    member->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    return member;
+}
+
+// Esc and Enter for the window's buttons (see MainWindowUiViews).
+void markDialogKey(QPushButton* b, const char* role) { b->setProperty("dialogKey", QLatin1String(role)); }
+
+// --- button pictures, drawn rather than loaded ---
+
+QIcon drawnIcon(int w, int h, const std::function<void(QPainter&)>& draw)
+{
+    QPixmap pm(w, h);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    QIcon icon(pm);
+    // A greyed copy for the disabled keys.
+    QPixmap grey(w, h);
+    grey.fill(Qt::transparent);
+    QPainter g(&grey);
+    g.setOpacity(0.35);
+    g.drawPixmap(0, 0, pm);
+    g.end();
+    icon.addPixmap(grey, QIcon::Disabled);
+    return icon;
+}
+
+const QColor kIconOrange(255, 128, 0);
+const QColor kIconLight(235, 235, 235);
+
+QIcon helpIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kIconOrange);
+        p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+        p.setPen(Qt::white);
+        p.setFont(arialPx(12, true));
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    });
+}
+
+QIcon openIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.setPen(QPen(QColor(120, 80, 0), 1));
+        p.setBrush(QColor(230, 170, 40));
+        p.drawRect(QRectF(1.5, 3.5, 12, 10));
+        p.setBrush(QColor(255, 205, 80));
+        QPolygonF flap{QPointF(3.5, 7.5), QPointF(15.5, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)};
+        p.drawPolygon(flap);
+    });
+}
+
+QIcon saveIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.setPen(QPen(QColor(20, 40, 80), 1));
+        p.setBrush(QColor(70, 120, 200));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(kIconLight);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(40, 40, 40));
+        p.drawRect(QRectF(4.5, 9.5, 7, 5));
+    });
+}
+
+QIcon optionsIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.translate(8, 8);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kIconLight);
+        for (int i = 0; i < 8; ++i) {
+            p.drawRect(QRectF(-1.5, -8, 3, 4));
+            p.rotate(45);
+        }
+        p.drawEllipse(QPointF(0, 0), 5.5, 5.5);
+        p.setBrush(QColor(60, 60, 60));
+        p.drawEllipse(QPointF(0, 0), 2.2, 2.2);
+    });
+}
+
+QIcon pumpIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kIconOrange);
+        p.drawRoundedRect(QRectF(1, 2, 9, 13), 1.5, 1.5);
+        p.setBrush(QColor(40, 40, 40));
+        p.drawRect(QRectF(3, 4, 5, 3));
+        p.setPen(QPen(kIconLight, 1.5));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath hose(QPointF(10, 5));
+        hose.cubicTo(QPointF(15, 5), QPointF(14, 11), QPointF(14, 13));
+        p.drawPath(hose);
+    });
+}
+
+QIcon upDownIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(80, 200, 80));
+        p.drawPolygon(QPolygonF{QPointF(4.5, 1), QPointF(8.5, 6), QPointF(6, 6), QPointF(6, 14), QPointF(3, 14),
+                                QPointF(3, 6), QPointF(0.5, 6)});
+        p.setBrush(kIconOrange);
+        p.drawPolygon(QPolygonF{QPointF(11.5, 15), QPointF(15.5, 10), QPointF(13, 10), QPointF(13, 2), QPointF(10, 2),
+                                QPointF(10, 10), QPointF(7.5, 10)});
+    });
+}
+
+QIcon portIcon()
+{
+    return drawnIcon(16, 16, [](QPainter& p) {
+        p.setPen(QPen(kIconLight, 1));
+        p.setBrush(QColor(90, 90, 90));
+        p.drawPolygon(QPolygonF{QPointF(1.5, 4.5), QPointF(14.5, 4.5), QPointF(12.5, 11.5), QPointF(3.5, 11.5)});
+        p.setPen(Qt::NoPen);
+        p.setBrush(kIconOrange);
+        for (int i = 0; i < 4; ++i)
+            p.drawEllipse(QPointF(4.5 + i * 2.3, 7), 0.9, 0.9);
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(5.6 + i * 2.3, 9.4), 0.9, 0.9);
+    });
+}
+
+// The controller on one side, a PC screen on the other, an arrow between them
+// in the direction of the transfer.
+QIcon transferIcon(bool systemToPc)
+{
+    return drawnIcon(40, 20, [systemToPc](QPainter& p) {
+        const QRectF ecu = systemToPc ? QRectF(1.5, 4.5, 10, 11) : QRectF(28.5, 4.5, 10, 11);
+        const QRectF screen = systemToPc ? QRectF(26.5, 2.5, 12, 10) : QRectF(1.5, 2.5, 12, 10);
+        p.setPen(QPen(kIconLight, 1));
+        p.setBrush(QColor(50, 50, 50));
+        p.drawRect(ecu);
+        for (int i = 0; i < 3; ++i) {
+            p.drawLine(QPointF(ecu.left() + 2.5 + i * 2.5, ecu.top()), QPointF(ecu.left() + 2.5 + i * 2.5, ecu.top() - 2));
+            p.drawLine(QPointF(ecu.left() + 2.5 + i * 2.5, ecu.bottom()),
+                       QPointF(ecu.left() + 2.5 + i * 2.5, ecu.bottom() + 2));
+        }
+        p.setBrush(QColor(60, 110, 180));
+        p.drawRect(screen);
+        p.drawLine(QPointF(screen.center().x(), screen.bottom()), QPointF(screen.center().x(), screen.bottom() + 3));
+        p.drawLine(QPointF(screen.center().x() - 3, screen.bottom() + 3),
+                   QPointF(screen.center().x() + 3, screen.bottom() + 3));
+        // arrow
+        p.setPen(Qt::NoPen);
+        p.setBrush(kIconOrange);
+        const qreal y = 10;
+        if (systemToPc)
+            p.drawPolygon(QPolygonF{QPointF(14, y - 1.5), QPointF(20, y - 1.5), QPointF(20, y - 4.5),
+                                    QPointF(25, y), QPointF(20, y + 4.5), QPointF(20, y + 1.5), QPointF(14, y + 1.5)});
+        else
+            p.drawPolygon(QPolygonF{QPointF(26, y - 1.5), QPointF(20, y - 1.5), QPointF(20, y - 4.5),
+                                    QPointF(15, y), QPointF(20, y + 4.5), QPointF(20, y + 1.5), QPointF(26, y + 1.5)});
+    });
+}
+
+QPushButton* functionKey(QPushButton*& member, const QString& name, QWidget* form, const QString& caption,
+                         const QString& hint, int x, int top, const QIcon& icon)
+{
+    button(member, name, form, caption, x, top, 53, 35);
+    member->setToolTip(hint);
+    member->setIcon(icon);
+    member->setIconSize(QSize(16, 16));
+    member->setFocusPolicy(Qt::NoFocus); // the keys are also on the keyboard
+    return member;
+}
+
+QPushButton* transferButton(QPushButton*& member, const QString& name, QWidget* parent, bool systemToPc, int x, int y)
+{
+    button(member, name, parent, systemToPc ? QStringLiteral("System to PC") : QStringLiteral("PC to System"), x, y,
+           160, 34);
+    member->setIcon(transferIcon(systemToPc));
+    member->setIconSize(QSize(40, 20));
+    member->setToolTip(QStringLiteral("Toggle between Fuel/ignition"));
+    return member;
+}
+
+// One value panel of the dashboard: caption on top, the value display, the
+// unit below it.
+void valuePanel(GradientPanel*& panel, const QString& panelName, GradientPanel*& display, const QString& displayName,
+                QLabel** unit, const QString& unitName, const QString& caption, const QString& unitText,
+                QWidget* dashboard, int x)
+{
+    place(panel, panelName, dashboard, x, 10, 89, 137);
+    panel->setFill(5263440, 3158064, 2631720, 3947580, 7368816); // #505050 → #303030, #282828 → #3C3C3C
+    panel->setRounding(6);
+    panel->setCaptionText(caption);
+    panel->setCaptionFont(arialPx(12, true));
+    panel->setCaptionColors(16777215, 12632256);
+    panel->setCaptionAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    place(display, displayName, panel, 6, 30, 77, 56);
+    display->setFill(0, 2105376, 1315860, 0, 8421504); // black, a faint sheen
+    display->setRounding(4);
+    display->setCaptionText(QStringLiteral("0"));
+    display->setCaptionFont(arialPx(20, true));
+    display->setCaptionColors(16777215, 16777215);
+
+    if (unit) {
+        label(*unit, unitName, panel, unitText, 0, 94, 89, 24, Qt::AlignCenter);
+        (*unit)->setFont(arialPx(14, true));
+        QPalette pal = (*unit)->palette();
+        pal.setColor(QPalette::WindowText, QColor(200, 200, 200));
+        (*unit)->setPalette(pal);
+    }
+}
+
+void lamp(GradientPanel*& led, const QString& ledName, QLabel*& line1, const QString& line1Name, QLabel*& line2,
+          const QString& line2Name, const QString& text1, const QString& text2, QWidget* dashboard, int top)
+{
+    place(led, ledName, dashboard, 682, top, 18, 18);
+    led->setFill(0, 12632256, 12632256, 0, 0); // no data yet
+    led->setRounding(9);
+    label(line1, line1Name, dashboard, text1, 706, top - 6, 46, 15);
+    label(line2, line2Name, dashboard, text2, 706, top + 9, 46, 15);
+    line1->setFont(arialPx(12, true));
+    line2->setFont(arialPx(12, true));
+}
+
+// References to the members of one CAN signal definition, so the three
+// groups are built by one piece of code.
+struct CanRefs {
+    QGroupBox*& group;
+    QLabel*& idTxt;
+    IntEdit*& id;
+    QLabel*& typeTxt;
+    QComboBox*& type;
+    QLabel*& formatTxt;
+    QComboBox*& format;
+    QLabel*& modeTxt;
+    QComboBox*& mode;
+    QSpinBox*& modeNum;
+    QLabel*& startbitTxt;
+    QSpinBox*& startbit;
+    QLabel*& lengthTxt;
+    QSpinBox*& length;
+    QLabel*& factorTxt;
+    QSpinBox*& factor;
+    QLabel*& modeFormatTxt;
+    QComboBox*& modeFormat;
+    QLabel*& modeStartbitTxt;
+    QSpinBox*& modeStartbit;
+    QLabel*& modeLengthTxt;
+    QSpinBox*& modeLength;
+    QLabel*& freeTxt;
+    QSpinBox*& free;
+};
+
+void canGroup(const CanRefs& r, QWidget* box, const QString& sig, const QString& title, int x, bool longModeCaptions)
+{
+    auto n = [&sig](const char* prefix, const char* suffix) {
+        return QLatin1String(prefix) + sig + QLatin1String(suffix);
+    };
+    place(r.group, n("sGroupBox_", ""), box, x, 56, 212, 302);
+    r.group->setTitle(title);
+    QGroupBox* g = r.group;
+
+    constexpr int kCaptionX = 4, kCaptionW = 94, kControlX = 102, kListW = 100, kSpinW = 60;
+    auto rowY = [](int row) { return 24 + row * 25; };
+    auto caption = [&](QLabel*& member, const char* suffix, const QString& text, int row) {
+        label(member, n("Label_", suffix), g, text, kCaptionX, rowY(row), kCaptionW, 22,
+              Qt::AlignRight | Qt::AlignVCenter);
+    };
+    const QStringList motorolaIntel{QStringLiteral("Motorola"), QStringLiteral("Intel")};
+
+    caption(r.idTxt, "_Id_txt", QStringLiteral("CAN Id :"), 0);
+    place(r.id, n("AdvSpinEdit_", "_Id"), g, kControlX, rowY(0), kSpinW, 22);
+    r.id->setRange(1, 2047);
+    r.id->setValue(1);
+    r.id->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    caption(r.typeTxt, "_flag_Type_txt", QStringLiteral("Type :"), 1);
+    list(r.type, n("sComboBox_", "_flag_Type"), g, {QStringLiteral("Unsigned"), QStringLiteral("Signed")}, false,
+         kControlX, rowY(1), kListW);
+    caption(r.formatTxt, "_flag_Format_txt", QStringLiteral("Byteorder :"), 2);
+    list(r.format, n("sComboBox_", "_flag_Format"), g, motorolaIntel, false, kControlX, rowY(2), kListW);
+
+    // Mode "Signal": the list at full width. Mode "M=": the list narrows to
+    // 50 pixels and the mode number stands right of it ("M=" followed by it).
+    caption(r.modeTxt, "_flag_Mode_txt", QStringLiteral("Mode :"), 3);
+    list(r.mode, n("sComboBox_", "_flag_Mode"), g, {QStringLiteral("Signal"), QStringLiteral("M=")}, false, kControlX,
+         rowY(3), 97);
+    spin(r.modeNum, n("sDecimalSpinEdit_", "_Mode_Num"), g, 0, 255, 0, QStringLiteral("1...255"), kControlX + 52,
+         rowY(3), 48);
+    r.modeNum->setVisible(false);
+
+    caption(r.startbitTxt, "_Startbit_txt", QStringLiteral("Bitpos :"), 4);
+    spin(r.startbit, n("sDecimalSpinEdit_", "_Startbit"), g, 0, 63, 0, QStringLiteral("0...63"), kControlX, rowY(4),
+         kSpinW);
+    caption(r.lengthTxt, "_Length_txt", QStringLiteral("Length :"), 5);
+    spin(r.length, n("sDecimalSpinEdit_", "_Length"), g, 1, 16, 1, QStringLiteral("1...16"), kControlX, rowY(5),
+         kSpinW);
+    caption(r.factorTxt, "_Factor_txt", QStringLiteral("Factor :"), 6);
+    spin(r.factor, n("sDecimalSpinEdit_", "_Factor"), g, 1, 255, 1, QStringLiteral("1...255"), kControlX, rowY(6),
+         kSpinW);
+
+    caption(r.modeFormatTxt, "_flag_Mode_Format_txt", QStringLiteral("Mode Format :"), 7);
+    list(r.modeFormat, n("sComboBox_", "_flag_Mode_Format"), g, motorolaIntel, false, kControlX, rowY(7), kListW);
+    caption(r.modeStartbitTxt, "_Mode_Startbit_txt",
+            longModeCaptions ? QStringLiteral("Mode Startbit :") : QStringLiteral("M Startbit :"), 8);
+    spin(r.modeStartbit, n("sDecimalSpinEdit_", "_Mode_Startbit"), g, 0, 63, 0, QStringLiteral("0...63"), kControlX,
+         rowY(8), kSpinW);
+    caption(r.modeLengthTxt, "_Mode_Length_txt",
+            longModeCaptions ? QStringLiteral("Mode Length :") : QStringLiteral("M Length :"), 9);
+    spin(r.modeLength, n("sDecimalSpinEdit_", "_Mode_Length"), g, 1, 16, 1, QStringLiteral("1...16"), kControlX,
+         rowY(9), kSpinW);
+    // The mode fields only mean something in mode "M=", the designed choice
+    // is "Signal".
+    for (QWidget* w : {static_cast<QWidget*>(r.modeFormat), static_cast<QWidget*>(r.modeStartbit),
+                       static_cast<QWidget*>(r.modeLength)})
+        w->setEnabled(false);
+
+    // A spare byte carried through unchanged; never shown.
+    caption(r.freeTxt, "_Free_txt", QStringLiteral("Free :"), 10);
+    spin(r.free, n("sDecimalSpinEdit_", "_Free"), g, 0, 255, 0, QStringLiteral("1...255"), kControlX, rowY(10),
+         kSpinW);
+    r.freeTxt->setVisible(false);
+    r.free->setVisible(false);
+}
+} // namespace
+
+void MainWindowUi::setupUi(QWidget* form)
+{
+    form->setFixedSize(kFormWidth, kFormHeight);
+    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    form->setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
+    form->setFont(arialPx(12));
+
+    // A dark technician's palette; the overlay views add their own cards.
+    QPalette pal = form->palette();
+    pal.setColor(QPalette::Window, winColor(kFormColor));
+    pal.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    pal.setColor(QPalette::Base, QColor(38, 38, 38));
+    pal.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
+    pal.setColor(QPalette::Text, QColor(240, 240, 240));
+    pal.setColor(QPalette::Button, QColor(84, 84, 84));
+    pal.setColor(QPalette::ButtonText, QColor(240, 240, 240));
+    pal.setColor(QPalette::Light, QColor(110, 110, 110));
+    pal.setColor(QPalette::Midlight, QColor(94, 94, 94));
+    pal.setColor(QPalette::Mid, QColor(70, 70, 70));
+    pal.setColor(QPalette::Dark, QColor(42, 42, 42));
+    pal.setColor(QPalette::Shadow, QColor(20, 20, 20));
+    pal.setColor(QPalette::Highlight, QColor(255, 128, 0));
+    pal.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(122, 122, 122));
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(52, 52, 52));
+    form->setPalette(pal);
+    form->setAutoFillBackground(true);
+
+    setupFunctionKeys(form);
+    setupDashboard(form);
+    setupProgress(form);
+    setupPowerPanel(form);
+    setupUpDownMenu(form);
+    setupOptions(form);
+
+    setupViews(form, Panel_Options);
+}
+
+void MainWindowUi::setupFunctionKeys(QWidget* form)
+{
+    functionKey(NAMED(sBitBtn_Help_F1), form, QStringLiteral("F1"), QString(), 713, 8, helpIcon());
+    functionKey(NAMED(sBitBtn_openfile_F2), form, QStringLiteral("F2"), QStringLiteral("Open file"), 713, 50,
+                openIcon());
+    functionKey(NAMED(sBitBtn_savefile_F3), form, QStringLiteral("F3"), QStringLiteral("Save file"), 713, 92,
+                saveIcon());
+    functionKey(NAMED(sBitBtn_options_F4), form, QStringLiteral("F4"), QStringLiteral("Settings"), 713, 134,
+                optionsIcon());
+    functionKey(NAMED(sBitBtn_Pump_test_F5), form, QStringLiteral(" F5"), QStringLiteral("Pump test"), 712, 182,
+                pumpIcon());
+    functionKey(NAMED(sBitBtn_up_download_F7), form, QStringLiteral("F7"), QStringLiteral("Up/Download & Lock"), 713,
+                257, upDownIcon());
+    functionKey(NAMED(sBitBtn_comport), form, QStringLiteral("com3"), QStringLiteral("Commport settings"), 713, 457,
+                portIcon());
+    // The port name is longer than a key's caption.
+    sBitBtn_comport->setIconSize(QSize(12, 12));
+
+    label(NAMED(Label_comm_errors), form, QStringLiteral("Comm errors: 0"), 692, 496, 95, 16);
+    Label_comm_errors->setCursor(Qt::PointingHandCursor);
+
+    button(NAMED(Button_mmu_weergeven), form, QStringLiteral("mmu"), 720, 416, 43, 25);
+    Button_mmu_weergeven->setVisible(false);
+}
+
+void MainWindowUi::setupDashboard(QWidget* form)
+{
+    place(NAMED(Panel_dashbord), form, 9, 536, 756, 157);
+    // The designed fill is the online look.
+    Panel_dashbord->setFill(6118749, 3947580, 3947580, 6447714, 8421504);
+    Panel_dashbord->setRounding(8);
+    Panel_dashbord->setCaptionFont(arialPx(24, true));
+    Panel_dashbord->setCaptionColors(16777215, 14737632);
+    Panel_dashbord->setCursor(Qt::PointingHandCursor);
+
+    label(NAMED(Label_Panel_dashboard_offline), Panel_dashbord, QStringLiteral("Press F10 for online"), 0, 104, 756,
+          22, Qt::AlignCenter);
+    Label_Panel_dashboard_offline->setFont(arialPx(14, true));
+    Label_Panel_dashboard_offline->setVisible(false);
+
+    // Seven value panels left to right, the lamps in a column on the right.
+    const int step = 95;
+    int x = 8;
+    valuePanel(NAMED(Panel_InputVoltage), NAMED(Label_InputVoltage_waarde), &Label_InputVoltage_eenheid,
+               QStringLiteral("Label_InputVoltage_eenheid"), QStringLiteral("Input voltage"), QStringLiteral("V"),
+               Panel_dashbord, x);
+    valuePanel(NAMED(Panel_PumpRPM), NAMED(Label_PumpRPM_waarde), &Label_PumpRPM_eenheid,
+               QStringLiteral("Label_PumpRPM_eenheid"), QStringLiteral("Pump RPM"), QStringLiteral("RPM"),
+               Panel_dashbord, x += step);
+    valuePanel(NAMED(Panel_DriverTemp), NAMED(Label_DriverTemp_waarde), &Label_DriverTemp_eenheid,
+               QStringLiteral("Label_DriverTemp_eenheid"), QStringLiteral("Driver temp."), QStringLiteral("°C"),
+               Panel_dashbord, x += step);
+    valuePanel(NAMED(Panel_InputPin_load), NAMED(Label_InputPin_load_waarde), &Label_InputPin_load_eenheid,
+               QStringLiteral("Label_InputPin_load_eenheid"), QStringLiteral("Input load"), QStringLiteral("%"),
+               Panel_dashbord, x += step);
+    valuePanel(NAMED(Panel_InputPin_Freq), NAMED(Label_InputPin_Freq_waarde), &Label_InputPin_Freq_eenheid,
+               QStringLiteral("Label_InputPin_Freq_eenheid"), QStringLiteral("Pump output"), QStringLiteral("%"),
+               Panel_dashbord, x += step);
+    valuePanel(NAMED(Panel_RpmCan), NAMED(Label_RpmCan_waarde), &Label_RpmCan_eenheid,
+               QStringLiteral("Label_RpmCan_eenheid"), QStringLiteral("CAN RPM"), QStringLiteral("RPM"),
+               Panel_dashbord, x += step);
+    valuePanel(NAMED(Panel_InjCan), NAMED(Label_InjCan_waarde), &Label_InjCan_eenheid,
+               QStringLiteral("Label_InjCan_eenheid"), QStringLiteral("CAN Inj. time"), QStringLiteral("ms"),
+               Panel_dashbord, x += step);
+    // Not fed by the live data; kept hidden in both looks, in the last slot.
+    valuePanel(NAMED(Panel_inlettemp), NAMED(Label_inlettemp_waarde), nullptr, QString(), QStringLiteral("Inlet temp."),
+               QString(), Panel_dashbord, x);
+    Panel_inlettemp->setVisible(false);
+
+    lamp(NAMED(Panel_Enable_pin_active_Led), NAMED(Label_Enable_pin_active_Led_txt1),
+         NAMED(Label_Enable_pin_active_Led_txt2), QStringLiteral("Enable"), QStringLiteral("pin"), Panel_dashbord, 30);
+    lamp(NAMED(Panel_Fuel_pump_led), NAMED(Label_Fuel_pump_led_text_1), NAMED(Label_Fuel_pump_led_text_2),
+         QStringLiteral("Pump"), QStringLiteral("on"), Panel_dashbord, 70);
+    lamp(NAMED(Panel_diagnostic_Led), NAMED(Label_diagnostic_Led_txt1), NAMED(Label_diagnostic_Led_txt2),
+         QStringLiteral("Error"), QStringLiteral("."), Panel_dashbord, 110);
+}
+
+void MainWindowUi::setupProgress(QWidget* form)
+{
+    place(NAMED(GroupBox_gauge_up_down_loading), form, 104, 426, 560, 84);
+    GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
+    GroupBox_gauge_up_down_loading->setFont(arialPx(13));
+    GroupBox_gauge_up_down_loading->setStyleSheet(kViewStyle);
+    place(NAMED(Gauge_up_down_loading), GroupBox_gauge_up_down_loading, 14, 32, 532, 36);
+    Gauge_up_down_loading->setFont(arialPx(14, true));
+    GroupBox_gauge_up_down_loading->setVisible(false);
+}
+
+void MainWindowUi::setupPowerPanel(QWidget* form)
+{
+    place(NAMED(Panel_power_to_system_was_interrupted), form, 216, 144, 340, 214);
+    QFrame* panel = Panel_power_to_system_was_interrupted;
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setStyleSheet(kViewStyle + QStringLiteral(" QFrame#Panel_power_to_system_was_interrupted {"
+                                                     " background: #474747; border: 2px solid #ff8000;"
+                                                     " border-radius: 6px; }"));
+
+    label(NAMED(Label_power_to_the_system), panel, QStringLiteral("Power to the System"), 0, 14, 340, 24,
+          Qt::AlignCenter);
+    Label_power_to_the_system->setFont(arialPx(18, true));
+    label(NAMED(Label_was_interruped), panel, QStringLiteral("was interruped !!!"), 0, 40, 340, 24, Qt::AlignCenter);
+    Label_was_interruped->setFont(arialPx(18, true));
+    Label_was_interruped->setStyleSheet(QStringLiteral("color: #ffa040;"));
+    label(NAMED(Label_see_manual), panel, QStringLiteral("(see manual)"), 0, 66, 340, 18, Qt::AlignCenter);
+
+    label(NAMED(Label_Upload2_txt), panel, QStringLiteral("Up-load :"), 20, 110, 120, 34,
+          Qt::AlignRight | Qt::AlignVCenter);
+    transferButton(NAMED(sBitBtn_Upload2), panel, true, 150, 110);
+    label(NAMED(Label_Download2_txt), panel, QStringLiteral("Down-load :"), 20, 156, 120, 34,
+          Qt::AlignRight | Qt::AlignVCenter);
+    transferButton(NAMED(sBitBtn_Download2), panel, false, 150, 156);
+    for (QLabel* l : {Label_Upload2_txt, Label_Download2_txt})
+        l->setFont(arialPx(14, true));
+
+    panel->setVisible(false);
+}
+
+void MainWindowUi::setupUpDownMenu(QWidget* form)
+{
+    place(NAMED(GroupBox_up_download_menu), form, 204, 121, 360, 232);
+    QGroupBox* menu = GroupBox_up_download_menu;
+    menu->setTitle(QStringLiteral("Up / Down load"));
+    menu->setFont(arialPx(13));
+    menu->setStyleSheet(kViewStyle);
+
+    label(NAMED(Label_Upload_txt), menu, QStringLiteral("Up-load :"), 14, 34, 150, 34,
+          Qt::AlignRight | Qt::AlignVCenter);
+    transferButton(NAMED(sBitBtn_Upload), menu, true, 176, 34);
+    label(NAMED(Label_Download_txt), menu, QStringLiteral("Down-load :"), 14, 80, 150, 34,
+          Qt::AlignRight | Qt::AlignVCenter);
+    transferButton(NAMED(sBitBtn_Download), menu, false, 176, 80);
+    for (QLabel* l : {Label_Upload_txt, Label_Download_txt})
+        l->setFont(arialPx(14, true));
+
+    // The lock is reached by ALT+L; its row stays hidden.
+    label(NAMED(Label_program_is_text), menu, QStringLiteral("Lock Program in System:"), 14, 126, 150, 30,
+          Qt::AlignRight | Qt::AlignVCenter);
+    Label_program_is_text->setVisible(false);
+    place(NAMED(SpeedButton_lock_unlock), menu, 176, 126, 80, 30);
+    SpeedButton_lock_unlock->setText(QStringLiteral("&Lock"));
+    SpeedButton_lock_unlock->setCheckable(true);
+    SpeedButton_lock_unlock->setVisible(false);
+
+    button(NAMED(Button_stay_offline), menu, QStringLiteral("Stay &Offline"), 104, 182, 120, 32);
+    button(NAMED(Button_cancel_Up_download_menu), menu, QStringLiteral("&Cancel"), 234, 182, 102, 32);
+    markDialogKey(Button_stay_offline, "cancel");
+    markDialogKey(Button_cancel_Up_download_menu, "cancel");
+
+    menu->setVisible(false);
+}
+
+void MainWindowUi::setupOptions(QWidget* form)
+{
+    // 699 wide: the scaling group docks into it at the bottom, full width.
+    // It ends above the comm-errors label and the dashboard.
+    place(NAMED(Panel_Options), form, 5, 0, 699, 492);
+    Panel_Options->setFrameShape(QFrame::NoFrame);
+    Panel_Options->setStyleSheet(kViewStyle + QStringLiteral(" QFrame#Panel_Options { background: #363636;"
+                                                             " border: 1px solid #6e6e6e; border-radius: 4px; }"));
+    QFrame* options = Panel_Options;
+
+    label(NAMED(Label_version_info_txt), options, QStringLiteral("Version :"), 12, 9, 60, 20);
+    label(NAMED(StaticText_version_info), options, QString(), 74, 9, 110, 20);
+    label(NAMED(Label_Serial_number_txt), options, QStringLiteral("Serial number :"), 204, 9, 100, 20);
+    label(NAMED(StaticText_Serial_number), options, QStringLiteral("000000"), 306, 9, 90, 20);
+    for (QLabel* l : {StaticText_version_info, StaticText_Serial_number}) {
+        l->setFont(arialPx(12, true));
+        l->setStyleSheet(QStringLiteral("color: #ffa040;"));
+    }
+
+    setupPumpSettings();
+    setupCanSettings();
+
+    button(NAMED(Button_Change_User_Access_level), options, QStringLiteral("Change User access level"), 12, 452, 190,
+           32);
+    button(NAMED(Button_Scaling), options, QStringLiteral("Scaling"), 214, 452, 100, 32);
+    button(NAMED(Button_ok_Options_menu), options, QStringLiteral("&Ok"), 466, 452, 106, 32);
+    button(NAMED(Button_Cancel_Options_menu), options, QStringLiteral("&Cancel"), 582, 452, 106, 32);
+    markDialogKey(Button_ok_Options_menu, "default");
+    markDialogKey(Button_Cancel_Options_menu, "cancel");
+
+    options->setVisible(false);
+}
+
+void MainWindowUi::setupPumpSettings()
+{
+    place(NAMED(GroupBox_Pump_settings), Panel_Options, 5, 35, 689, 330);
+    QGroupBox* g = GroupBox_Pump_settings;
+    g->setTitle(QStringLiteral("Pump settings"));
+    g->setFont(arialPx(13));
+
+    // Two columns: caption, control, unit.
+    auto rowY = [](int row) { return 20 + row * 38; };
+    auto caption = [g](QLabel*& member, const QString& name, const QString& text, int x, int w, int y) {
+        label(member, name, g, text, x, y, w, 22, Qt::AlignRight | Qt::AlignVCenter);
+        member->setFont(arialPx(12));
+    };
+    auto unit = [g](QLabel*& member, const QString& name, const QString& text, int x, int y) {
+        label(member, name, g, text, x, y, 130, 22);
+        member->setFont(arialPx(12));
+    };
+    const QString nbsp(QChar(0x00A0));
+
+    constexpr int kL = 8, kLW = 140, kLC = 154;   // left column: caption x, width, control x
+    constexpr int kR = 344, kRW = 132, kRC = 482; // right column
+    constexpr int kSpinW = 56;
+
+    caption(NAMED(Label_Load_input_txt), QStringLiteral("Load input :"), kL, kLW, rowY(0));
+    list(NAMED(ComboBox_Load_input), g,
+         {QStringLiteral("PWM"), QStringLiteral("Injector"), QStringLiteral("CAN")}, true, kLC, rowY(0), 98);
+    // The "?" that toggles the input mode information; the window shows it.
+    label(NAMED(AdvSmoothStatusIndicator1), g, QStringLiteral("?"), 258, 22, 18, 18, Qt::AlignCenter);
+    {
+        QFont f(TahomaFamily());
+        f.setPixelSize(13);
+        f.setBold(true);
+        AdvSmoothStatusIndicator1->setFont(f);
+    }
+    AdvSmoothStatusIndicator1->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ff6600; color: #ffffff; border: 1px solid #808080; border-radius: 8px; }"));
+    AdvSmoothStatusIndicator1->setCursor(Qt::PointingHandCursor);
+    AdvSmoothStatusIndicator1->setVisible(false);
+
+    caption(NAMED(Label_min_pump_current_at_loadinput_txt), QStringLiteral("min pump current at :"), kL, kLW, rowY(1));
+    spin(NAMED(SpinEdit_min_pump_current_at_loadinput), g, 0, 99, 0, QStringLiteral("0...99 %"), kLC, rowY(1));
+    unit(NAMED(Label_min_pump_current_at_loadinput_eenheid), QStringLiteral("% load input"), kLC + kSpinW + 6,
+         rowY(1));
+
+    caption(NAMED(Label_max_pump_current_at_loadinput_txt), QStringLiteral("max pump current at :"), kL, kLW, rowY(2));
+    spin(NAMED(SpinEdit_max_pump_current_at_loadinput), g, 1, 200, 100, QStringLiteral("1...200 %"), kLC, rowY(2));
+    unit(NAMED(Label_max_pump_current_at_loadinput_eenheid), QStringLiteral("% load input"), kLC + kSpinW + 6,
+         rowY(2));
+
+    caption(NAMED(Label_pump_current_decrease_txt), QStringLiteral("pump current decrease :"), kL, kLW, rowY(3));
+    spin(NAMED(SpinEdit_pump_current_decrease), g, 0, 100, 0, QStringLiteral("0...100 %"), kLC, rowY(3));
+    unit(NAMED(Label_pump_current_decrease_eenheid), QStringLiteral("% in 0,1 sec"), kLC + kSpinW + 6, rowY(3));
+
+    caption(NAMED(Label_Pump_min_txt), QStringLiteral("min pump current") + nbsp + QStringLiteral(":"), kL, kLW,
+            rowY(4));
+    spin(NAMED(SpinEdit_Pump_min), g, 0, 99, 0, QStringLiteral("0...99 %"), kLC, rowY(4));
+    unit(NAMED(Label_Pump_min_eenheid), QStringLiteral("%") + nbsp + QStringLiteral(" (stall protection)"),
+         kLC + kSpinW + 6, rowY(4));
+
+    caption(NAMED(Label_Pump_max_txt), QStringLiteral("max pump current :"), kL, kLW, rowY(5));
+    spin(NAMED(SpinEdit_Pump_max), g, 1, 100, 100, QStringLiteral("1...100 %"), kLC, rowY(5));
+    unit(NAMED(Label_Pump_max_eenheid), QStringLiteral("%"), kLC + kSpinW + 6, rowY(5));
+
+    caption(NAMED(Label_Pump_activate_input_txt), QStringLiteral("Pump activate input :"), kR, kRW, rowY(0));
+    list(NAMED(sComboBox_Pump_activate_input), g,
+         {QStringLiteral("Enable pin low"), QStringLiteral("CAN pump relay"), QStringLiteral("Enable pin high (open)"),
+          QString()},
+         false, kRC, rowY(0), 190);
+
+    caption(NAMED(Label_Prime_puls_txt), QStringLiteral("Prime puls :"), kR, kRW, rowY(1));
+    list(NAMED(sComboBox_Prime_puls), g,
+         {QStringLiteral("Enable pin"), QStringLiteral("CAN pump relay"), QStringLiteral("Powerup")}, false, kRC,
+         rowY(1), 190);
+
+    caption(NAMED(Label_Prime_puls_length_txt), QStringLiteral("Prime puls length :"), kR, kRW, rowY(2));
+    spin(NAMED(SpinEdit_Prime_puls_length), g, 0, 20, 0, QStringLiteral("0...20 sec"), kRC, rowY(2));
+    unit(NAMED(Label_Prime_puls_length_eenheid), QStringLiteral("sec"), kRC + kSpinW + 6, rowY(2));
+
+    caption(NAMED(Label_Prime_puls_current_txt), QStringLiteral("Prime puls current :"), kR, kRW, rowY(3));
+    spin(NAMED(SpinEdit_Prime_puls_current), g, 0, 100, 0, QStringLiteral("0...100%"), kRC, rowY(3));
+    unit(NAMED(Label_Prime_puls_current_eenheid), QStringLiteral("%"), kRC + kSpinW + 6, rowY(3));
+
+    caption(NAMED(Label_load_input_lost_reaction_txt),
+            QStringLiteral("load input lost signal") + nbsp + QStringLiteral(":"), kR, kRW, rowY(4));
+    spin(NAMED(SpinEdit_load_input_lost_reaction), g, 0, 100, 0, QStringLiteral("0...100%"), kRC, rowY(4));
+    // Sticks to the right of its field; enabled and disabled with it.
+    unit(NAMED(sStickyLabel_load_input_lost_reaction), QStringLiteral("%"), kRC + kSpinW + 6, rowY(4));
+
+    button(NAMED(sButton1), g, QStringLiteral("CAN settings"), 540, 282, 132, 32);
+}
+
+void MainWindowUi::setupCanSettings()
+{
+    place(NAMED(GroupBox_CAN_settings), Panel_Options, 19, 45, 664, 402);
+    QGroupBox* box = GroupBox_CAN_settings;
+    box->setTitle(QStringLiteral("CAN settings"));
+    box->setFont(arialPx(13));
+
+    label(NAMED(Label_CAN_Msg_preset_values_txt), box, QStringLiteral("Msg preset values :"), 10, 24, 130, 24,
+          Qt::AlignRight | Qt::AlignVCenter);
+    list(NAMED(ComboBox_CAN_Msg_preset_values), box, {}, true, 146, 24, 340, 24);
+
+    canGroup({sGroupBox_RpmCan, Label_RpmCan_Id_txt, AdvSpinEdit_RpmCan_Id, Label_RpmCan_flag_Type_txt,
+              sComboBox_RpmCan_flag_Type, Label_RpmCan_flag_Format_txt, sComboBox_RpmCan_flag_Format,
+              Label_RpmCan_flag_Mode_txt, sComboBox_RpmCan_flag_Mode, sDecimalSpinEdit_RpmCan_Mode_Num,
+              Label_RpmCan_Startbit_txt, sDecimalSpinEdit_RpmCan_Startbit, Label_RpmCan_Length_txt,
+              sDecimalSpinEdit_RpmCan_Length, Label_RpmCan_Factor_txt, sDecimalSpinEdit_RpmCan_Factor,
+              Label_RpmCan_flag_Mode_Format_txt, sComboBox_RpmCan_flag_Mode_Format, Label_RpmCan_Mode_Startbit_txt,
+              sDecimalSpinEdit_RpmCan_Mode_Startbit, Label_RpmCan_Mode_Length_txt, sDecimalSpinEdit_RpmCan_Mode_Length,
+              Label_RpmCan_Free_txt, sDecimalSpinEdit_RpmCan_Free},
+             box, QStringLiteral("RpmCan"), QStringLiteral("RPM"), 10, true);
+    canGroup({sGroupBox_InjCan, Label_InjCan_Id_txt, AdvSpinEdit_InjCan_Id, Label_InjCan_flag_Type_txt,
+              sComboBox_InjCan_flag_Type, Label_InjCan_flag_Format_txt, sComboBox_InjCan_flag_Format,
+              Label_InjCan_flag_Mode_txt, sComboBox_InjCan_flag_Mode, sDecimalSpinEdit_InjCan_Mode_Num,
+              Label_InjCan_Startbit_txt, sDecimalSpinEdit_InjCan_Startbit, Label_InjCan_Length_txt,
+              sDecimalSpinEdit_InjCan_Length, Label_InjCan_Factor_txt, sDecimalSpinEdit_InjCan_Factor,
+              Label_InjCan_flag_Mode_Format_txt, sComboBox_InjCan_flag_Mode_Format, Label_InjCan_Mode_Startbit_txt,
+              sDecimalSpinEdit_InjCan_Mode_Startbit, Label_InjCan_Mode_Length_txt, sDecimalSpinEdit_InjCan_Mode_Length,
+              Label_InjCan_Free_txt, sDecimalSpinEdit_InjCan_Free},
+             box, QStringLiteral("InjCan"), QStringLiteral("Injection time"), 226, false);
+    canGroup({sGroupBox_PumpCan, Label_PumpCan_Id_txt, AdvSpinEdit_PumpCan_Id, Label_PumpCan_flag_Type_txt,
+              sComboBox_PumpCan_flag_Type, Label_PumpCan_flag_Format_txt, sComboBox_PumpCan_flag_Format,
+              Label_PumpCan_flag_Mode_txt, sComboBox_PumpCan_flag_Mode, sDecimalSpinEdit_PumpCan_Mode_Num,
+              Label_PumpCan_Startbit_txt, sDecimalSpinEdit_PumpCan_Startbit, Label_PumpCan_Length_txt,
+              sDecimalSpinEdit_PumpCan_Length, Label_PumpCan_Factor_txt, sDecimalSpinEdit_PumpCan_Factor,
+              Label_PumpCan_flag_Mode_Format_txt, sComboBox_PumpCan_flag_Mode_Format, Label_PumpCan_Mode_Startbit_txt,
+              sDecimalSpinEdit_PumpCan_Mode_Startbit, Label_PumpCan_Mode_Length_txt, sDecimalSpinEdit_PumpCan_Mode_Length,
+              Label_PumpCan_Free_txt, sDecimalSpinEdit_PumpCan_Free},
+             box, QStringLiteral("PumpCan"), QStringLiteral("Pump relay"), 442, false);
+
+    button(NAMED(Button_CAN_settings_Ok), box, QStringLiteral("&Ok"), 544, 364, 110, 30);
+    box->setVisible(false);
+}
+
+MainWindowUi::CanSignalControls MainWindowUi::canSignal(int signal) const
+{
+    switch (signal) {
+    case 1:
+        return {sGroupBox_InjCan,
+                AdvSpinEdit_InjCan_Id,
+                sComboBox_InjCan_flag_Type,
+                sComboBox_InjCan_flag_Format,
+                sComboBox_InjCan_flag_Mode,
+                sDecimalSpinEdit_InjCan_Startbit,
+                sDecimalSpinEdit_InjCan_Length,
+                sDecimalSpinEdit_InjCan_Factor,
+                sComboBox_InjCan_flag_Mode_Format,
+                sDecimalSpinEdit_InjCan_Mode_Startbit,
+                sDecimalSpinEdit_InjCan_Mode_Length,
+                sDecimalSpinEdit_InjCan_Mode_Num,
+                sDecimalSpinEdit_InjCan_Free};
+    case 2:
+        return {sGroupBox_PumpCan,
+                AdvSpinEdit_PumpCan_Id,
+                sComboBox_PumpCan_flag_Type,
+                sComboBox_PumpCan_flag_Format,
+                sComboBox_PumpCan_flag_Mode,
+                sDecimalSpinEdit_PumpCan_Startbit,
+                sDecimalSpinEdit_PumpCan_Length,
+                sDecimalSpinEdit_PumpCan_Factor,
+                sComboBox_PumpCan_flag_Mode_Format,
+                sDecimalSpinEdit_PumpCan_Mode_Startbit,
+                sDecimalSpinEdit_PumpCan_Mode_Length,
+                sDecimalSpinEdit_PumpCan_Mode_Num,
+                sDecimalSpinEdit_PumpCan_Free};
+    default:
+        return {sGroupBox_RpmCan,
+                AdvSpinEdit_RpmCan_Id,
+                sComboBox_RpmCan_flag_Type,
+                sComboBox_RpmCan_flag_Format,
+                sComboBox_RpmCan_flag_Mode,
+                sDecimalSpinEdit_RpmCan_Startbit,
+                sDecimalSpinEdit_RpmCan_Length,
+                sDecimalSpinEdit_RpmCan_Factor,
+                sComboBox_RpmCan_flag_Mode_Format,
+                sDecimalSpinEdit_RpmCan_Mode_Startbit,
+                sDecimalSpinEdit_RpmCan_Mode_Length,
+                sDecimalSpinEdit_RpmCan_Mode_Num,
+                sDecimalSpinEdit_RpmCan_Free};
+    }
+}
+
+QList<GradientPanel*> MainWindowUi::valueDisplays() const
+{
+    return {Label_InputVoltage_waarde,  Label_PumpRPM_waarde, Label_DriverTemp_waarde, Label_InputPin_load_waarde,
+            Label_InputPin_Freq_waarde, Label_RpmCan_waarde,  Label_InjCan_waarde,     Label_inlettemp_waarde};
+}

@@ -1,0 +1,12 @@
+#pragma once
+// sc.ini: one 4-byte record, the display scale in pixels per inch as an
+// unsigned 16-bit little-endian number followed by two reserved bytes.
+#include <QString>
+
+// 96 when the file is missing, short, unreadable or out of 96..250.
+int ReadScaleFile(const QString& path);
+bool WriteScaleFile(const QString& path, int ppi);
+
+// The dashboard captions' font correction for a saved scale `ppi` on a
+// monitor of `monitorPpi`: 96/ppi in per cent, corrected for the monitor.
+int DashboardFontPercent(int ppi, int monitorPpi);

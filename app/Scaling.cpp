@@ -1,0 +1,111 @@
+// Display scaling: try a pixels-per-inch value, save it to sc.ini, or go back.
+#include "app/AuxWindows.h"
+#include "app/ScaleFile.h"
+#include "app/TForm1.h"
+#include "platform/SkinScaling.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+
+void TForm1::ApplyScale(int ppi)
+{
+    if (ppi == CurrentScale)
+        return;
+    ScaleWindow(this, ppi);
+    for (QWidget* w : {static_cast<QWidget*>(aux_.form3.get()), static_cast<QWidget*>(aux_.form5.get()),
+                       static_cast<QWidget*>(aux_.form9.get())}) {
+        if (w)
+            ScaleWindow(w, ppi);
+    }
+    CurrentScale = ppi;
+}
+
+void TForm1::AdjustDashboardFonts()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int monitor = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    DashboardFontPpi = DashboardFontPercent(SavedPPI, monitor);
+    // The captions are drawn at designed size x 100 / font PPI on a 96 PPI
+    // monitor: they grow as the saved scale grows.
+    const double factor = 100.0 / DashboardFontPpi * monitor / 96.0;
+    for (GradientPanel* p :
+         {ui.Panel_dashbord, ui.Panel_InputVoltage, ui.Label_InputVoltage_waarde, ui.Panel_PumpRPM,
+          ui.Label_PumpRPM_waarde, ui.Panel_DriverTemp, ui.Label_DriverTemp_waarde, ui.Panel_InputPin_load,
+          ui.Label_InputPin_load_waarde, ui.Panel_InputPin_Freq, ui.Label_InputPin_Freq_waarde, ui.Label_RpmCan_waarde,
+          ui.Panel_RpmCan, ui.Panel_inlettemp, ui.Label_inlettemp_waarde, ui.Panel_InjCan, ui.Label_InjCan_waarde}) {
+        QFont f = p->captionFont();
+        const int px = f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96.0 / 72.0);
+        f.setPixelSize(qMax(1, qRound(px * factor)));
+        p->setCaptionFont(f);
+    }
+}
+
+void TForm1::ShowScaleLabel()
+{
+    ui.Label_New_PPI->setText(QStringLiteral("Change from ") + QString::number(CurrentScale) +
+                              QStringLiteral(" PPI to :"));
+    ui.sDecimalSpinEdit_New_PPI->setValue(CurrentScale);
+}
+
+void TForm1::Button_ScalingClick()
+{
+    ui.sGroupBox_Scaling->move(0, ui.Panel_Options->height() - ui.sGroupBox_Scaling->height());
+    ShowOptionsButtons(false);
+    ui.GroupBox_Pump_settings->setVisible(false);
+    ShowScaleLabel();
+    ui.Label_restart_the_program_after_that_txt->setVisible(false);
+    ui.Button_Save_Scaling->setVisible(false);
+    ui.Button_Cancel_Scaling->setVisible(false);
+    ui.sGroupBox_Scaling->setVisible(true);
+}
+
+void TForm1::Button_Change_scaling_mainClick()
+{
+    ui.Label_please_wait->setText(QStringLiteral("Scaling in Progress please wait."));
+    ui.Panel_Scaling_in_Progress->setVisible(true);
+    repaint();
+    ApplyScale(ui.sDecimalSpinEdit_New_PPI->value());
+    ui.Label_restart_the_program_after_that_txt->setVisible(true);
+    ui.Button_Save_Scaling->setVisible(true);
+    ui.Button_Cancel_Scaling->setVisible(true);
+}
+
+void TForm1::Button_Save_ScalingClick()
+{
+    if (WriteScaleFile(ProgramDirectory + QStringLiteral("sc.ini"), CurrentScale))
+        SavedPPI = CurrentScale;
+    else
+        Box(MsgIcon::Error, QStringLiteral("Write Error File: sc.ini"));
+    ui.Panel_Scaling_in_Progress->setVisible(false);
+    ui.sGroupBox_Scaling->setVisible(false);
+    ui.Panel_Options->setVisible(false);
+}
+
+void TForm1::Button_Cancel_ScalingClick()
+{
+    ui.Label_please_wait->setText(QStringLiteral("Cancel Scaling in Progress please wait."));
+    ui.Label_restart_the_program_after_that_txt->setVisible(false);
+    ui.Button_Save_Scaling->setVisible(false);
+    ui.Button_Cancel_Scaling->setVisible(false);
+    repaint();
+    ApplyScale(SavedPPI);
+    ui.Label_restart_the_program_after_that_txt->setVisible(false);
+    ui.Panel_Scaling_in_Progress->setVisible(false);
+    ShowScaleLabel();
+    ui.Label_restart_the_program_after_that_txt->setVisible(false);
+    ui.Button_Save_Scaling->setVisible(false);
+    ui.Button_Cancel_Scaling->setVisible(false);
+    ui.sGroupBox_Scaling->setVisible(true);
+    ui.GroupBox_Pump_settings->setVisible(true);
+}
+
+void TForm1::Button_Cancel_Scaling_mainClick()
+{
+    ui.sGroupBox_Scaling->setVisible(false);
+    ShowOptionsButtons(true);
+    ui.GroupBox_Pump_settings->setVisible(true);
+}

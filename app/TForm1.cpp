@@ -1,0 +1,265 @@
+#include "app/TForm1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QFocusEvent>
+#include <QShowEvent>
+
+#include "app/AuxWindows.h"
+#include "app/ScaleFile.h"
+#include "platform/Clock.h"
+#include "platform/ComPort.h"
+#include "platform/Fonts.h"
+#include "platform/SkinScaling.h"
+
+namespace {
+// The window sees every key before its controls, and never consumes it.
+class KeyPreview : public QObject {
+public:
+    explicit KeyPreview(TForm1* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        // A key travels up from the focused control; act on it once.
+        if (!w || w->window() != form_ || !(w == focus || (!focus && w == form_)))
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const int k = ke->key();
+        int code = 0;
+        if (k >= Qt::Key_A && k <= Qt::Key_Z)
+            code = 'A' + (k - Qt::Key_A);
+        else if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+            code = 112 + (k - Qt::Key_F1);
+        else if (k == Qt::Key_Return || k == Qt::Key_Enter)
+            code = 13;
+        if (code == 13 && w == form_->ui.MaskEdit_Password)
+            form_->MaskEdit_PasswordKeyDown(13);
+        else if (code && code != 13)
+            form_->FormKeyDown(code, ke->modifiers() & Qt::AltModifier);
+        return false;
+    }
+
+private:
+    TForm1* form_;
+};
+} // namespace
+
+TForm1::TForm1(FormPlatform platform, QWidget* parent)
+    : QWidget(parent),
+      Timer1(*platform.clock, QStringLiteral("Timer1"), 100, [this] { Timer1Timer(); }),
+      Timer2(*platform.clock, QStringLiteral("Timer2"), 500, [this] { Timer2Timer(); }),
+      Timer3(*platform.clock, QStringLiteral("Timer3"), 30, [this] { Timer3Timer(); }),
+      Timer4(*platform.clock, QStringLiteral("Timer4"), 80, [this] { Timer4Timer(); }),
+      Timer5(*platform.clock, QStringLiteral("Timer5"), 500, [this] { Timer5Timer(); }),
+      Timer6(*platform.clock, QStringLiteral("Timer6"), 60000, [this] { Timer6Timer(); }),
+      Timer7(*platform.clock, QStringLiteral("Timer7"), 1000, [this] { Timer7Timer(); }),
+      clock_(platform.clock),
+      port_(platform.port),
+      boxes_(platform.boxes),
+      platform_(std::move(platform))
+{
+    setObjectName(QStringLiteral("Form1"));
+    ui.setupUi(this);
+    setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
+    connectHandlers();
+    qApp->installEventFilter(new KeyPreview(this));
+    port_->onRxChar = [this](int n) { ComPort1RxChar(n); };
+    port_->onBreak = [this] { ComPort1Break(); };
+    port_->onLineError = [this] { ComPort1Error(); };
+    FormCreate();
+    aux_.form3 = std::make_unique<TForm3>();
+    aux_.form5 = std::make_unique<TForm5>();
+    aux_.form9 = std::make_unique<TForm9>();
+    // The separate windows follow the scale read at creation.
+    for (QWidget* w : {static_cast<QWidget*>(aux_.form3.get()), static_cast<QWidget*>(aux_.form5.get()),
+                       static_cast<QWidget*>(aux_.form9.get())}) {
+        if (CurrentScale != 96)
+            ScaleWindow(w, CurrentScale);
+    }
+}
+
+TForm1::~TForm1()
+{
+    port_->onRxChar = nullptr;
+    port_->onBreak = nullptr;
+    port_->onLineError = nullptr;
+}
+
+bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const
+{
+    // Only the first three parameters count.
+    const QStringList& a = platform_.args;
+    for (int i = 0; i < qMin(3, int(a.size())); ++i) {
+        if (a[i].compare(sw, cs) == 0)
+            return true;
+    }
+    return false;
+}
+
+void TForm1::FormCreate()
+{
+    AutoConnect = true;
+    ProgramDirectory = platform_.programDirectory;
+    if (!ProgramDirectory.isEmpty() && !ProgramDirectory.endsWith(QLatin1Char('/')))
+        ProgramDirectory += QLatin1Char('/');
+    TestMode = false;
+
+    if (!HasSwitch(QStringLiteral("-O"), Qt::CaseSensitive)) {
+        TOKBottomDlg_openingsscherm splash(this);
+        splash.Label1->setText(QStringLiteral("Quorvel Fuel pump controller Q-TX Fuel pump controller"));
+        SplashShown = true;
+        if (platform_.execModal)
+            platform_.execModal(&splash);
+    }
+
+    SelectedPort = QStringLiteral("COM1");
+    port_->setPortName(SelectedPort);
+
+    if (HasSwitch(QStringLiteral("-T"), Qt::CaseInsensitive))
+        TestMode = true;
+    if (HasSwitch(QStringLiteral("-C"), Qt::CaseInsensitive))
+        AutoConnect = false;
+
+    ReceiveCount = 0;
+    ReceiveBuffer.clear();
+    CommErrorCount = 0;
+    WritePayload.clear();
+    StepReady = false;
+    LinkBusy = false;
+    ReadStep = 10;
+    FirstConnectAttempt = true;
+    PendingCommand = 0;
+    SequenceStep = 0;
+    LinkAction = 0;
+    PortIndex = 0;
+    move(0, 0);
+
+    SavedPPI = ReadScaleFile(ProgramDirectory + QStringLiteral("sc.ini"));
+    ApplyScale(SavedPPI);
+    DownloadMode = false;
+}
+
+void TForm1::FormShow()
+{
+    LoadPortList();
+    LoadPortSetting();
+
+    ProductCode = "QTX";
+    VersionCode = TestMode ? "AAB" : "AAC";
+    RevisionCode = "001";
+    ui.StaticText_version_info->setText(QString::fromLatin1(ProductCode + VersionCode + RevisionCode));
+
+    SetDashboardActive(false);
+    ui.ComboBox_Load_input->setCurrentIndex(0);
+    ui.sComboBox_Pump_activate_input->setCurrentIndex(0);
+    ui.sComboBox_Prime_puls->setCurrentIndex(0);
+    EnableFunctionKeys(false);
+    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
+    ui.GroupBox_gauge_up_down_loading->setVisible(true);
+    LinkAction = 0;
+
+    setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + QStringLiteral("A1.05"));
+
+    // Overlay views, in client coordinates.
+    ui.Panel_Options->move(5, 0);
+    ui.sGroupBox_Pump_test->move(13, 47);
+    ui.GroupBox_Pump_settings->move(5, 35);
+    ui.GroupBox_up_download_menu->move(204, 121);
+    ui.Panel_power_to_system_was_interrupted->move(216, 144);
+    ui.GroupBox_set_communicationport->move(196, 176);
+    ui.GroupBox_Settings->move(188, 115);
+    ui.GroupBox_Change_password->move(196, 147);
+    ui.GroupBox_gauge_up_down_loading->move(104, 426);
+
+    AdjustDashboardFonts();
+    FillPresetList();
+    // The mode information is reachable: its "?" stands beside the load-input list.
+    ui.AdvSmoothStatusIndicator1->setVisible(true);
+    ui.Button_mmu_weergeven->setVisible(TestMode);
+    Timer4.setEnabled(AutoConnect);
+}
+
+bool TForm1::FormCloseQuery()
+{
+    StopLink();
+    Timer3.setEnabled(false);
+    Timer4.setEnabled(false);
+    return true;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery()) {
+        // Nothing may go out once the window is going away.
+        Timer5.setEnabled(false);
+        Timer6.setEnabled(false);
+        Timer7.setEnabled(false);
+        if (port_->isOpen())
+            port_->close();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        // A click travels up from the control under the mouse; act on it once.
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (w == ui.AdvSmoothStatusIndicator1) {
+            AdvSmoothStatusIndicator1Click();
+            break;
+        }
+        if ((w == ui.Panel_dashbord || ui.Panel_dashbord->isAncestorOf(w)) && me->timestamp() != lastDashboardClick_) {
+            lastDashboardClick_ = me->timestamp();
+            Panel_dashbordClick();
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (w == ui.sComboBox_RpmCan_flag_Mode)
+            sComboBox_RpmCan_flag_ModeMouseDown();
+        else if (w == ui.sComboBox_InjCan_flag_Mode)
+            sComboBox_InjCan_flag_ModeMouseDown();
+        else if (w == ui.sComboBox_PumpCan_flag_Mode)
+            sComboBox_PumpCan_flag_ModeMouseDown();
+        break;
+    case QEvent::FocusOut: {
+        // Leaving the list runs its check again; a box or the list's own
+        // drop-down taking the focus is not leaving it.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool leaving = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+        if (leaving && w == ui.ComboBox_Load_input)
+            ComboBox_Load_inputChange();
+        else if (leaving && w == ui.ComboBox_CAN_Msg_preset_values)
+            ComboBox_CAN_Msg_preset_valuesChange();
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}

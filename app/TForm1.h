@@ -1,0 +1,312 @@
+#pragma once
+// The main window: owns every control, the serial port and the seven timers,
+// and the link and transfer state. Its handlers are split over the subsystem
+// folders (app/, link/, live/, settings/, access/), one file per concern.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/MainWindowUi.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Timer.h"
+#include "settings/SettingsImage.h"
+
+class Clock;
+class ComPort;
+class QDialog;
+class TOKBottomDlg_openingsscherm;
+class TForm3;
+class TForm5;
+class TForm9;
+
+// What the window needs from its surroundings; tests hand in virtual time, a
+// simulated port and recording message boxes.
+struct FormPlatform {
+    Clock* clock = nullptr;
+    ComPort* port = nullptr;
+    MessageBoxes* boxes = nullptr;
+    // Runs a modal dialog and returns its result (QDialog::exec in the program).
+    std::function<int(QDialog*)> execModal;
+    // Chooses a file for the map-file commands: (save?, title, folder, default
+    // name) -> path, empty when cancelled.
+    std::function<QString(bool save, const QString& folder, const QString& defaultName)> chooseFile;
+    // Opens a document with the desktop's viewer.
+    std::function<void(const QString& path)> openDocument;
+    // The serial ports the system reports (USB adapters first), and a
+    // readable description of them.
+    std::function<QStringList()> serialPorts;
+    std::function<QString()> serialPortReport;
+    QString programDirectory; // with trailing separator
+    QStringList args;         // command-line parameters, program name excluded
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(FormPlatform platform, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    MainWindowUi ui;
+    // The separate windows, created after the main window.
+    struct AuxWindowSet {
+        std::unique_ptr<TForm3> form3;
+        std::unique_ptr<TForm5> form5;
+        std::unique_ptr<TForm9> form9;
+    } aux_;
+
+    // --- the seven timers ---
+    Timer Timer1; // 100 ms poll clock
+    Timer Timer2; // 500 ms response time-out
+    Timer Timer3; // 30 ms step sequencer
+    Timer Timer4; // 80 ms one-shot link action dispatcher
+    Timer Timer5; // 500 ms delayed connection retry
+    Timer Timer6; // 60 s end of the flow test
+    Timer Timer7; // 1 s flow-test counter
+
+    // --- start-up state ---
+    QString ProgramDirectory;
+    bool AutoConnect = true;
+    bool TestMode = false;
+    bool SplashShown = false;
+    QString SelectedPort = QStringLiteral("COM1");
+    QByteArray ProductCode = "QTX";
+    QByteArray VersionCode = "AAC";
+    QByteArray RevisionCode = "001";
+    int CurrentScale = 96; // the scale the windows are drawn at now
+    int SavedPPI = 96;     // the scale of sc.ini
+    int DashboardFontPpi = 100;
+
+    // --- link state ---
+    quint8 PendingCommand = 0;
+    QByteArray ReceiveBuffer;
+    int ReceiveCount = 0;
+    bool LinkBusy = false;
+    int CommErrorCount = 0;
+    QByteArray WritePayload;
+    int BlockStart = 0;
+    int BlockLength = 0;
+    int LinkAction = 0;
+    int PortIndex = 0;
+    bool FirstConnectAttempt = true;
+    std::array<int, 6> PageStart{};
+
+    // --- transfer state ---
+    bool DownloadMode = false;
+    int SequenceStep = 0;
+    bool StepReady = false;
+    int ReadStep = 10;
+    int WordIndex = 0;
+    // Words acknowledged by the controller in the running download.
+    int WordsAcknowledged = 0;
+    bool DownloadRunning = false;
+
+    // A level write, password check or password change awaits its answer;
+    // no poll may overtake it.
+    bool AnswerAwaited = false;
+    QString PendingNewPassword;
+
+    // --- settings ---
+    SettingsRecord Settings{};
+    QString MapFileName;
+    QString HelpDocumentName;
+
+    // --- start-up and closing (app/TForm1.cpp) ---
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    bool HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const;
+
+    // --- status look (app/StatusLook.cpp) ---
+    bool IsOnline() const;
+    void SetOnlineState(bool online);
+    void SetDashboardActive(bool active);
+    void ApplyPanelScheme(GradientPanel* panel, unsigned code);
+    void ClearLiveValues();
+
+    // --- display scaling (app/Scaling.cpp) ---
+    void ApplyScale(int ppi);
+    void AdjustDashboardFonts();
+    void ShowScaleLabel();
+    void Button_ScalingClick();
+    void Button_Change_scaling_mainClick();
+    void Button_Save_ScalingClick();
+    void Button_Cancel_ScalingClick();
+    void Button_Cancel_Scaling_mainClick();
+
+    // --- views and keys (app/Views.cpp) ---
+    void EnableFunctionKeys(bool enabled);
+    void ShowOptionsButtons(bool show);
+    void UpdateOkCaption();
+    int MessageBoxLeft() const;
+    int MessageBoxTop() const;
+    int Box(MsgIcon icon, const QString& text, int buttons = MsgOk);
+    void FormKeyDown(int key, bool alt);
+    void sBitBtn_options_F4Click();
+    void sBitBtn_up_download_F7Click();
+    void Button_cancel_Up_download_menuClick();
+    void Button_stay_offlineClick();
+    void Panel_dashbordClick();
+    void OnlineOfflineCommand(bool fromKey);
+    void Button_ok_Options_menuClick();
+    void Button_Cancel_Options_menuClick();
+    void sBitBtn_comportClick();
+    void Label_comm_errorsClick();
+    void sBitBtn_Pump_test_F5Click();
+    void sBitBtn_Help_F1Click();
+    void AdvSmoothStatusIndicator1Click();
+    void SelectHelpDocument();
+    void OpenHelpDocument();
+    void ShowCommErrors();
+    bool NoAccess() const;
+    bool DashboardOnly() const;
+
+    // --- transmitter (link/Transmitter.cpp) ---
+    bool SendRequest(const QByteArray& frame);
+    void StopLink();
+    bool OpenSelectedPort();
+    void ConnectDongle();
+    void ProbePort();
+    void SetupDongle1();
+    void SetupDongle2();
+    void SetupDongle3();
+    void RequestVersion();
+    void RequestVersionForDownload();
+    void RequestSerialNumber();
+    void RequestAccessLevel();
+    void RequestAccessLevelForDownload();
+    void ReadBlock(int start, int count);
+    void WriteWord();
+    void WriteTestOutput();
+    void PollLiveData();
+    void SendRestart();
+    void SendLock();
+    void SendAccessLevel(int level);
+    void CheckPassword(const QString& text);
+    void ChangePassword(const QString& text);
+
+    // --- receive state machine (link/Receiver.cpp) ---
+    void ComPort1RxChar(int count);
+    void Recovery();
+    void HandleIdentification();
+    void HandleAnswer();
+
+    // --- connection and recovery (link/Connection.cpp) ---
+    void Timer4Timer();
+    void Timer2Timer();
+    void RetryRequest();
+    void ComPort1Break();
+    void ComPort1Error();
+
+    // --- port selection (link/PortSelection.cpp) ---
+    void LoadPortList();
+    void LoadPortSetting();
+    void Button_Save_set_communicationportClick();
+    void Button_Cancel_set_communicationportClick();
+    void Button_Manual_select_Com_portClick();
+    void Button2Click();
+    void Button_Auto_search_Com_portClick();
+    void Button_open_device_managerClick();
+
+    // --- identification (link/IdentificationChecks.cpp) ---
+    QByteArray ShownIdentification() const;
+    void CheckIdentification();
+    bool IsNewerThanSoftware() const;
+
+    // --- access word (access/AccessLevels.cpp) ---
+    void UnpackAccessWord(int word);
+    int PackAccessWord() const;
+    void CheckBox_Display_dashboard_onlyClick();
+    void ApplyAccessChange();
+    void ClearPasswordField();
+    void Button_Change_User_Access_levelClick();
+    void Button_Change_password_OKClick();
+    void MaskEdit_PasswordKeyDown(int key);
+    void Button_Change_passwordClick();
+    void Button_Send_to_ECUClick();
+    void Button_Change_password_CancelClick();
+
+    // --- live data (live/Dashboard.cpp) ---
+    void Timer1Timer();
+    void DecodeLiveData(const QByteArray& response);
+    void ShowStatusWord(int word);
+    void Timer5Timer();
+    bool PumpTestRunning() const;
+    void PrepareTestWrite();
+    void Timer6Timer();
+    void Timer7Timer();
+    void sTrackBar_Test_sliderChange();
+    void SpeedButton_output_test_Fuel_pumpClick();
+    void SpeedButton_output_test_flowtestClick();
+    void sButton2Click();
+
+    // --- transfers (live/Transfers.cpp) ---
+    void sBitBtn_UploadClick();
+    void sBitBtn_DownloadClick();
+    void SpeedButton_lock_unlockClick();
+    void ApplyAccessWord(int word);
+    void ReadNextPage();
+    void HandlePageRead();
+    void Timer3Timer();
+    void WritePageStep(int page);
+    void LinkLost();
+
+    // --- settings binding (settings/SettingsBinding.cpp) ---
+    void CaptureSettings();
+    void RestoreSettings();
+    void ClearSettingsRecord();
+    SettingsRecord ReadSettingsFromControls() const;
+    void WriteSettingSlot(int slot, int value);
+    int PackSettingsWord(int word) const;
+    void ParseSettingsPage(int page, const QByteArray& bytes);
+    void RefreshCanModeControls(int signal);
+    void SetLostSignalEnabled(bool enabled);
+    void ComboBox_Load_inputChange();
+    void sButton1Click();
+    void Button_CAN_settings_OkClick();
+    // The three signals' Mode lists share one handler each for change and mouse-down.
+    void CanModeChange(int signal);
+    void CanModeMouseDown(int signal);
+    void sComboBox_RpmCan_flag_ModeChange() { CanModeChange(0); }
+    void sComboBox_InjCan_flag_ModeChange() { CanModeChange(1); }
+    void sComboBox_PumpCan_flag_ModeChange() { CanModeChange(2); }
+    void sComboBox_RpmCan_flag_ModeMouseDown() { CanModeMouseDown(0); }
+    void sComboBox_InjCan_flag_ModeMouseDown() { CanModeMouseDown(1); }
+    void sComboBox_PumpCan_flag_ModeMouseDown() { CanModeMouseDown(2); }
+
+    // --- CAN presets (settings/Presets.cpp) ---
+    void SetPresetColumnWidths();
+    void LoadPresetFile();
+    void FillPresetList();
+    void ApplyCanPreset();
+    void ComboBox_CAN_Msg_preset_valuesChange();
+    void Button_mmu_weergevenClick();
+
+    // --- map files (settings/MapFileCommands.cpp) ---
+    void sBitBtn_openfile_F2Click();
+    void sBitBtn_savefile_F3Click();
+    bool SaveMapFile();
+    void OpenMapFile();
+
+    ComPort& port() { return *port_; }
+    Clock& clock() { return *clock_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectHandlers();
+    void installDashboardClicks(QWidget* w);
+    bool shown_ = false;
+    quint64 lastDashboardClick_ = 0;
+    Clock* clock_;
+    ComPort* port_;
+    MessageBoxes* boxes_;
+    FormPlatform platform_;
+};

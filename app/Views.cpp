@@ -1,0 +1,216 @@
+// Function keys, overlay views, the keyboard map and where message boxes go.
+#include "app/AuxWindows.h"
+#include "app/TForm1.h"
+#include "platform/ComPort.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+bool TForm1::NoAccess() const { return ui.CheckBox_No_access_to_ECU->isChecked(); }
+
+bool TForm1::DashboardOnly() const { return ui.CheckBox_Display_dashboard_only->isChecked(); }
+
+void TForm1::EnableFunctionKeys(bool enabled)
+{
+    if (!NoAccess() && !DashboardOnly()) {
+        ui.sBitBtn_openfile_F2->setEnabled(enabled);
+        ui.sBitBtn_savefile_F3->setEnabled(enabled);
+        ui.sBitBtn_options_F4->setEnabled(enabled);
+        ui.sBitBtn_up_download_F7->setEnabled(enabled);
+        ui.sBitBtn_Pump_test_F5->setEnabled(enabled && IsOnline() && port_->isOpen());
+    } else {
+        ui.sBitBtn_openfile_F2->setEnabled(false);
+        ui.sBitBtn_savefile_F3->setEnabled(false);
+        ui.sBitBtn_Pump_test_F5->setEnabled(false);
+        ui.sBitBtn_up_download_F7->setEnabled(false);
+        ui.sBitBtn_options_F4->setEnabled(enabled);
+    }
+}
+
+void TForm1::ShowOptionsButtons(bool show)
+{
+    if (!NoAccess() && !DashboardOnly()) {
+        ui.Button_Scaling->setVisible(show);
+        ui.Button_ok_Options_menu->setVisible(show);
+        ui.Button_Cancel_Options_menu->setVisible(show);
+    } else {
+        ui.Button_Scaling->setVisible(!NoAccess() && show);
+        ui.Button_ok_Options_menu->setVisible(false);
+        ui.Button_Cancel_Options_menu->setVisible(show);
+    }
+    UpdateOkCaption();
+}
+
+void TForm1::UpdateOkCaption()
+{
+    ui.Button_ok_Options_menu->setText(IsOnline() ? QStringLiteral("&Send to ECU") : QStringLiteral("&Ok"));
+}
+
+int TForm1::MessageBoxLeft() const { return x() + 200; }
+
+int TForm1::MessageBoxTop() const { return y() + 200; }
+
+int TForm1::Box(MsgIcon icon, const QString& text, int buttons)
+{
+    return boxes_->show(icon, text, buttons, QPoint(MessageBoxLeft(), MessageBoxTop()));
+}
+
+void TForm1::ShowCommErrors()
+{
+    ui.Label_comm_errors->setText(QStringLiteral("Comm errors: ") + QString::number(CommErrorCount));
+}
+
+void TForm1::FormKeyDown(int key, bool alt)
+{
+    // Rows in order; a key matches at most one row. Nothing is consumed.
+    if (key == 83 && alt) {
+        if (!NoAccess())
+            sBitBtn_UploadClick();
+    } else if (key == 80 && alt) {
+        if (!NoAccess())
+            sBitBtn_DownloadClick();
+    } else if (key == 76 && alt) {
+        if (!NoAccess())
+            SpeedButton_lock_unlockClick();
+    } else if (key == 72 && alt) {
+        aux_.form5->setVisible(true);
+    } else if (key == 112) {
+        sBitBtn_Help_F1Click();
+    } else if (key == 113) {
+        if (ui.sBitBtn_openfile_F2->isEnabled())
+            sBitBtn_openfile_F2Click();
+    } else if (key == 114) {
+        if (ui.sBitBtn_savefile_F3->isEnabled())
+            sBitBtn_savefile_F3Click();
+    } else if (key == 115 && !alt) {
+        if (ui.sBitBtn_options_F4->isEnabled())
+            sBitBtn_options_F4Click();
+    } else if (key == 116) {
+        if (ui.sBitBtn_Pump_test_F5->isEnabled())
+            sBitBtn_Pump_test_F5Click();
+    } else if (key == 118) {
+        if (ui.sBitBtn_up_download_F7->isEnabled())
+            sBitBtn_up_download_F7Click();
+    } else if (key == 121) {
+        if (!NoAccess())
+            OnlineOfflineCommand(true);
+    }
+}
+
+void TForm1::sBitBtn_options_F4Click()
+{
+    ShowOptionsButtons(true);
+    ClearSettingsRecord();
+    CaptureSettings();
+    EnableFunctionKeys(false);
+    UpdateOkCaption();
+    SetLostSignalEnabled(SelectedIndex(ui.ComboBox_Load_input) != 1);
+    ui.Panel_Options->setVisible(true);
+}
+
+void TForm1::sBitBtn_up_download_F7Click()
+{
+    EnableFunctionKeys(false);
+    ui.GroupBox_up_download_menu->setVisible(true);
+    ui.Button_cancel_Up_download_menu->setVisible(true);
+    ui.Button_stay_offline->setVisible(false);
+}
+
+void TForm1::Button_cancel_Up_download_menuClick()
+{
+    ui.GroupBox_up_download_menu->setVisible(false);
+    EnableFunctionKeys(true);
+}
+
+void TForm1::Button_stay_offlineClick()
+{
+    ui.GroupBox_up_download_menu->setVisible(false);
+    EnableFunctionKeys(true);
+    SetOnlineState(false);
+}
+
+void TForm1::Panel_dashbordClick() { OnlineOfflineCommand(false); }
+
+void TForm1::OnlineOfflineCommand(bool fromKey)
+{
+    if (NoAccess())
+        return;
+    if (IsOnline()) {
+        if (fromKey) {
+            StopLink();
+            SetOnlineState(false);
+        } else {
+            SetOnlineState(false);
+            StopLink();
+        }
+        return;
+    }
+    if (!fromKey) {
+        ui.Panel_Options->setVisible(false);
+        ui.GroupBox_Settings->setVisible(false);
+        ui.GroupBox_Change_password->setVisible(false);
+    }
+    SetOnlineState(true);
+    StopLink();
+    EnableFunctionKeys(false);
+    ui.GroupBox_up_download_menu->setVisible(true);
+    ui.Label_program_is_text->setVisible(false);
+    ui.SpeedButton_lock_unlock->setVisible(false);
+    ui.Button_cancel_Up_download_menu->setVisible(false);
+    ui.Button_stay_offline->setVisible(true);
+}
+
+void TForm1::Button_ok_Options_menuClick()
+{
+    ui.Panel_Options->setVisible(false);
+    ui.GroupBox_Pump_settings->setVisible(true);
+    if (!IsOnline()) {
+        EnableFunctionKeys(true);
+        return;
+    }
+    // Send the edited settings over the link that is already open.
+    StopLink();
+    EnableFunctionKeys(false);
+    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
+    ui.GroupBox_gauge_up_down_loading->setVisible(true);
+    ui.Gauge_up_down_loading->setMaximum(2 * (PageStart[4] - PageStart[0]) + 2);
+    ui.Gauge_up_down_loading->setPosition(0);
+    WordIndex = 0;
+    WordsAcknowledged = 0;
+    DownloadRunning = true;
+    StepReady = true;
+    SequenceStep = 10;
+    Timer3.setEnabled(true);
+    LinkAction = 6;
+}
+
+void TForm1::Button_Cancel_Options_menuClick()
+{
+    if (ui.sGroupBox_Scaling->isVisible()) {
+        ui.sGroupBox_Scaling->setVisible(false);
+        ShowOptionsButtons(true);
+        ui.GroupBox_Pump_settings->setVisible(true);
+        return;
+    }
+    RestoreSettings();
+    EnableFunctionKeys(true);
+    ui.Panel_Options->setVisible(false);
+    LinkBusy = false;
+    PollLiveData();
+}
+
+void TForm1::sBitBtn_comportClick()
+{
+    ShowOptionsButtons(false);
+    ui.GroupBox_set_communicationport->setVisible(true);
+    if (ui.Button_Cancel_set_communicationport->isVisible())
+        ui.Button_Cancel_set_communicationport->setFocus();
+}
+
+void TForm1::Label_comm_errorsClick() { sBitBtn_comportClick(); }
+
+void TForm1::CheckBox_Display_dashboard_onlyClick()
+{
+    if (ui.CheckBox_Display_dashboard_only->isChecked())
+        ui.CheckBox_ECU_readonly->setChecked(true);
+}

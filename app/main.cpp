@@ -1,0 +1,101 @@
+// qtx-tool: configure and watch the Q-TX fuel pump controller through its USB
+// CAN dongle.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include "app/TForm1.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SerialComPort.h"
+#include "platform/SimComPort.h"
+#include "sim/Device.h"
+
+namespace {
+const QString kMapFilter = QStringLiteral("Quorvel Q-TX mapping (*.Qtx)");
+
+QString chooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName)
+{
+    QFileDialog dialog(parent, save ? QStringLiteral("Save as") : QStringLiteral("Open"), folder, kMapFilter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("Qtx"));
+    // The program asks nothing before replacing a file; a save never destroys
+    // the old file before the new one is complete.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (save && !defaultName.isEmpty())
+        dialog.selectFile(defaultName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qtx-tool"));
+
+    // Our own switches come out of the argument list before the window
+    // looks at its first three parameters.
+    QStringList args = app.arguments().mid(1);
+    const bool simulate = args.removeAll(QStringLiteral("--simulate")) > 0;
+    QString screenshot;
+    int screenshotAfterMs = 3000;
+    for (int i = 0; i < args.size();) {
+        if (args[i] == QStringLiteral("--screenshot") && i + 1 < args.size()) {
+            screenshot = args[i + 1];
+            args.remove(i, 2);
+        } else if (args[i] == QStringLiteral("--screenshot-after") && i + 1 < args.size()) {
+            screenshotAfterMs = args[i + 1].toInt();
+            args.remove(i, 2);
+        } else if (args[i] == QStringLiteral("--help")) {
+            std::printf("usage: qtx-tool [--simulate] [-O] [-C] [-T] [-1 .. -9] [--screenshot FILE.png "
+                        "[--screenshot-after MS]]\n");
+            return 0;
+        } else {
+            ++i;
+        }
+    }
+
+    QtClock clock;
+    sim::Device device;
+    SimComPort simPort(clock, device);
+    SerialComPort serialPort;
+    QtMessageBoxes boxes;
+
+    FormPlatform platform;
+    platform.clock = &clock;
+    platform.port = simulate ? static_cast<ComPort*>(&simPort) : static_cast<ComPort*>(&serialPort);
+    platform.boxes = &boxes;
+    platform.execModal = [](QDialog* d) { return d->exec(); };
+    platform.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    platform.programDirectory = QApplication::applicationDirPath() + QLatin1Char('/');
+    platform.args = args;
+
+    TForm1* form = nullptr;
+    platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
+        return chooseMapFile(form, save, folder, defaultName);
+    };
+    TForm1 window(platform);
+    form = &window;
+    boxes.setParent(&window);
+    window.show();
+
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(screenshotAfterMs, &window, [&window, screenshot] {
+            if (window.grab().save(screenshot))
+                std::printf("screenshot: %s\n", qPrintable(screenshot));
+            else
+                std::fprintf(stderr, "could not write %s\n", qPrintable(screenshot));
+            std::fflush(stdout);
+            window.close();
+            QApplication::quit();
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,15 @@
+#pragma once
+// com.ini: two 21-byte records, each a length byte (0..20) followed by 20
+// characters: the port name, then the string "Fast".
+#include <QByteArray>
+#include <QString>
+
+QByteArray BuildComIni(const QString& portName);
+// The port name of record 0; ok is false when the file is shorter than both
+// records (record 0 may still have been read: see `name`).
+struct ComIniRead {
+    bool nameRead = false; // record 0 was complete
+    bool ok = false;       // both records were complete
+    QString name;
+};
+ComIniRead ParseComIni(const QByteArray& bytes);

@@ -1,0 +1,108 @@
+// Connection sequence dispatcher, response time-out and recovery.
+#include "access/Password.h"
+#include "app/TForm1.h"
+#include "link/Frames.h"
+#include "platform/ComPort.h"
+
+void TForm1::Timer4Timer()
+{
+    // One action per enabling.
+    Timer4.setEnabled(false);
+    LinkBusy = false;
+    switch (LinkAction) {
+    case -2: RequestVersionForDownload(); break;
+    case -1: RequestVersion(); break;
+    case 0: ConnectDongle(); break;
+    case 1: WriteTestOutput(); break;
+    case 3: PollLiveData(); break;
+    case 6: RetryRequest(); break;
+    case 7: SendLock(); break;
+    case 16:
+        ReadStep = 87;
+        ReadNextPage();
+        break;
+    case 19:
+        if (port_->isOpen())
+            port_->close();
+        ProbePort();
+        break;
+    default: break;
+    }
+}
+
+void TForm1::Timer2Timer() { RetryRequest(); }
+
+void TForm1::RetryRequest()
+{
+    ReceiveCount = 0;
+    ReceiveBuffer.clear();
+    if (!port_->isOpen())
+        return;
+    port_->purgeInput();
+    port_->purgeOutput();
+    port_->purgeInput();
+    port_->purgeOutput();
+    CommErrorCount += 1;
+    ShowCommErrors();
+
+    if (CommErrorCount >= 6) {
+        StopLink();
+        SetOnlineState(false);
+        CommErrorCount = 0;
+        ReceiveCount = 0;
+        ReceiveBuffer.clear();
+        AnswerAwaited = false;
+        LinkLost();
+        if (PendingCommand == Tag::Probe) {
+            if (port_->isOpen())
+                port_->close();
+            PortIndex += 1;
+            if (PortIndex > 10) {
+                Box(MsgIcon::Warning, QStringLiteral("No COM port or connection is found\r\nplease check USB cable "
+                                                     "and that the power(12V) is connected to ECU "));
+            } else {
+                ProbePort();
+            }
+        }
+        return;
+    }
+
+    switch (PendingCommand) {
+    case Tag::Connect: ConnectDongle(); break;
+    case Tag::Probe: ProbePort(); break;
+    case Tag::Setup1: SetupDongle1(); break;
+    case Tag::Setup2: SetupDongle2(); break;
+    case Tag::Setup3: SetupDongle3(); break;
+    case Tag::Version: RequestVersion(); break;
+    case Tag::VersionForDownload: RequestVersionForDownload(); break;
+    case Tag::SerialNumber: RequestSerialNumber(); break;
+    case Tag::AccessLevel: RequestAccessLevel(); break;
+    case Tag::AccessLevelForDownload: RequestAccessLevelForDownload(); break;
+    case Tag::LiveData: PollLiveData(); break;
+    case Tag::ReadBlock: ReadBlock(BlockStart, BlockLength); break;
+    case Tag::WriteWord:
+        WriteWord();
+        if (SequenceStep != 0)
+            Timer3.setEnabled(true);
+        break;
+    case Tag::WriteTestOutput:
+        LinkAction = 1;
+        Timer4.setEnabled(true);
+        if (SequenceStep != 0)
+            Timer3.setEnabled(true);
+        break;
+    case Tag::Restart:
+        // The same byte again; the pending tag and the step stay as they are.
+        SendRequest(Frame::Restart());
+        break;
+    case Tag::Lock: SendLock(); break;
+    case Tag::SendAccessLevel: SendAccessLevel(PackAccessWord()); break;
+    case Tag::CheckPassword: CheckPassword(ui.MaskEdit_Password->text()); break;
+    case Tag::ChangePassword: ChangePassword(ui.MaskEdit_Password->text()); break;
+    default: break;
+    }
+}
+
+void TForm1::ComPort1Break() { Box(MsgIcon::Error, QStringLiteral("Comm error break 0")); }
+
+void TForm1::ComPort1Error() { Box(MsgIcon::Error, QStringLiteral("Comm error break 1")); }

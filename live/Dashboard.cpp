@@ -1,0 +1,68 @@
+// Live-data polling and the dashboard.
+#include "app/TForm1.h"
+#include "live/LiveData.h"
+
+#include <QLocale>
+
+void TForm1::Timer1Timer()
+{
+    // A level write or password answer must not be overtaken by a poll.
+    if (AnswerAwaited)
+        return;
+    if (PumpTestRunning()) {
+        // Test writes and polls alternate: while a test write, or the poll
+        // that follows it, is on its way (queued on Timer4 or awaiting its
+        // answer under Timer2), this tick starts nothing.
+        if (!Timer4.enabled() && !Timer2.enabled())
+            PrepareTestWrite();
+    } else {
+        PollLiveData();
+    }
+}
+
+void TForm1::DecodeLiveData(const QByteArray& response)
+{
+    SetDashboardActive(true);
+    const LiveTexts t = ::DecodeLiveData(response, QLocale());
+    ui.Label_InputVoltage_waarde->setCaptionText(t.inputVoltage);
+    ui.Label_PumpRPM_waarde->setCaptionText(t.pumpRpm);
+    ui.Label_DriverTemp_waarde->setCaptionText(t.driverTemp);
+    ui.Label_InputPin_load_waarde->setCaptionText(t.inputLoad);
+    ui.Label_InputPin_Freq_waarde->setCaptionText(t.pumpOutput);
+    ui.Label_RpmCan_waarde->setCaptionText(t.canRpm);
+    ui.Label_InjCan_waarde->setCaptionText(t.canInjTime);
+    ShowStatusWord(t.statusWord);
+}
+
+void TForm1::ShowStatusWord(int word)
+{
+    const StatusLamps s = DecodeStatusWord(word);
+    if (s.powerInterrupted) {
+        ui.Label_power_to_the_system->setText(QStringLiteral("Power to the System"));
+        ui.Label_was_interruped->setText(QStringLiteral("was interruped !!!"));
+        ui.Label_see_manual->setVisible(true);
+        ui.Panel_power_to_system_was_interrupted->setVisible(true);
+    } else {
+        ui.Panel_power_to_system_was_interrupted->setVisible(false);
+    }
+    ApplyPanelScheme(ui.Panel_diagnostic_Led, s.error ? 3 : 1);
+    ApplyPanelScheme(ui.Panel_Fuel_pump_led, s.pump ? 2 : 1);
+    ApplyPanelScheme(ui.Panel_Enable_pin_active_Led, s.enablePin ? 2 : 1);
+}
+
+void TForm1::Timer5Timer()
+{
+    FirstConnectAttempt = false;
+    Timer5.setEnabled(false);
+    SetDashboardActive(false);
+    StopLink();
+    CommErrorCount = 0;
+    ui.Panel_power_to_system_was_interrupted->setVisible(false);
+    ui.GroupBox_up_download_menu->setVisible(false);
+    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
+    ui.Gauge_up_down_loading->setPosition(0);
+    ui.GroupBox_gauge_up_down_loading->setVisible(true);
+    SequenceStep = 0;
+    LinkAction = 0;
+    Timer4.setEnabled(true);
+}

@@ -1,0 +1,211 @@
+// Upload (controller -> PC), download (PC -> controller) and lock.
+#include "app/TForm1.h"
+#include "link/Frames.h"
+#include "platform/ComPort.h"
+
+#include <QCheckBox>
+
+namespace {
+constexpr int kDownloadWords = 22;
+}
+
+void TForm1::sBitBtn_UploadClick()
+{
+    SetDashboardActive(false);
+    StopLink();
+    CommErrorCount = 0;
+    ui.Panel_power_to_system_was_interrupted->setVisible(false);
+    ui.GroupBox_up_download_menu->setVisible(false);
+    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
+    ui.Gauge_up_down_loading->setPosition(0);
+    ui.GroupBox_gauge_up_down_loading->setVisible(true);
+    SequenceStep = 0;
+    DownloadMode = false;
+    DownloadRunning = false;
+    LinkAction = 0;
+    Timer4.setEnabled(true);
+}
+
+void TForm1::sBitBtn_DownloadClick()
+{
+    SetDashboardActive(false);
+    StopLink();
+    CommErrorCount = 0;
+    ui.Panel_power_to_system_was_interrupted->setVisible(false);
+    ui.GroupBox_up_download_menu->setVisible(false);
+    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
+    CheckIdentification();
+    if (IsNewerThanSoftware()) {
+        const int answer = Box(MsgIcon::Information,
+                               QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software"),
+                               MsgCancel | MsgIgnore);
+        if (answer == MsgCancel)
+            return;
+    }
+    ui.GroupBox_gauge_up_down_loading->setVisible(true);
+    ui.Gauge_up_down_loading->setMaximum(2 * 32 + 2);
+    ui.Gauge_up_down_loading->setPosition(0);
+    WordIndex = 0;
+    WordsAcknowledged = 0;
+    DownloadRunning = true;
+    StepReady = true;
+    SetOnlineState(true);
+    if (!port_->isOpen())
+        OpenSelectedPort(); // a failure here is met again by the connection sequence
+    DownloadMode = true;
+    LinkAction = 0;
+    Timer4.setEnabled(true);
+}
+
+void TForm1::SpeedButton_lock_unlockClick()
+{
+    StopLink();
+    LinkAction = 7;
+    ui.SpeedButton_lock_unlock->setChecked(false);
+    Timer4.setEnabled(true);
+}
+
+void TForm1::ApplyAccessWord(int word)
+{
+    UnpackAccessWord(word);
+    if (NoAccess()) {
+        DownloadRunning = false;
+        EnableFunctionKeys(false);
+        ui.sBitBtn_options_F4->setEnabled(true);
+        ui.Panel_dashbord->setVisible(false);
+        ui.GroupBox_gauge_up_down_loading->setVisible(false);
+        return;
+    }
+    if (DashboardOnly()) {
+        DownloadRunning = false;
+        EnableFunctionKeys(false);
+        ui.sBitBtn_options_F4->setEnabled(true);
+        ui.GroupBox_gauge_up_down_loading->setVisible(false);
+        CheckIdentification();
+        ui.Panel_dashbord->setVisible(true);
+        LinkAction = 16;
+        Timer4.setEnabled(true);
+        // This level exists to show the dashboard, so keep it live.
+        Timer1.setEnabled(true);
+        return;
+    }
+    if (PendingCommand == 'a') {
+        CheckIdentification();
+        if (IsNewerThanSoftware()) {
+            Box(MsgIcon::Information,
+                QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"));
+            return;
+        }
+        ui.Gauge_up_down_loading->setMaximum(2 * 32 + 2);
+        ui.Gauge_up_down_loading->setPosition(0);
+        ReadStep = 10;
+        ReadNextPage();
+        return;
+    }
+    ReceiveCount = 0;
+    ReceiveBuffer.clear();
+    StepReady = true;
+    SequenceStep = 10;
+    Timer3.setEnabled(true);
+}
+
+void TForm1::ReadNextPage()
+{
+    switch (ReadStep) {
+    case 10: ReadBlock(PageStart[0], PageStart[1] - PageStart[0]); break;
+    case 20: ReadBlock(PageStart[1], PageStart[2] - PageStart[1]); break;
+    case 30: ReadBlock(PageStart[2], PageStart[3] - PageStart[2]); break;
+    case 40: ReadBlock(PageStart[3], PageStart[4] - PageStart[3]); break;
+    case 78: HandlePageRead(); break;
+    default: break;
+    }
+}
+
+void TForm1::HandlePageRead()
+{
+    const QByteArray page = ReceiveBuffer.mid(1);
+    switch (ReadStep) {
+    case 10: ParseSettingsPage(1, page); ReadStep = 20; break;
+    case 20: ParseSettingsPage(2, page); ReadStep = 30; break;
+    case 30: ParseSettingsPage(3, page); ReadStep = 40; break;
+    case 40: ParseSettingsPage(4, page); ReadStep = 78; break;
+    case 78:
+        ui.GroupBox_gauge_up_down_loading->setVisible(false);
+        EnableFunctionKeys(true);
+        ReadStep = 0;
+        Timer1.setEnabled(true);
+        return;
+    default: return;
+    }
+    ReadNextPage();
+}
+
+void TForm1::Timer3Timer()
+{
+    if (!StepReady)
+        return;
+    LinkBusy = false;
+    Timer3.setEnabled(false);
+    StepReady = false;
+    switch (SequenceStep) {
+    case 5:
+        SequenceStep = 0;
+        StepReady = true;
+        RequestSerialNumber();
+        break;
+    case 10: WritePageStep(1); break;
+    case 20: WritePageStep(2); break;
+    case 30: WritePageStep(3); break;
+    case 40: WritePageStep(4); break;
+    case 388:
+        Timer2.setEnabled(false);
+        WordIndex = 0;
+        ui.GroupBox_gauge_up_down_loading->setVisible(false);
+        SequenceStep = 390;
+        StepReady = true;
+        Timer3.setEnabled(true);
+        break;
+    case 390:
+        // Every word is written: what remains is the restart.
+        DownloadRunning = false;
+        SendRestart();
+        break;
+    default: break;
+    }
+}
+
+void TForm1::WritePageStep(int page)
+{
+    static constexpr int kWords[] = {6, 6, 5, 5};
+    static constexpr int kNext[] = {20, 30, 40, 388};
+    const int s = PageStart[page - 1];
+    const int n = kWords[page - 1];
+    WordIndex += 1;
+    if (WordIndex > n) {
+        Timer2.setEnabled(false);
+        WordIndex = 0;
+        SequenceStep = kNext[page - 1];
+        StepReady = true;
+        Timer3.setEnabled(true);
+        return;
+    }
+    const int address = s + WordIndex - 1;
+    WritePayload = Frame::WritePayload(address, PackSettingsWord(address));
+    WriteWord();
+    ui.Gauge_up_down_loading->addProgress(2);
+    Timer3.setEnabled(true);
+}
+
+void TForm1::LinkLost()
+{
+    // A download the link gave up on leaves the controller with only some of
+    // the new settings: the technician must know.
+    const bool writing = DownloadRunning && SequenceStep >= 10;
+    DownloadRunning = false;
+    if (!writing)
+        return;
+    Box(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") +
+                              QString::number(qMin(WordsAcknowledged, kDownloadWords)) +
+                              QStringLiteral(" of the 22 settings words are written to the ECU\r\r\n") +
+                              QStringLiteral("Please download the settings again !!!"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The serial port as the link uses it: 921600 baud, 8 data bits, 1 stop bit,
+// no flow control, Space or Mark parity switched while open. Events arrive on
+// the UI thread through the callbacks.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+enum class Parity { Space, Mark };
+
+class ComPort {
+public:
+    virtual ~ComPort() = default;
+
+    void setPortName(const QString& name) { portName_ = name; }
+    const QString& portName() const { return portName_; }
+
+    // Opens the port named by portName(); false (with errorString()) when it
+    // cannot be opened.
+    virtual bool open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual void purgeInput() = 0;
+    virtual void purgeOutput() = 0;
+    // Settings changes between beginUpdate and endUpdate are applied at once
+    // at endUpdate.
+    virtual void beginUpdate() {}
+    virtual void endUpdate() {}
+    virtual void setParity(Parity p) = 0;
+    virtual Parity parity() const = 0;
+    // Writes all bytes; false (with errorString()) on a write error.
+    virtual bool write(const QByteArray& bytes) = 0;
+    virtual int bytesAvailable() const = 0;
+    virtual QByteArray read(int count) = 0;
+    virtual QString errorString() const = 0;
+
+    // Number of bytes waiting (at least 1).
+    std::function<void(int)> onRxChar;
+    std::function<void()> onBreak;
+    std::function<void()> onLineError;
+
+protected:
+    QString portName_ = QStringLiteral("COM1");
+};

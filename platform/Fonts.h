@@ -1,0 +1,22 @@
+#pragma once
+// The window designs use Arial and Tahoma. Away from Windows we draw them with
+// the metric-compatible Liberation Sans, so text fits the designed positions.
+#include <QString>
+
+inline QString ArialFamily()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Arial");
+#else
+    return QStringLiteral("Liberation Sans");
+#endif
+}
+
+inline QString TahomaFamily()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Tahoma");
+#else
+    return QStringLiteral("Liberation Sans");
+#endif
+}

@@ -1,0 +1,66 @@
+#include "platform/MessageBoxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+constexpr int kOrder[] = {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore};
+}
+
+int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)
+{
+    QMessageBox box(parent_);
+    box.setWindowTitle(QStringLiteral("qtx-tool"));
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QList<QPair<QAbstractButton*, int>> map;
+    for (int b : kOrder) {
+        if (!(buttons & b))
+            continue;
+        QMessageBox::StandardButton sb = QMessageBox::Ok;
+        switch (b) {
+        case MsgOk: sb = QMessageBox::Ok; break;
+        case MsgYes: sb = QMessageBox::Yes; break;
+        case MsgNo: sb = QMessageBox::No; break;
+        case MsgCancel: sb = QMessageBox::Cancel; break;
+        case MsgIgnore: sb = QMessageBox::Ignore; break;
+        }
+        map.append({box.addButton(sb), b});
+    }
+    box.adjustSize();
+    box.move(topLeft);
+    box.exec();
+    for (const auto& [button, value] : map) {
+        if (box.clickedButton() == button)
+            return value;
+    }
+    // Closed with Esc or the title bar: Cancel where offered, else the first.
+    if (buttons & MsgCancel)
+        return MsgCancel;
+    return map.isEmpty() ? MsgOk : map.first().second;
+}
+
+int RecordingMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)
+{
+    shown_.append({icon, text, buttons, topLeft});
+    if (!script_.isEmpty())
+        return script_.takeFirst();
+    for (int b : kOrder) {
+        if (buttons & b)
+            return b;
+    }
+    return MsgOk;
+}
+
+QStringList RecordingMessageBoxes::texts() const
+{
+    QStringList out;
+    for (const Box& b : shown_)
+        out << b.text;
+    return out;
+}

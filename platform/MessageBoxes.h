@@ -1,0 +1,57 @@
+#pragma once
+// Every message box of the program goes through this service: modal, with its
+// top-left corner at the given screen position.
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+enum class MsgIcon { Information, Warning, Error, Question };
+
+enum MsgButton : int {
+    MsgOk = 0x1,
+    MsgCancel = 0x2,
+    MsgYes = 0x4,
+    MsgNo = 0x8,
+    MsgIgnore = 0x10,
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the box and returns the button pressed (one MsgButton value).
+    virtual int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) = 0;
+};
+
+// Real, modal QMessageBox.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) override;
+
+private:
+    QWidget* parent_;
+};
+
+// Test stand-in: records every box and answers from a script (the first
+// button of the box when the script is empty).
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    struct Box {
+        MsgIcon icon;
+        QString text;
+        int buttons;
+        QPoint topLeft;
+    };
+    int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) override;
+    void answer(int button) { script_.append(button); }
+    const QList<Box>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); }
+
+private:
+    QList<Box> shown_;
+    QList<int> script_;
+};

@@ -1,0 +1,124 @@
+#include "platform/SerialComPort.h"
+
+SerialComPort::SerialComPort(QObject* parent) : QObject(parent)
+{
+    connect(&serial_, &QSerialPort::readyRead, this, [this] {
+        const int n = bytesAvailable();
+        if (n > 0 && onRxChar)
+            onRxChar(n);
+    });
+    connect(&serial_, &QSerialPort::errorOccurred, this, &SerialComPort::handleError);
+}
+
+SerialComPort::~SerialComPort()
+{
+    // No events into a window that may be going away.
+    serial_.disconnect(this);
+    serial_.close();
+}
+
+bool SerialComPort::open()
+{
+    if (serial_.isOpen())
+        return true;
+    serial_.setPortName(portName_);
+    serial_.setBaudRate(kBaudRate);
+    serial_.setDataBits(QSerialPort::Data8);
+    serial_.setStopBits(QSerialPort::OneStop);
+    serial_.setFlowControl(QSerialPort::NoFlowControl);
+    serial_.setParity(parity_ == Parity::Mark ? QSerialPort::MarkParity : QSerialPort::SpaceParity);
+    if (!serial_.open(QIODevice::ReadWrite)) {
+        error_ = serial_.errorString();
+        serial_.clearError();
+        return false;
+    }
+    // Some ports (a pseudo-terminal among them) have no modem lines; that is
+    // not a failure of the port.
+    serial_.setDataTerminalReady(false);
+    serial_.setRequestToSend(false);
+    serial_.clearError();
+    error_.clear();
+    return true;
+}
+
+void SerialComPort::close()
+{
+    if (serial_.isOpen())
+        serial_.close();
+}
+
+void SerialComPort::purgeInput()
+{
+    if (serial_.isOpen())
+        serial_.clear(QSerialPort::Input);
+}
+
+void SerialComPort::purgeOutput()
+{
+    if (serial_.isOpen())
+        serial_.clear(QSerialPort::Output);
+}
+
+void SerialComPort::endUpdate()
+{
+    updating_ = false;
+    applyParity();
+}
+
+void SerialComPort::setParity(Parity p)
+{
+    parity_ = p;
+    if (!updating_)
+        applyParity();
+}
+
+void SerialComPort::applyParity()
+{
+    if (!serial_.isOpen())
+        return; // applied at the next open
+    const auto want = parity_ == Parity::Mark ? QSerialPort::MarkParity : QSerialPort::SpaceParity;
+    if (serial_.parity() != want && !serial_.setParity(want))
+        error_ = serial_.errorString();
+}
+
+bool SerialComPort::write(const QByteArray& bytes)
+{
+    if (!serial_.isOpen()) {
+        error_ = QStringLiteral("port not open");
+        return false;
+    }
+    const qint64 n = serial_.write(bytes);
+    if (n != bytes.size()) {
+        error_ = serial_.errorString();
+        return false;
+    }
+    // Hand the bytes to the driver now rather than at the next event loop turn.
+    serial_.flush();
+    return true;
+}
+
+QByteArray SerialComPort::read(int count)
+{
+    if (count <= 0 || !serial_.isOpen())
+        return QByteArray();
+    return serial_.read(count);
+}
+
+void SerialComPort::handleError(QSerialPort::SerialPortError e)
+{
+    switch (e) {
+    case QSerialPort::ResourceError: // the device went away (USB unplugged)
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        error_ = serial_.errorString();
+        serial_.clearError();
+        close();
+        if (onLineError)
+            onLineError();
+        break;
+    default:
+        // Open failures are reported by open(); unsupported operations (modem
+        // lines of a pseudo-terminal) and time-outs are not line errors.
+        break;
+    }
+}

@@ -1,0 +1,111 @@
+#include "platform/SimComPort.h"
+
+#include <memory>
+
+#include "platform/Clock.h"
+#include "sim/Device.h"
+
+SimComPort::SimComPort(Clock& clock, sim::Device& device) : clock_(clock), device_(device)
+{
+    device_.onVanish = [this] { vanished(); };
+}
+
+SimComPort::~SimComPort()
+{
+    cancelInFlight();
+    if (lineErrorEvent_)
+        clock_.cancel(lineErrorEvent_);
+    device_.onVanish = nullptr;
+}
+
+bool SimComPort::open()
+{
+    if (open_)
+        return true;
+    if (device_.vanished()) {
+        error_ = QStringLiteral("device vanished");
+        return false;
+    }
+    if (!available_.isEmpty() && !available_.contains(portName_)) {
+        error_ = QStringLiteral("No such file or directory");
+        return false;
+    }
+    open_ = true;
+    error_.clear();
+    rx_.clear();
+    ++opens_;
+    return true;
+}
+
+void SimComPort::close()
+{
+    open_ = false;
+    rx_.clear();
+    cancelInFlight();
+}
+
+bool SimComPort::write(const QByteArray& bytes)
+{
+    if (!open_) {
+        error_ = QStringLiteral("port not open");
+        return false;
+    }
+    if (device_.vanished()) {
+        error_ = QStringLiteral("device vanished");
+        return false;
+    }
+    ++writes_;
+    const qint64 now = clock_.nowMs();
+    for (const sim::Chunk& c : device_.receive(bytes, parity_, now)) {
+        // The id is only known once scheduled; the callback looks it up then.
+        auto id = std::make_shared<int>(0);
+        *id = clock_.schedule(now + c.delayMs, [this, id, bytes = c.bytes] { deliver(*id, bytes); });
+        inFlight_.insert(*id, true);
+    }
+    return true;
+}
+
+QByteArray SimComPort::read(int count)
+{
+    if (count <= 0)
+        return QByteArray();
+    const QByteArray out = rx_.left(count);
+    rx_.remove(0, out.size());
+    return out;
+}
+
+void SimComPort::inject(const QByteArray& bytes)
+{
+    if (!open_ || bytes.isEmpty())
+        return;
+    rx_.append(bytes.left(kRxLimit - rx_.size()));
+    if (onRxChar && !rx_.isEmpty())
+        onRxChar(int(rx_.size()));
+}
+
+void SimComPort::deliver(int id, const QByteArray& bytes)
+{
+    if (!inFlight_.remove(id) || device_.vanished())
+        return;
+    inject(bytes);
+}
+
+void SimComPort::cancelInFlight()
+{
+    for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it)
+        clock_.cancel(it.key());
+    inFlight_.clear();
+}
+
+void SimComPort::vanished()
+{
+    // Reported like a driver's error event: from the event loop, once, and
+    // only to a port that is still open then.
+    if (!open_ || lineErrorEvent_)
+        return;
+    lineErrorEvent_ = clock_.schedule(clock_.nowMs(), [this] {
+        lineErrorEvent_ = 0;
+        if (open_ && onLineError)
+            onLineError();
+    });
+}

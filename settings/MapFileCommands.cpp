@@ -1,0 +1,99 @@
+// F2 and F3: map files (*.Qtx) holding one complete settings set together
+// with the identification of the controller it came from.
+#include "app/TForm1.h"
+#include "settings/MapFile.h"
+
+#include <QFile>
+
+namespace {
+const QString kDefaultName = QStringLiteral("noname.Qtx");
+constexpr int kReadBackRecords = 73; // records 6 to 72 are read back after a save
+} // namespace
+
+void TForm1::sBitBtn_savefile_F3Click()
+{
+    const QString path = platform_.chooseFile(true, ProgramDirectory, MapFileName.isEmpty() ? kDefaultName : MapFileName);
+    if (path.isEmpty())
+        return;
+    MapFileName = path;
+    if (!SaveMapFile())
+        return;
+    // Prove the records can be read again.
+    QFile f(MapFileName);
+    bool ok = f.open(QIODevice::ReadOnly);
+    for (int record = 6; ok && record < kReadBackRecords; ++record)
+        ok = f.seek(2 * record) && f.read(2).size() == 2;
+    if (!ok)
+        Box(MsgIcon::Error, QStringLiteral("Error on calculating Bcc data"));
+}
+
+bool TForm1::SaveMapFile()
+{
+    CheckIdentification();
+    if (IsNewerThanSoftware()) {
+        const int answer = Box(MsgIcon::Information,
+                               QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"),
+                               MsgCancel | MsgIgnore);
+        if (answer == MsgCancel)
+            return false;
+    }
+    std::array<int, 32> words{};
+    for (int n = 0; n < 32; ++n)
+        words[n] = PackSettingsWord(n);
+    // Written beside the old file and moved into place only when complete, so
+    // a failed save never destroys what the user had.
+    QString error;
+    if (!WriteFileAtomically(MapFileName, BuildMapFile(ShownIdentification(), words), &error)) {
+        Box(MsgIcon::Error, QStringLiteral("Error on saving data"));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::sBitBtn_openfile_F2Click()
+{
+    const QString path = platform_.chooseFile(false, ProgramDirectory, QString());
+    if (path.isEmpty())
+        return;
+    MapFileName = path;
+    OpenMapFile();
+
+    SetOnlineState(false);
+    ReceiveCount = 0;
+    ReceiveBuffer.clear();
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    EnableFunctionKeys(false);
+    ui.GroupBox_up_download_menu->setVisible(true);
+    ui.Button_cancel_Up_download_menu->setVisible(false);
+    ui.Button_stay_offline->setVisible(true);
+}
+
+void TForm1::OpenMapFile()
+{
+    QFile f(MapFileName);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    bool ok = f.isOpen();
+    const QByteArray identification = ok ? MapFileIdentification(bytes, &ok) : QByteArray();
+    if (!ok) {
+        Box(MsgIcon::Error, QStringLiteral("Error on reading file"));
+        return;
+    }
+    ui.StaticText_version_info->setText(QString::fromLatin1(identification));
+    CheckIdentification();
+    if (IsNewerThanSoftware()) {
+        Box(MsgIcon::Information,
+            QStringLiteral("The file is newer then the PC software\n\rplease download newer PC software"));
+        return;
+    }
+    for (int page = 1; page <= 4; ++page) {
+        const QByteArray pageBytes = MapFilePage(bytes, page, &ok);
+        if (!ok) {
+            Box(MsgIcon::Error, QStringLiteral("Error on reading file"));
+            return;
+        }
+        ParseSettingsPage(page, pageBytes);
+    }
+}

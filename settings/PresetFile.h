@@ -1,0 +1,18 @@
+#pragma once
+// The CAN preset file: delimited text, one preset per line after a title line.
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+// The delimiter of the file, judged from its first two lines: among , ; # tab
+// | @ * - + & the one that occurs equally often in both and most often; the
+// earlier in that order on a tie; a comma when none qualifies.
+char DetectDelimiter(const QString& line1, const QString& line2);
+// Splits one line; a field may be quoted ("" inside quotes is one quote).
+QStringList SplitDelimitedLine(const QString& line, char delimiter);
+// The whole file as rows of cells.
+QList<QStringList> ParsePresetFile(const QByteArray& bytes);
+// A whole number as the preset cells hold it: leading spaces, a sign, and "$"
+// or "0x" for hexadecimal. Anything else, an empty cell included, is none.
+std::optional<int> ParseWholeNumber(const QString& text);

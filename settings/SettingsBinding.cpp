@@ -1,0 +1,214 @@
+// The settings controls: the value a control shows is the setting. The record
+// is a snapshot taken when the options view opens, for its Cancel.
+#include "app/TForm1.h"
+#include "platform/ComboStyle.h"
+#include "platform/Widgets.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QVariant>
+
+namespace {
+struct CanSignalControls {
+    IntEdit* id;
+    QComboBox* type;
+    QComboBox* byteorder;
+    QComboBox* mode;
+    QComboBox* modeFormat;
+    QSpinBox* startbit;
+    QSpinBox* length;
+    QSpinBox* factor;
+    QSpinBox* modeStartbit;
+    QSpinBox* modeLength;
+    QSpinBox* modeNum;
+    QSpinBox* free;
+};
+
+CanSignalControls signalControls(const MainWindowUi& ui, int signal)
+{
+    switch (signal) {
+    case 0:
+        return {ui.AdvSpinEdit_RpmCan_Id, ui.sComboBox_RpmCan_flag_Type, ui.sComboBox_RpmCan_flag_Format,
+                ui.sComboBox_RpmCan_flag_Mode, ui.sComboBox_RpmCan_flag_Mode_Format,
+                ui.sDecimalSpinEdit_RpmCan_Startbit, ui.sDecimalSpinEdit_RpmCan_Length,
+                ui.sDecimalSpinEdit_RpmCan_Factor, ui.sDecimalSpinEdit_RpmCan_Mode_Startbit,
+                ui.sDecimalSpinEdit_RpmCan_Mode_Length, ui.sDecimalSpinEdit_RpmCan_Mode_Num,
+                ui.sDecimalSpinEdit_RpmCan_Free};
+    case 1:
+        return {ui.AdvSpinEdit_InjCan_Id, ui.sComboBox_InjCan_flag_Type, ui.sComboBox_InjCan_flag_Format,
+                ui.sComboBox_InjCan_flag_Mode, ui.sComboBox_InjCan_flag_Mode_Format,
+                ui.sDecimalSpinEdit_InjCan_Startbit, ui.sDecimalSpinEdit_InjCan_Length,
+                ui.sDecimalSpinEdit_InjCan_Factor, ui.sDecimalSpinEdit_InjCan_Mode_Startbit,
+                ui.sDecimalSpinEdit_InjCan_Mode_Length, ui.sDecimalSpinEdit_InjCan_Mode_Num,
+                ui.sDecimalSpinEdit_InjCan_Free};
+    default:
+        return {ui.AdvSpinEdit_PumpCan_Id, ui.sComboBox_PumpCan_flag_Type, ui.sComboBox_PumpCan_flag_Format,
+                ui.sComboBox_PumpCan_flag_Mode, ui.sComboBox_PumpCan_flag_Mode_Format,
+                ui.sDecimalSpinEdit_PumpCan_Startbit, ui.sDecimalSpinEdit_PumpCan_Length,
+                ui.sDecimalSpinEdit_PumpCan_Factor, ui.sDecimalSpinEdit_PumpCan_Mode_Startbit,
+                ui.sDecimalSpinEdit_PumpCan_Mode_Length, ui.sDecimalSpinEdit_PumpCan_Mode_Num,
+                ui.sDecimalSpinEdit_PumpCan_Free};
+    }
+}
+
+// A list takes the index as it is; one beyond its items leaves no selection.
+void setList(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
+
+// Pump settings in slot order 0..10: list, spin, spin, spin, spin, spin, list, list, spin, spin, spin.
+QWidget* pumpControl(const MainWindowUi& ui, int slot)
+{
+    switch (slot) {
+    case 0: return ui.ComboBox_Load_input;
+    case 1: return ui.SpinEdit_min_pump_current_at_loadinput;
+    case 2: return ui.SpinEdit_max_pump_current_at_loadinput;
+    case 3: return ui.SpinEdit_pump_current_decrease;
+    case 4: return ui.SpinEdit_Pump_min;
+    case 5: return ui.SpinEdit_Pump_max;
+    case 6: return ui.sComboBox_Pump_activate_input;
+    case 7: return ui.sComboBox_Prime_puls;
+    case 8: return ui.SpinEdit_Prime_puls_length;
+    case 9: return ui.SpinEdit_Prime_puls_current;
+    case 10: return ui.SpinEdit_load_input_lost_reaction;
+    case 11: return ui.ComboBox_CAN_Msg_preset_values;
+    default: return nullptr;
+    }
+}
+
+int readControl(QWidget* w)
+{
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return SelectedIndex(c);
+    if (auto* s = qobject_cast<QSpinBox*>(w))
+        return s->value();
+    return 0;
+}
+
+void writeControl(QWidget* w, int value)
+{
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        setList(c, value);
+    else if (auto* s = qobject_cast<QSpinBox*>(w))
+        s->setValue(value);
+}
+} // namespace
+
+SettingsRecord TForm1::ReadSettingsFromControls() const
+{
+    SettingsRecord r{};
+    for (int slot = 0; slot <= kSlotCanPreset; ++slot)
+        r[slot] = readControl(pumpControl(ui, slot));
+    r[kSlotReserved] = 0;
+    for (int signal = 0; signal < 3; ++signal) {
+        const CanSignalControls c = signalControls(ui, signal);
+        const int base = kSlotRpmCan + 9 * signal;
+        r[base + kCanId] = c.id->value();
+        r[base + kCanFlags] = PackCanFlags(
+            {SelectedIndex(c.type), SelectedIndex(c.byteorder), SelectedIndex(c.mode), SelectedIndex(c.modeFormat)});
+        r[base + kCanStartbit] = c.startbit->value();
+        r[base + kCanLength] = c.length->value();
+        r[base + kCanFactor] = c.factor->value();
+        r[base + kCanModeStartbit] = c.modeStartbit->value();
+        r[base + kCanModeLength] = c.modeLength->value();
+        r[base + kCanModeNum] = c.modeNum->value();
+        r[base + kCanFree] = c.free->value();
+    }
+    return r;
+}
+
+void TForm1::WriteSettingSlot(int slot, int value)
+{
+    if (slot < kSlotReserved) {
+        writeControl(pumpControl(ui, slot), value);
+        return;
+    }
+    if (slot == kSlotReserved || slot >= kSlotPumpCan + 9)
+        return;
+    const int signal = (slot - kSlotRpmCan) / 9;
+    const CanSignalControls c = signalControls(ui, signal);
+    switch ((slot - kSlotRpmCan) % 9) {
+    case kCanId: c.id->setValue(value); break;
+    case kCanFlags: {
+        const CanFlags f = UnpackCanFlags(value);
+        setList(c.modeFormat, f.modeFormat);
+        setList(c.mode, f.mode);
+        setList(c.type, f.type);
+        setList(c.byteorder, f.byteorder);
+        break;
+    }
+    case kCanStartbit: c.startbit->setValue(value); break;
+    case kCanLength: c.length->setValue(value); break;
+    case kCanFactor: c.factor->setValue(value); break;
+    case kCanModeStartbit: c.modeStartbit->setValue(value); break;
+    case kCanModeLength: c.modeLength->setValue(value); break;
+    case kCanModeNum: c.modeNum->setValue(value); break;
+    case kCanFree: c.free->setValue(value); break;
+    default: break;
+    }
+}
+
+void TForm1::CaptureSettings()
+{
+    Settings = ReadSettingsFromControls();
+    Settings[kSlotReserved] = 0;
+}
+
+void TForm1::RestoreSettings()
+{
+    for (int slot = 0; slot < int(Settings.size()); ++slot) {
+        if (slot != kSlotReserved)
+            WriteSettingSlot(slot, Settings[slot]);
+    }
+}
+
+void TForm1::ClearSettingsRecord() { Settings.fill(0); }
+
+int TForm1::PackSettingsWord(int word) const { return ::PackSettingsWord(ReadSettingsFromControls(), word); }
+
+void TForm1::ParseSettingsPage(int page, const QByteArray& bytes)
+{
+    for (const auto& [slot, value] : ::ParseSettingsPage(page, bytes))
+        WriteSettingSlot(slot, value);
+}
+
+void TForm1::RefreshCanModeControls(int signal)
+{
+    const CanSignalControls c = signalControls(ui, signal);
+    const bool m = SelectedIndex(c.mode) == 1;
+    c.mode->resize(m ? 50 : 97, c.mode->height());
+    SetDropDownButtonVisible(c.mode, !m);
+    c.modeNum->move(c.mode->x() + c.mode->width(), c.modeNum->y());
+    c.modeNum->setVisible(m);
+    c.modeFormat->setEnabled(m);
+    c.modeStartbit->setEnabled(m);
+    c.modeLength->setEnabled(m);
+}
+
+void TForm1::SetLostSignalEnabled(bool enabled)
+{
+    ui.SpinEdit_load_input_lost_reaction->setEnabled(enabled);
+    ui.sStickyLabel_load_input_lost_reaction->setEnabled(enabled);
+}
+
+void TForm1::ComboBox_Load_inputChange()
+{
+    const int index = SelectedIndex(ui.ComboBox_Load_input);
+    if (index < 0) {
+        Box(MsgIcon::Warning, QStringLiteral("Do not edit\r\nuse pulldown menu !!!"));
+        return;
+    }
+    SetLostSignalEnabled(index != 1);
+}
+
+void TForm1::sButton1Click()
+{
+    ui.GroupBox_CAN_settings->move(19, 45);
+    for (int signal = 0; signal < 3; ++signal)
+        RefreshCanModeControls(signal);
+    ui.GroupBox_CAN_settings->setVisible(true);
+}
+
+void TForm1::Button_CAN_settings_OkClick() { ui.GroupBox_CAN_settings->setVisible(false); }
+
+void TForm1::CanModeMouseDown(int signal) { SetDropDownButtonVisible(signalControls(ui, signal).mode, true); }
+
+void TForm1::CanModeChange(int signal) { RefreshCanModeControls(signal); }

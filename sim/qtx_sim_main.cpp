@@ -1,0 +1,106 @@
+// qtx-sim: the simulated dongle and controller on a pseudo-terminal. Prints
+// "PORT <slave path>" and serves requests until it is terminated.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+
+#include "platform/Clock.h"
+#include "sim/Device.h"
+#include "sim/Pty.h"
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// Written by the signal handler, read through the event loop.
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &c, 1);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qtx-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated Q-TX dongle and controller on a pseudo-terminal"));
+    parser.addHelpOption();
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the simulation."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Write every request to FILE."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption latencyOpt(QStringLiteral("latency"), QStringLiteral("Answer delay in ms."),
+                                        QStringLiteral("MS"));
+    const QCommandLineOption slowOpt(QStringLiteral("slow"), QStringLiteral("Split answers and add stray bytes."));
+    const QCommandLineOption silentOpt(QStringLiteral("silent-after"),
+                                       QStringLiteral("Stop answering after N answers."), QStringLiteral("N"));
+    const QCommandLineOption dongleOpt(QStringLiteral("dongle-id"), QStringLiteral("Dongle identification."),
+                                       QStringLiteral("TEXT"));
+    const QCommandLineOption controllerOpt(QStringLiteral("controller-id"),
+                                           QStringLiteral("Controller identification."), QStringLiteral("TEXT"));
+    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt});
+    parser.process(app);
+
+    auto number = [&](const QCommandLineOption& o, qlonglong max) {
+        bool ok = false;
+        const qlonglong v = parser.value(o).toLongLong(&ok);
+        if (!ok || v < 0 || v > max) {
+            std::fprintf(stderr, "qtx-sim: bad value for --%s: %s\n", qPrintable(o.names().first()),
+                         qPrintable(parser.value(o)));
+            std::exit(2);
+        }
+        return v;
+    };
+
+    QtClock clock;
+    sim::Device device(quint32(number(seedOpt, 0xFFFFFFFFll)));
+    if (parser.isSet(latencyOpt))
+        device.latencyMs = int(number(latencyOpt, 60000));
+    if (parser.isSet(slowOpt))
+        device.setSlowLine(true, true, 0);
+    if (parser.isSet(dongleOpt))
+        device.dongleId = parser.value(dongleOpt).toLatin1();
+    if (parser.isSet(controllerOpt))
+        device.controllerId = parser.value(controllerOpt).toLatin1();
+
+    sim::PtyServer server(clock, device);
+    if (parser.isSet(silentOpt))
+        server.setSilentAfter(int(number(silentOpt, 1 << 30)));
+    if (parser.isSet(logOpt) && !server.setLogFile(parser.value(logOpt))) {
+        std::fprintf(stderr, "qtx-sim: cannot write %s: %s\n", qPrintable(parser.value(logOpt)),
+                     qPrintable(server.errorString()));
+        return 1;
+    }
+    if (!server.start()) {
+        std::fprintf(stderr, "qtx-sim: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+
+    // SIGTERM and SIGINT end the event loop, so everything is closed in order.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        std::perror("qtx-sim: socketpair");
+        return 1;
+    }
+    QSocketNotifier terminate(signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&terminate, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    std::printf("PORT %s\n", qPrintable(server.slavePath()));
+    std::fflush(stdout);
+    const int rc = app.exec();
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    return rc;
+}

@@ -1,0 +1,143 @@
+// Help documents, the mode information window and display scaling.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "app/AuxWindows.h"
+#include "app/ScaleFile.h"
+#include "harness/Harness.h"
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+const QString kEng = "Quick-start Quorvel Q-TX (ENG).pdf";
+const QString kNl = "Quick-start Quorvel Q-TX (NL).pdf";
+} // namespace
+
+TEST(Help, DocumentChosenByLanguageIni)
+{
+    const struct {
+        QByteArray language; // empty: no file
+        bool documentPresent;
+        QString document;
+        QStringList boxes;
+    } cases[] = {
+        {QByteArray::fromHex("01000000"), true, kEng, {}},
+        {QByteArray::fromHex("03000000FF"), true, kNl, {}},
+        {QByteArray::fromHex("02000000"), true, kEng, {}},
+        {QByteArray::fromHex("030000"), true, kEng, {"Can't find: Language.ini"}},
+        {{}, true, kEng, {"Can't find: Language.ini"}},
+        {QByteArray::fromHex("03000000"), false, kNl, {"Can't find:  " + kNl}},
+    };
+    for (const auto& c : cases) {
+        Harness h({"-O", "-C"});
+        if (!c.language.isEmpty())
+            writeFile(h.dir() + "Language.ini", c.language);
+        if (c.documentPresent) {
+            writeFile(h.dir() + kEng, "%PDF");
+            writeFile(h.dir() + kNl, "%PDF");
+        }
+        h.form().FormKeyDown(112, false);
+        EXPECT_EQ(h.form().HelpDocumentName, c.document);
+        EXPECT_EQ(h.boxes().texts(), c.boxes);
+        EXPECT_EQ(h.openedDocuments, c.documentPresent ? QStringList{h.dir() + c.document} : QStringList{});
+    }
+}
+
+TEST(ModeInfo, TheQuestionMarkTogglesTheWindow)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    EXPECT_FALSE(f.ui.AdvSmoothStatusIndicator1->isHidden());
+    f.AdvSmoothStatusIndicator1Click();
+    EXPECT_TRUE(f.aux_.form3->isVisible());
+    EXPECT_EQ(f.aux_.form3->height(), 536);
+    f.AdvSmoothStatusIndicator1Click();
+    EXPECT_FALSE(f.aux_.form3->isVisible());
+}
+
+TEST(Scaling, ScaleFileAndFontWorkedValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/sc.ini";
+    EXPECT_EQ(ReadScaleFile(path), 96) << "missing";
+    ASSERT_TRUE(WriteScaleFile(path, 120));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Hex(f.readAll()), "78 00 00 00");
+    EXPECT_EQ(ReadScaleFile(path), 120);
+    for (const auto& [bytes, ppi] : {std::pair<QByteArray, int>{QByteArray::fromHex("7800"), 96},
+                                     {QByteArray::fromHex("00000000"), 96},
+                                     {QByteArray::fromHex("FA00FFFF"), 250}}) {
+        QFile w(path);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(bytes);
+        w.close();
+        EXPECT_EQ(ReadScaleFile(path), ppi) << Hex(bytes).toStdString();
+    }
+    EXPECT_EQ(DashboardFontPercent(96, 96), 100);
+    EXPECT_EQ(DashboardFontPercent(120, 96), 80);
+    EXPECT_EQ(DashboardFontPercent(144, 96), 67);
+    EXPECT_EQ(DashboardFontPercent(96, 144), 150);
+}
+
+TEST(Scaling, ChangeSaveAndCancel)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.sBitBtn_options_F4Click();
+    f.Button_ScalingClick();
+    EXPECT_TRUE(f.ui.sGroupBox_Scaling->isVisibleTo(&f));
+    EXPECT_EQ(f.ui.Label_New_PPI->text(), "Change from 96 PPI to :");
+    EXPECT_FALSE(f.ui.Button_Save_Scaling->isVisibleTo(&f));
+
+    f.ui.sDecimalSpinEdit_New_PPI->setValue(120);
+    f.Button_Change_scaling_mainClick();
+    EXPECT_EQ(f.CurrentScale, 120);
+    EXPECT_EQ(f.width(), 789 * 120 / 96);
+    EXPECT_TRUE(f.ui.Button_Save_Scaling->isVisibleTo(&f));
+
+    f.Button_Cancel_ScalingClick();
+    EXPECT_EQ(f.CurrentScale, 96);
+    EXPECT_EQ(f.size(), QSize(789, 754)) << "back to the designed size exactly";
+    EXPECT_TRUE(f.ui.sGroupBox_Scaling->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_FALSE(QFile::exists(h.dir() + "sc.ini"));
+
+    f.ui.sDecimalSpinEdit_New_PPI->setValue(120);
+    f.Button_Change_scaling_mainClick();
+    f.Button_Save_ScalingClick();
+    EXPECT_EQ(ReadScaleFile(h.dir() + "sc.ini"), 120);
+    EXPECT_EQ(f.SavedPPI, 120);
+    EXPECT_FALSE(f.ui.Panel_Options->isVisibleTo(&f));
+
+    // The next start draws at the saved scale.
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    const QString saved = h.dir() + "sc.ini";
+    o.before = [&](Harness& next) { QFile::copy(saved, next.dir() + "sc.ini"); };
+    Harness next(o);
+    EXPECT_EQ(next.form().CurrentScale, 120);
+    EXPECT_EQ(next.form().width(), 789 * 120 / 96 + (789 * 120 % 96 >= 48 ? 1 : 0));
+}
+
+TEST(Scaling, CancelOfTheGroupBringsThePumpSettingsBack)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.sBitBtn_options_F4Click();
+    f.Button_ScalingClick();
+    EXPECT_FALSE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    f.Button_Cancel_Scaling_mainClick();
+    EXPECT_FALSE(f.ui.sGroupBox_Scaling->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.Button_ok_Options_menu->isVisibleTo(&f));
+}

@@ -1,0 +1,204 @@
+// Start-up, switches, the window and its online/offline look.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "harness/Harness.h"
+
+TEST(Startup, SwitchesAreReadFromTheFirstThreeParameters)
+{
+    const struct {
+        QStringList args;
+        bool splash;
+        bool autoConnect;
+        bool testMode;
+    } cases[] = {
+        {{}, true, true, false},
+        {{"-O"}, false, true, false},
+        {{"-o"}, true, true, false}, // "-O" is exact
+        {{"-O", "-C"}, false, false, false},
+        {{"-O", "-c"}, false, false, false},
+        {{"-O", "-t"}, false, true, true},
+        {{"-T", "-C", "-O"}, false, false, true},
+        {{"x", "y", "z", "-C"}, true, true, false}, // a fourth parameter counts for nothing
+        {{"x", "y", "z", "-O"}, true, true, false},
+    };
+    for (const auto& c : cases) {
+        Harness h(c.args);
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(h.modalRuns, c.splash ? 1 : 0);
+        EXPECT_EQ(h.form().AutoConnect, c.autoConnect);
+        EXPECT_EQ(h.form().TestMode, c.testMode);
+        EXPECT_EQ(h.form().ui.StaticText_version_info->text(), c.testMode ? "QTXAAB001" : "QTXAAC001");
+        EXPECT_EQ(h.form().ui.Button_mmu_weergeven->isVisibleTo(&h.form()), c.testMode);
+        EXPECT_EQ(h.form().Timer4.enabled(), c.autoConnect);
+    }
+}
+
+TEST(Startup, TheWindowAsDesigned)
+{
+    Harness h;
+    TForm1& f = h.form();
+    EXPECT_EQ(f.windowTitle(), "Quorvel Fuel pump controller Q-TX A1.05");
+    EXPECT_EQ(f.size(), QSize(789, 754));
+    EXPECT_EQ(f.ui.Label_comm_errors->text(), "Comm errors: 0");
+    EXPECT_EQ(f.ui.GroupBox_gauge_up_down_loading->title(), "Up_loading");
+    EXPECT_TRUE(f.ui.GroupBox_gauge_up_down_loading->isVisibleTo(&f));
+    // The designed dashboard is the online look: the program starts online.
+    EXPECT_TRUE(f.IsOnline());
+    EXPECT_EQ(f.ui.Panel_dashbord->captionText(), "");
+    EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
+    EXPECT_TRUE(f.ui.sBitBtn_Help_F1->isEnabled());
+    for (int t : {1, 2, 3, 5, 6, 7})
+        EXPECT_FALSE((t == 1 ? f.Timer1 : t == 2 ? f.Timer2 : t == 3 ? f.Timer3 : t == 5 ? f.Timer5
+                                                     : t == 6 ? f.Timer6 : f.Timer7).enabled()) << t;
+    const struct {
+        const Timer& timer;
+        int interval;
+    } intervals[] = {{f.Timer1, 100}, {f.Timer2, 500}, {f.Timer3, 30}, {f.Timer4, 80},
+                     {f.Timer5, 500}, {f.Timer6, 60000}, {f.Timer7, 1000}};
+    for (const auto& i : intervals)
+        EXPECT_EQ(i.timer.interval(), i.interval) << i.timer.name().toStdString();
+}
+
+TEST(Startup, WithoutAutoConnectNothingIsSent)
+{
+    Harness h({"-O", "-C"});
+    h.run(3000);
+    EXPECT_TRUE(h.wire().isEmpty());
+    EXPECT_TRUE(h.form().IsOnline()) << "keeps its designed look";
+    EXPECT_FALSE(h.port().isOpen());
+}
+
+TEST(StatusLook, OfflineAndOnline)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.ui.Label_PumpRPM_waarde->setCaptionText("3000");
+    f.port().setPortName("COM1");
+    ASSERT_TRUE(f.port().open());
+
+    f.SetOnlineState(false);
+    EXPECT_FALSE(f.IsOnline());
+    EXPECT_FALSE(f.port().isOpen());
+    EXPECT_EQ(f.ui.Panel_dashbord->color(), 4075260);
+    EXPECT_EQ(f.ui.Panel_dashbord->colorTo(), 2105599);
+    EXPECT_EQ(f.ui.Panel_dashbord->colorMirror(), 2105599);
+    EXPECT_EQ(f.ui.Panel_dashbord->colorMirrorTo(), 4075260);
+    EXPECT_EQ(f.ui.Panel_dashbord->captionText(), "Communication is offline");
+    EXPECT_TRUE(f.ui.Label_Panel_dashboard_offline->isVisibleTo(&f));
+    EXPECT_EQ(f.ui.Label_Panel_dashboard_offline->text(), "Press F10 for online");
+    EXPECT_FALSE(f.ui.GroupBox_gauge_up_down_loading->isVisibleTo(&f));
+    for (GradientPanel* p : f.ui.valueDisplays())
+        EXPECT_EQ(p->captionText(), "0") << p->objectName().toStdString();
+    for (QWidget* w : {static_cast<QWidget*>(f.ui.Panel_PumpRPM), static_cast<QWidget*>(f.ui.Panel_Fuel_pump_led),
+                       static_cast<QWidget*>(f.ui.sBitBtn_up_download_F7), static_cast<QWidget*>(f.ui.Panel_inlettemp)})
+        EXPECT_FALSE(w->isVisibleTo(&f)) << w->objectName().toStdString();
+
+    f.SetOnlineState(true);
+    EXPECT_TRUE(f.IsOnline());
+    EXPECT_FALSE(f.port().isOpen()) << "going online does not open the port";
+    EXPECT_EQ(f.ui.Panel_dashbord->colorTo(), 3947580);
+    EXPECT_EQ(f.ui.Panel_dashbord->colorMirrorTo(), 6447714);
+    EXPECT_EQ(f.ui.Panel_dashbord->captionText(), "");
+    EXPECT_FALSE(f.ui.Label_Panel_dashboard_offline->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.Panel_InjCan->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.sBitBtn_up_download_F7->isVisibleTo(&f));
+    EXPECT_FALSE(f.ui.Panel_inlettemp->isVisibleTo(&f));
+}
+
+TEST(StatusLook, LiveAndStaleSchemes)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.SetDashboardActive(false);
+    EXPECT_EQ(f.ui.Label_InjCan_waarde->captionColorStart(), 2697513);
+    EXPECT_EQ(f.ui.Label_InjCan_waarde->captionColorEnd(), 8421504);
+    EXPECT_EQ(f.ui.Panel_diagnostic_Led->colorTo(), 12632256);
+    EXPECT_FALSE(f.ui.Label_InputVoltage_waarde->isEnabled());
+    f.SetDashboardActive(true);
+    EXPECT_EQ(f.ui.Label_InjCan_waarde->captionColorStart(), 16777215);
+    EXPECT_EQ(f.ui.Panel_diagnostic_Led->borderColor(), 10066329);
+    EXPECT_EQ(f.ui.Panel_diagnostic_Led->color(), 0);
+    EXPECT_TRUE(f.ui.Label_InputVoltage_waarde->isEnabled());
+
+    const struct {
+        unsigned code;
+        int fill[5];
+    } schemes[] = {
+        {0, {0, 12632256, 12632256, 0, 0}},
+        {1, {0, 0, 0, 0, 10066329}},
+        {2, {65280, 65280, 536870911, 536870911, 0}},
+        {3, {255, 255, 536870911, 536870911, 0}},
+    };
+    for (const auto& s : schemes) {
+        GradientPanel* p = f.ui.Panel_Fuel_pump_led;
+        f.ApplyPanelScheme(p, s.code);
+        EXPECT_EQ((std::vector<int>{p->color(), p->colorTo(), p->colorMirror(), p->colorMirrorTo(), p->borderColor()}),
+                  std::vector<int>(std::begin(s.fill), std::end(s.fill)))
+            << s.code;
+    }
+}
+
+TEST(Startup, ClosingStopsTheLinkTimers)
+{
+    Harness h;
+    h.run(200); // connecting
+    h.form().close();
+    for (const Timer* t : {&h.form().Timer1, &h.form().Timer2, &h.form().Timer3, &h.form().Timer4})
+        EXPECT_FALSE(t->enabled()) << t->name().toStdString();
+    const int sent = h.wire().size();
+    h.run(5000);
+    EXPECT_EQ(h.wire().size(), sent) << "nothing is sent after closing";
+}
+
+TEST(Transmitter, PortClosedWritesNothingAndSaysSo)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.ReceiveBuffer = "kept";
+    f.ReceiveCount = 4;
+    EXPECT_FALSE(f.SendRequest("D"));
+    EXPECT_TRUE(h.wire().isEmpty());
+    EXPECT_EQ(f.ReceiveBuffer, "kept");
+    EXPECT_EQ(f.ReceiveCount, 4);
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    const auto& box = h.boxes().shown().first();
+    EXPECT_EQ(box.text, "USB rrrrr communicatie error");
+    EXPECT_EQ(box.icon, MsgIcon::Error);
+    EXPECT_EQ(box.buttons, int(MsgOk));
+    EXPECT_EQ(box.topLeft, QPoint(200, 200));
+}
+
+TEST(Transmitter, WriteErrorStopsTheLinkAndGoesOffline)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    ASSERT_TRUE(f.OpenSelectedPort());
+    f.Timer1.setEnabled(true);
+    f.Timer4.setEnabled(true);
+    h.device().next(sim::Fault::Vanish);
+    h.boxes().clear();
+    EXPECT_FALSE(f.SendRequest("D"));
+    EXPECT_FALSE(f.Timer1.enabled());
+    EXPECT_FALSE(f.Timer2.enabled());
+    EXPECT_FALSE(f.Timer4.enabled());
+    EXPECT_FALSE(f.IsOnline());
+    EXPECT_FALSE(f.port().isOpen());
+    EXPECT_TRUE(h.boxes().texts().contains("USB communication error"));
+}
+
+TEST(MessageBoxes, PlacedBesideTheMainWindow)
+{
+    Harness h({"-O", "-C"});
+    h.form().move(0, 0);
+    h.form().Box(MsgIcon::Warning, "x");
+    h.form().move(40, 30);
+    h.form().Box(MsgIcon::Warning, "y");
+    ASSERT_EQ(h.boxes().shown().size(), 2);
+    EXPECT_EQ(h.boxes().shown()[0].topLeft, QPoint(200, 200));
+    EXPECT_EQ(h.boxes().shown()[1].topLeft, QPoint(240, 230));
+}

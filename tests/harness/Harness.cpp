@@ -1,0 +1,47 @@
+#include "harness/Harness.h"
+
+#include <QFile>
+
+Harness::Harness(Options options) : port_(clock_, device_)
+{
+    // The program folder holds what the program ships beside itself.
+    QFile::copy(QStringLiteral(QTX_DATA_DIR "/Can_preset_QTX.mmu"), dir() + QStringLiteral("Can_preset_QTX.mmu"));
+    if (options.before)
+        options.before(*this);
+    FormPlatform p;
+    p.clock = &clock_;
+    p.port = &port_;
+    p.boxes = &boxes_;
+    p.execModal = [this](QDialog*) {
+        ++modalRuns;
+        return 1;
+    };
+    p.chooseFile = [this](bool, const QString&, const QString&) { return nextFile; };
+    p.openDocument = [this](const QString& path) { openedDocuments << path; };
+    p.programDirectory = dir();
+    p.args = options.args;
+    form_ = std::make_unique<TForm1>(p);
+    if (options.show)
+        show();
+}
+
+Harness::~Harness()
+{
+    form_.reset();
+}
+
+void Harness::show() { form_->show(); }
+
+QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+QStringList Harness::wire() const
+{
+    QStringList out;
+    for (const auto& e : device_.log()) {
+        if (e.request.size() == 1 && e.request[0] >= 'A' && e.request[0] <= 'z')
+            out << QString::fromLatin1(e.request);
+        else
+            out << Hex(e.request);
+    }
+    return out;
+}

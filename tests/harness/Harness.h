@@ -1,0 +1,67 @@
+#pragma once
+// The whole program in virtual time against the simulated dongle and
+// controller: timers and device bytes run in time order as the test advances
+// the clock.
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "app/TForm1.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SimComPort.h"
+#include "sim/Device.h"
+
+class Harness {
+public:
+    struct Options {
+        QStringList args = {QStringLiteral("-O")};
+        // Runs before the window is created: program folder files, device state.
+        std::function<void(Harness&)> before;
+        bool show = true;
+    };
+
+    Harness() : Harness(Options{}) {}
+    explicit Harness(QStringList args) : Harness(Options{std::move(args), {}, true}) {}
+    explicit Harness(Options options);
+    ~Harness();
+
+    TForm1& form() { return *form_; }
+    sim::Device& device() { return device_; }
+    const sim::Device& device() const { return device_; }
+    SimComPort& port() { return port_; }
+    RecordingMessageBoxes& boxes() { return boxes_; }
+    VirtualClock& clock() { return clock_; }
+    QString dir() const { return dir_.path() + QLatin1Char('/'); }
+
+    void show();
+    void run(qint64 ms) { clock_.advance(ms); }
+    // Runs until `pred` holds, at most `limitMs`; returns whether it came true.
+    bool runUntil(const std::function<bool()>& pred, qint64 limitMs = 10000)
+    {
+        return clock_.runUntil(pred, limitMs);
+    }
+
+    // The requests the device has received, each as text: single printable
+    // bytes as themselves, frames as hex ("V", "S", "82 10 ...").
+    QStringList wire() const;
+    // Request texts since the last clearWire().
+    void clearWire() { device_.clearLog(); }
+    // The path chooseFile answers next (empty: the user cancels).
+    QString nextFile;
+    int modalRuns = 0;
+    QStringList openedDocuments;
+
+private:
+    QTemporaryDir dir_;
+    VirtualClock clock_;
+    sim::Device device_;
+    SimComPort port_;
+    RecordingMessageBoxes boxes_;
+    std::unique_ptr<TForm1> form_;
+};
+
+// Bytes as spaced upper-case hex.
+QString Hex(const QByteArray& bytes);

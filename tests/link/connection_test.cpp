@@ -1,0 +1,300 @@
+// The connection sequence, its failure paths and the receive state machine,
+// in virtual time against the simulated dongle and controller.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include "harness/Harness.h"
+#include "link/Frames.h"
+
+namespace {
+const char* kSetup1 = "82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE";
+const char* kSetup2 = "83 18 08 1F FF FF FF 1F FF F9 F0 00 00 00 00 C6";
+const char* kSetup3 = "84 08 8C";
+const char* kAccess = "61 41 42 43 44 6B";
+
+QString parityOf(const sim::LogEntry& e) { return e.parity == Parity::Mark ? "M" : "S"; }
+
+QStringList wireWithParity(const Harness& h)
+{
+    QStringList out;
+    const QStringList w = h.wire();
+    for (int i = 0; i < w.size(); ++i)
+        out << w[i] + "/" + parityOf(h.device().log()[i]);
+    return out;
+}
+} // namespace
+
+TEST(Connection, StartUpSequenceOnTheWire)
+{
+    Harness h;
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 7; }));
+    EXPECT_EQ(wireWithParity(h).mid(0, 7),
+              (QStringList{"V/S", QString(kSetup1) + "/S", QString(kSetup2) + "/S", QString(kSetup3) + "/S", "V/M",
+                           "S/M", QString(kAccess) + "/M"}));
+    const auto& log = h.device().log();
+    const int latency = h.device().latencyMs;
+    EXPECT_EQ(log[0].timeMs, 80) << "Timer4 starts the connection 80 ms after showing";
+    EXPECT_EQ(log[1].timeMs - log[0].timeMs, latency) << "set-up follows the dongle's answer at once";
+    EXPECT_EQ(log[4].timeMs - log[3].timeMs, latency + 80) << "controller identification 80 ms after the 0x84 echo";
+    EXPECT_EQ(log[5].timeMs - log[4].timeMs, latency + 30) << "serial number on the 30 ms step";
+    EXPECT_EQ(log[6].timeMs - log[5].timeMs, latency);
+
+    TForm1& f = h.form();
+    EXPECT_TRUE(f.IsOnline());
+    EXPECT_EQ(f.port().parity(), Parity::Mark);
+    EXPECT_EQ(f.ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
+    EXPECT_EQ(f.ui.StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
+
+TEST(Connection, SilenceGivesSixSendsThenOfflineWithoutAMessage)
+{
+    Harness h({"-O"});
+    h.device().next(sim::Fault::Silent);
+    h.run(4000);
+    QList<qint64> times;
+    for (const auto& e : h.device().log())
+        times << e.timeMs;
+    EXPECT_EQ(h.wire(), QStringList(6, "V"));
+    EXPECT_EQ(times, (QList<qint64>{80, 580, 1080, 1580, 2080, 2580}));
+    EXPECT_FALSE(h.form().IsOnline());
+    EXPECT_FALSE(h.port().isOpen());
+    EXPECT_TRUE(h.boxes().shown().isEmpty());
+    EXPECT_EQ(h.form().CommErrorCount, 0);
+}
+
+TEST(Connection, ARejectedAnswerIsSentAgain80msLater)
+{
+    Harness h({"-O"});
+    // Faults apply to answers not yet produced: set it while the 0x84 echo
+    // is on its way, so it hits the controller's identification.
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 4; }));
+    h.device().next(sim::Fault::BadChecksum);
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 6; }));
+    const auto& log = h.device().log();
+    EXPECT_EQ(h.wire()[5], "V");
+    EXPECT_EQ(log[5].timeMs - log[4].timeMs, h.device().latencyMs + 80);
+    EXPECT_EQ(h.form().ui.Label_comm_errors->text(), "Comm errors: 1");
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 7; }));
+    EXPECT_EQ(h.wire()[6], "S") << "the sequence goes on after the re-send";
+}
+
+TEST(Connection, MissingPortIsRetriedOnceThenReported)
+{
+    Harness::Options o;
+    o.before = [](Harness& h) { h.port().setAvailablePorts({"COM7"}); };
+    Harness h(o);
+    h.run(100);
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << "the first failure is silent";
+    EXPECT_TRUE(h.form().Timer5.enabled());
+    h.run(600);
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_EQ(h.boxes().shown()[0].text, "COM port not available or USB cable not connected");
+    EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(h.form().IsOnline());
+    EXPECT_FALSE(h.form().FirstConnectAttempt);
+}
+
+TEST(Connection, AForeignDongleIsRefused)
+{
+    Harness h({"-O"});
+    h.device().next(sim::Fault::ForeignDongle);
+    h.run(500);
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    const auto& box = h.boxes().shown()[0];
+    EXPECT_TRUE(box.text.startsWith("This CAN dongle version nr : Q03"));
+    EXPECT_TRUE(box.text.endsWith("\r\r\nis not supported by this software \r\r\nCall your software supplier for "
+                                  "information !!!"));
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_FALSE(h.form().IsOnline());
+    EXPECT_EQ(h.wire(), QStringList{"V"});
+}
+
+TEST(Connection, ANonQtxControllerOnTheDownloadPath)
+{
+    const struct {
+        QString shown;
+        QStringList boxes;
+    } cases[] = {
+        {"QTXAAC001",
+         {"This version nr : XYZAAC001\r\r\nis not supported by this software \r\r\nCall your software supplier for "
+          "information !!!",
+          "This software is for Quorvel Fuel Pump controller only\r\r\nCall your Software supplier for the correct "
+          "version !!!"}},
+        {"Q-RNAAC001",
+         {"This version nr : XYZAAC001\r\r\nis not supported by this software \r\r\nCall your software supplier for "
+          "information !!!"}},
+    };
+    for (const auto& c : cases) {
+        Harness h({"-O", "-C"});
+        h.device().controllerId = "XYZAAC001";
+        h.form().ui.StaticText_version_info->setText(c.shown);
+        // "Q-RN..." is not ours, and its fourth letter makes it newer: go on.
+        h.boxes().answer(MsgOk);
+        h.boxes().answer(MsgOk);
+        h.boxes().answer(MsgIgnore);
+        h.form().sBitBtn_DownloadClick();
+        h.boxes().clear(); // the download start checks the shown identification itself
+        h.run(1000);
+        QStringList texts = h.boxes().texts();
+        EXPECT_EQ(texts, c.boxes) << c.shown.toStdString();
+        EXPECT_FALSE(h.form().IsOnline());
+        EXPECT_FALSE(h.wire().contains(kAccess));
+    }
+}
+
+TEST(Connection, PortSearchWhereNoPortAnswers)
+{
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    o.before = [](Harness& h) {
+        h.port().setAvailablePorts({"ttyA", "ttyB", "ttyC"});
+        h.device().next(sim::Fault::Silent);
+    };
+    Harness h(o);
+    TForm1& f = h.form();
+    f.ui.ComboBox_Manual_select_comport->clear();
+    for (int i = 0; i < 10; ++i)
+        f.ui.ComboBox_Manual_select_comport->addItem(i < 3 ? QString("tty%1").arg(QChar('A' + i)) : QString("none%1").arg(i));
+    f.PortIndex = 0;
+    f.ui.Panel_searching_com_port->setVisible(true);
+    f.LinkAction = 19;
+    f.Timer4.setEnabled(true);
+    h.run(30000);
+    EXPECT_EQ(h.wire(), QStringList(18, "V")) << "each of the three ports probed six times";
+    EXPECT_EQ(h.port().opens(), 3);
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_EQ(h.boxes().shown()[0].text, "No COM port or connection is found\r\nplease check USB cable and that the "
+                                         "power(12V) is connected to ECU ");
+    EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
+    EXPECT_FALSE(f.ui.Panel_searching_com_port->isVisibleTo(&f));
+    EXPECT_EQ(f.PortIndex, 11);
+}
+
+TEST(Connection, PortSearchFindsTheDongle)
+{
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    o.before = [](Harness& h) { h.port().setAvailablePorts({"ttyUSB1"}); };
+    Harness h(o);
+    TForm1& f = h.form();
+    f.ui.ComboBox_Manual_select_comport->clear();
+    f.ui.ComboBox_Manual_select_comport->addItems({"ttyUSB0", "ttyUSB1", "ttyS0"});
+    f.PortIndex = 0;
+    f.ui.Panel_searching_com_port->setVisible(true);
+    f.LinkAction = 19;
+    f.Timer4.setEnabled(true);
+    h.run(2000);
+    EXPECT_EQ(f.ui.Edit_commport->text(), "ttyUSB1");
+    EXPECT_EQ(f.ui.sBitBtn_comport->text(), "ttyUSB1");
+    EXPECT_FALSE(f.ui.Panel_searching_com_port->isVisibleTo(&f));
+    EXPECT_TRUE(h.boxes().shown().isEmpty());
+}
+
+TEST(Receiver, AnswersSplitOverSeveralEventsAreJoined)
+{
+    Harness h({"-O"});
+    // Answers of the shortest length the protocol allows: a longer serial
+    // number split after its eighth byte would be judged too early.
+    h.device().serialNumber = "240117";
+    h.device().setSlowLine(true, false, 0);
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().contains(kAccess); }));
+    EXPECT_TRUE(h.form().IsOnline());
+    EXPECT_EQ(h.form().CommErrorCount, 0);
+    EXPECT_EQ(h.form().ui.StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
+}
+
+TEST(Receiver, AStrayByteIsTakenAsTheChecksumAndRejected)
+{
+    Harness h({"-O"});
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 5; })); // "V" sent, its answer on the way
+    h.device().next(sim::Fault::StrayByte); // hits the serial number's answer
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 7; }));
+    EXPECT_EQ(h.wire()[6], "S") << "the serial number is asked again";
+    EXPECT_EQ(h.form().CommErrorCount, 1);
+}
+
+TEST(Receiver, BytesArrivingWhileBusyAreReadLaterTogether)
+{
+    Harness h({"-O"});
+    TForm1& f = h.form();
+    // After the 0x84 echo, before the controller's identification is asked.
+    ASSERT_TRUE(h.runUntil([&] { return f.LinkAction == -1 && f.Timer4.enabled(); }));
+    h.device().next(sim::Fault::Split);
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 5; }));
+    f.LinkBusy = true;
+    ASSERT_TRUE(h.runUntil([&] { return h.port().bytesAvailable() > 0; }, 100));
+    const int waiting = h.port().bytesAvailable();
+    EXPECT_TRUE(f.ReceiveBuffer.isEmpty()) << "nothing is read while busy";
+    f.LinkBusy = false;
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 6; }, 200));
+    EXPECT_LT(waiting, 11);
+    EXPECT_EQ(h.wire()[5], "S") << "the identification was accepted from both parts";
+}
+
+TEST(Receiver, FirstByteFilter)
+{
+    const struct {
+        quint8 pending;
+        QByteArray bytes;
+        bool emptied;
+    } cases[] = {
+        {Tag::LiveData, QByteArray(1, 'Y'), false}, // passes the filter, then recovery
+        {Tag::LiveData, QByteArray(1, '\0'), true},
+        {Tag::SerialNumber, QByteArray("\x07" "abc"), true},
+    };
+    for (const auto& c : cases) {
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        ASSERT_TRUE(f.OpenSelectedPort());
+        f.PendingCommand = c.pending;
+        h.port().inject(c.bytes);
+        EXPECT_EQ(f.ReceiveBuffer.isEmpty(), c.emptied) << Hex(c.bytes).toStdString();
+        EXPECT_EQ(f.LinkAction, 6);
+        EXPECT_TRUE(f.Timer4.enabled());
+        EXPECT_TRUE(f.LinkBusy);
+    }
+}
+
+TEST(Receiver, GarbageNeverCrashesNorGrowsTheBuffer)
+{
+    const quint8 tags[] = {Tag::Probe, Tag::Connect, Tag::Setup1, Tag::Setup2, Tag::Setup3, Tag::Version,
+                           Tag::VersionForDownload, Tag::SerialNumber, Tag::AccessLevel, Tag::AccessLevelForDownload,
+                           Tag::ReadBlock, Tag::WriteWord, Tag::WriteTestOutput, Tag::LiveData, Tag::Restart,
+                           Tag::Lock, Tag::SendAccessLevel, Tag::CheckPassword, Tag::ChangePassword, 0};
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    QRandomGenerator rng(20261215);
+    const QByteArray answerLetters("ABCDLPRSVYZafp\x82\x83\x84");
+    for (quint8 tag : tags) {
+        for (int round = 0; round < 40; ++round) {
+            if (!f.port().isOpen())
+                ASSERT_TRUE(f.OpenSelectedPort());
+            f.PendingCommand = tag;
+            f.LinkBusy = false;
+            f.BlockLength = int(rng.bounded(1, 17));
+            f.ReceiveBuffer.clear();
+            f.ReceiveCount = 0;
+            // Streams that start like an answer, then random length and content.
+            const int events = int(rng.bounded(1, 6));
+            for (int e = 0; e < events; ++e) {
+                QByteArray chunk;
+                const int n = int(rng.bounded(1, 80));
+                for (int i = 0; i < n; ++i)
+                    chunk.append(char(rng.bounded(256)));
+                if (e == 0 && rng.bounded(2))
+                    chunk[0] = answerLetters[int(rng.bounded(answerLetters.size()))];
+                f.LinkBusy = false;
+                h.port().inject(chunk);
+                ASSERT_LE(f.ReceiveBuffer.size(), 256) << int(tag);
+            }
+            h.run(int(rng.bounded(0, 700)));
+        }
+    }
+    SUCCEED() << "no crash over " << std::size(tags) * 40 << " streams";
+}

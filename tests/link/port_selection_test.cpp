@@ -1,0 +1,119 @@
+// com.ini and the communication port view.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "harness/Harness.h"
+#include "link/ComIni.h"
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(ComIni, LayoutAndTolerantReader)
+{
+    const QByteArray com3 = BuildComIni("COM3");
+    EXPECT_EQ(Hex(com3), "04 43 4F 4D 33 " + QString("00 ").repeated(16) + "04 46 61 73 74" +
+                             QString(" 00").repeated(16));
+    EXPECT_EQ(BuildComIni("ttyUSB0_with_a_very_long_name").mid(1, 20), QByteArray("ttyUSB0_with_a_very_"));
+    const struct {
+        QByteArray bytes;
+        bool nameRead, ok;
+        QString name;
+    } cases[] = {
+        {com3, true, true, "COM3"},
+        {com3.left(21), true, false, "COM3"},
+        {com3.left(20), false, false, ""},
+        {QByteArray(1, char(200)) + QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ") + QByteArray(20, 'x'), true, true,
+         "ABCDEFGHIJKLMNOPQRST"}, // a length over 20 is taken as 20
+        {com3 + QByteArray(100, 'z'), true, true, "COM3"},
+    };
+    for (const auto& c : cases) {
+        const ComIniRead r = ParseComIni(c.bytes);
+        EXPECT_EQ(r.nameRead, c.nameRead) << Hex(c.bytes).toStdString();
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.name, c.name);
+    }
+}
+
+TEST(PortSetting, FileAndArgumentFallback)
+{
+    const struct {
+        QByteArray file; // empty: none
+        QStringList args;
+        QString selected, edit, button;
+    } cases[] = {
+        {{}, {"-O", "-C"}, "COM1", "", "com3"},
+        {{}, {"-5", "-2", "-O"}, "COM5", "", "com3"},
+        {{}, {"-O", "-7"}, "COM7", "", "com3"},
+        {{}, {"-O", "-C", "-7"}, "COM1", "", "com3"}, // only the first two parameters
+        {BuildComIni("COM7"), {"-O", "-C"}, "COM7", "COM7", "COM7"},
+        {BuildComIni("COM7").left(21), {"-O", "-3"}, "COM3", "COM7", "COM7"},
+        {BuildComIni("ttyUSB0"), {"-O", "-3"}, "ttyUSB0", "ttyUSB0", "ttyUSB0"},
+    };
+    for (const auto& c : cases) {
+        Harness::Options o;
+        o.args = c.args;
+        o.args << "-C";
+        o.before = [&](Harness& h) {
+            if (!c.file.isEmpty())
+                writeFile(h.dir() + "com.ini", c.file);
+        };
+        Harness h(o);
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(h.form().SelectedPort, c.selected);
+        EXPECT_EQ(h.form().ui.Edit_commport->text(), c.edit);
+        EXPECT_EQ(h.form().ui.sBitBtn_comport->text(), c.button);
+    }
+}
+
+TEST(PortView, SaveCancelAndManualSelection)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.sBitBtn_comportClick();
+    ASSERT_TRUE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f));
+    f.Button_Save_set_communicationportClick();
+    EXPECT_EQ(h.boxes().texts(),
+              QStringList{"Please click on the auto search button\r\nor select manually the COM port !!!"});
+    EXPECT_TRUE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f)) << "stays open";
+
+    f.Button_Manual_select_Com_portClick();
+    f.ui.ComboBox_Manual_select_comport->setEditText("ttyACM3");
+    f.Button2Click();
+    EXPECT_EQ(f.ui.Edit_commport->text(), "ttyACM3");
+    f.Button_Save_set_communicationportClick();
+    EXPECT_FALSE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f));
+    EXPECT_EQ(f.SelectedPort, "ttyACM3");
+    EXPECT_EQ(f.ui.sBitBtn_comport->text(), "ttyACM3");
+    QFile saved(h.dir() + "com.ini");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), BuildComIni("ttyACM3"));
+
+    f.sBitBtn_comportClick();
+    f.ui.Edit_commport->setText("ttyS9");
+    f.Button_Cancel_set_communicationportClick();
+    EXPECT_EQ(f.ui.Edit_commport->text(), "ttyACM3");
+    EXPECT_EQ(f.SelectedPort, "ttyACM3");
+}
+
+TEST(PortView, SaveFailureIsReported)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    QDir(h.dir()).mkdir("com.ini"); // a folder where the file should go
+    f.ui.Edit_commport->setText("COM4");
+    f.Button_Save_set_communicationportClick();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Write Error File: com.ini"});
+    EXPECT_FALSE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f));
+    EXPECT_EQ(f.SelectedPort, "COM1");
+}

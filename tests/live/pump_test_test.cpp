@@ -1,0 +1,97 @@
+// The pump test: test writes and polls alternating on the wire.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QSlider>
+
+#include "harness/Harness.h"
+#include "platform/Gauges.h"
+
+namespace {
+void startUp(Harness& h)
+{
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D" &&
+                                        h.wire()[h.wire().size() - 2] == "D"; }, 5000));
+}
+} // namespace
+
+TEST(PumpTest, FlowTestRunsSixtySecondsAlternatingWritesAndPolls)
+{
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.FormKeyDown(116, false);
+    ASSERT_TRUE(f.ui.sGroupBox_Pump_test->isVisibleTo(&f));
+    f.ui.sTrackBar_Test_slider->setValue(55);
+    EXPECT_EQ(f.ui.sStickyLabel_test_slider_waarde->text(), "55 %");
+    h.run(150); // let the pending poll finish
+    h.clearWire();
+    f.ui.SpeedButton_output_test_flowtest->click();
+    EXPECT_EQ(f.ui.SpeedButton_output_test_flowtest->imageIndex(), 29);
+    EXPECT_TRUE(f.ui.sArcGauge_pump_test_teller->isVisibleTo(&f));
+
+    QList<int> gauge;
+    for (int s = 1; s <= 60; ++s) {
+        h.run(1000);
+        gauge << f.ui.sArcGauge_pump_test_teller->position();
+    }
+    QList<int> expectedGauge;
+    for (int s = 1; s <= 60; ++s)
+        expectedGauge << s;
+    EXPECT_EQ(gauge.mid(0, 59), expectedGauge.mid(0, 59)) << "one step a second";
+    EXPECT_FALSE(f.ui.sArcGauge_pump_test_teller->isVisibleTo(&f)) << "hidden after 60 s";
+    EXPECT_EQ(f.ui.SpeedButton_output_test_flowtest->imageIndex(), 22);
+
+    // While it ran: test write, poll, test write, poll ...
+    const QStringList w = h.wire();
+    const QString write55 = "43 00 FE 00 37 78";
+    int writes = 0;
+    for (int i = 0; i < w.size(); ++i) {
+        if (w[i] == write55) {
+            ++writes;
+            if (i + 1 < w.size())
+                EXPECT_EQ(w[i + 1], "D") << i;
+        }
+    }
+    EXPECT_GT(writes, 200) << "about every 260 ms for a minute";
+    EXPECT_EQ(w.first(), write55);
+    EXPECT_EQ(h.device().testOutput, 55);
+    // After the end only polls (a write already queued may still go out).
+    h.run(300);
+    h.clearWire();
+    h.run(1000);
+    EXPECT_FALSE(h.wire().contains(write55));
+    EXPECT_TRUE(h.wire().contains("D"));
+}
+
+TEST(PumpTest, ContinuousTestAndClose)
+{
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.sBitBtn_Pump_test_F5Click();
+    f.ui.sTrackBar_Test_slider->setValue(100);
+    f.ui.SpeedButton_output_test_Fuel_pump->click();
+    h.clearWire();
+    h.run(2000);
+    EXPECT_TRUE(h.wire().contains("43 00 FE 00 64 A5"));
+    // Switching to the flow test releases the continuous one.
+    f.ui.SpeedButton_output_test_flowtest->click();
+    EXPECT_EQ(f.ui.SpeedButton_output_test_Fuel_pump->imageIndex(), 23);
+    EXPECT_FALSE(f.ui.SpeedButton_output_test_Fuel_pump->isChecked());
+    EXPECT_EQ(f.ui.sArcGauge_pump_test_teller->position(), 0);
+    f.sButton2Click();
+    EXPECT_FALSE(f.ui.sGroupBox_Pump_test->isVisibleTo(&f));
+    EXPECT_FALSE(f.Timer6.enabled());
+    EXPECT_FALSE(f.Timer7.enabled());
+    EXPECT_EQ(f.ui.SpeedButton_output_test_flowtest->imageIndex(), 22);
+    EXPECT_TRUE(f.ui.sBitBtn_options_F4->isEnabled());
+    h.run(500);
+    h.clearWire();
+    h.run(1000);
+    EXPECT_FALSE(h.wire().isEmpty());
+    for (const QString& r : h.wire())
+        EXPECT_EQ(r, "D") << "no test write after Close, no stop request either";
+    EXPECT_EQ(f.ui.sTrackBar_Test_slider->value(), 100) << "the slider keeps its position";
+}

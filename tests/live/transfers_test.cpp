@@ -1,0 +1,342 @@
+// Upload, download, lock, and the live-data polling that follows them.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QSpinBox>
+
+#include "harness/Harness.h"
+#include "link/Frames.h"
+#include "platform/Widgets.h"
+#include "settings/SettingsImage.h"
+
+namespace {
+const char* kPages[] = {"5A 00 00 00 10 6A", "5A 00 10 00 06 70", "5A 00 16 00 05 75", "5A 00 1B 00 05 7A"};
+const char* kAccess = "61 41 42 43 44 6B";
+
+std::array<int, 32> controlWords(const TForm1& f)
+{
+    std::array<int, 32> w{};
+    for (int n = 0; n < 32; ++n)
+        w[n] = f.PackSettingsWord(n) & 0xFFFF;
+    return w;
+}
+
+std::array<int, 32> deviceWords(const sim::Device& d)
+{
+    std::array<int, 32> w{};
+    for (int n = 0; n < 32; ++n)
+        w[n] = d.words[n];
+    return w;
+}
+
+bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
+
+// Connected, uploaded and polling.
+void startUp(Harness& h)
+{
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
+}
+
+// Every word the download writes, as "address=value".
+QStringList writes(const Harness& h)
+{
+    QStringList out;
+    for (const auto& e : h.device().log()) {
+        if (e.request.size() == 6 && e.request[0] == 'C')
+            out << QString("%1=%2").arg(WordAt(e.request, 1)).arg(WordAt(e.request, 3));
+    }
+    return out;
+}
+
+// A settings set as a record, written into the controls.
+void applyRecord(TForm1& f, const SettingsRecord& r)
+{
+    for (int slot = 0; slot < int(r.size()); ++slot)
+        f.WriteSettingSlot(slot, r[slot]);
+}
+
+SettingsRecord recordWith(std::initializer_list<std::pair<int, int>> values, SettingsRecord base)
+{
+    for (const auto& [slot, v] : values)
+        base[slot] = v;
+    return base;
+}
+} // namespace
+
+TEST(Upload, AtStartReadsFourPagesThenPolls)
+{
+    Harness h;
+    startUp(h);
+    const QStringList w = h.wire();
+    const int a = w.indexOf(kAccess);
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(w.mid(a + 1, 4), (QStringList{kPages[0], kPages[1], kPages[2], kPages[3]}));
+    TForm1& f = h.form();
+    EXPECT_EQ(controlWords(f), deviceWords(h.device())) << "the controls hold the controller's settings";
+    EXPECT_EQ(f.ui.Gauge_up_down_loading->position(), f.ui.Gauge_up_down_loading->maximum());
+    EXPECT_EQ(f.ui.Gauge_up_down_loading->maximum(), 66);
+    EXPECT_FALSE(f.ui.GroupBox_gauge_up_down_loading->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.sBitBtn_options_F4->isEnabled());
+    EXPECT_TRUE(f.ui.sBitBtn_Pump_test_F5->isEnabled());
+
+    // Each poll goes out 100 ms after the previous answer was accepted.
+    h.clearWire();
+    h.run(1000);
+    const auto& log = h.device().log();
+    ASSERT_GE(log.size(), 8u);
+    for (size_t i = 1; i < log.size(); ++i)
+        EXPECT_EQ(log[i].timeMs - log[i - 1].timeMs, 100 + h.device().latencyMs);
+    // The dashboard shows what the controller sent.
+    EXPECT_NE(f.ui.Label_InputVoltage_waarde->captionText(), "0");
+    EXPECT_EQ(f.ui.Label_InputVoltage_waarde->captionColorStart(), 16777215);
+}
+
+TEST(Upload, AnswerLengthsOfThePages)
+{
+    Harness h;
+    startUp(h);
+    // The device's answers to the page reads are 34, 14, 12 and 12 bytes; a
+    // wrong length is never accepted (checked through the judged count).
+    EXPECT_EQ(h.form().ReadStep, 0);
+    EXPECT_EQ(h.form().CommErrorCount, 0);
+}
+
+TEST(Upload, PageWithBadChecksumIsReadAgain)
+{
+    Harness h;
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().contains(kPages[0]); }));
+    // The first page's answer was already scheduled; spoil the second.
+    h.device().next(sim::Fault::BadChecksum);
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().count(kPages[1]) == 2; }, 2000));
+    EXPECT_EQ(h.form().ui.Label_comm_errors->text().right(1), "1");
+    startUp(h);
+}
+
+TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
+{
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.ui.SpinEdit_Pump_min->setValue(10);
+    f.ui.SpinEdit_Pump_max->setValue(90);
+    f.ui.AdvSpinEdit_InjCan_Id->setValue(2047);
+    h.clearWire();
+    f.sBitBtn_DownloadClick();
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    QStringList expected;
+    for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+        expected << QString("%1=%2").arg(a).arg(f.PackSettingsWord(a) & 0xFFFF);
+    EXPECT_EQ(writes(h), expected);
+    EXPECT_TRUE(h.wire().contains("43 00 02 0A 5A A9")) << "word 2 = 10, 90";
+    const QStringList w = h.wire();
+    EXPECT_EQ(w[w.indexOf("R") - 1].left(2), "43") << "R follows the last word";
+    EXPECT_EQ(w.mid(0, 6).join(" "), QString("V 82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE 83 18 08 1F FF FF "
+                                             "FF 1F FF F9 F0 00 00 00 00 C6 84 08 8C V %1").arg(kAccess));
+    EXPECT_EQ(controlWords(f), deviceWords(h.device()));
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
+
+TEST(Download, AWordAnsweredNIsWrittenAgain)
+{
+    Harness h;
+    startUp(h);
+    h.clearWire();
+    h.form().sBitBtn_DownloadClick();
+    ASSERT_TRUE(h.runUntil([&] { return writes(h).size() == 3; }));
+    h.device().next(sim::Fault::WrongLetter); // the fourth word's answer
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
+    QStringList w = writes(h);
+    ASSERT_EQ(w.size(), 23);
+    EXPECT_EQ(w[3], w[4]) << "the same word again, before the next";
+    w.removeAt(4);
+    QStringList expected;
+    for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+        expected << QString("%1=%2").arg(a).arg(h.form().PackSettingsWord(a) & 0xFFFF);
+    EXPECT_EQ(w, expected);
+    EXPECT_EQ(h.form().CommErrorCount, 0);
+}
+
+TEST(Download, FromTheOptionsViewWhileOnline)
+{
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    h.run(10); // the last poll's answer is in
+    f.sBitBtn_options_F4Click();
+    f.ui.SpinEdit_Prime_puls_length->setValue(7);
+    h.clearWire();
+    f.Button_ok_Options_menuClick();
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
+    EXPECT_EQ(h.wire().first().left(2), "43") << "no connection sequence: " << h.wire().first().toStdString();
+    EXPECT_EQ(writes(h).size(), 22);
+    EXPECT_FALSE(h.wire().contains(kAccess));
+    EXPECT_EQ(h.device().words[4] >> 8, 7);
+}
+
+TEST(Download, PartialDownloadIsReported)
+{
+    Harness h;
+    startUp(h);
+    h.clearWire();
+    h.form().sBitBtn_DownloadClick();
+    ASSERT_TRUE(h.runUntil([&] { return writes(h).size() == 9; }));
+    h.device().next(sim::Fault::Silent); // the ninth answer is already on its way
+    h.run(5000);
+    EXPECT_FALSE(h.form().IsOnline());
+    ASSERT_EQ(h.boxes().shown().size(), 1) << h.boxes().texts().join('|').toStdString();
+    const auto& box = h.boxes().shown()[0];
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.text, "Download is not completed !!!\r\r\n9 of the 22 settings words are written to the "
+                        "ECU\r\r\nPlease download the settings again !!!");
+}
+
+TEST(Transfers, AtEachAccessLevel)
+{
+    const struct {
+        int accessWord;
+        bool pagesRead;
+        bool dashboardVisible;
+        bool polls;
+    } cases[] = {
+        {0x0001, true, true, true},
+        {0x0005, true, true, true},   // readonly changes nothing on the PC
+        {0x0009, false, true, true},  // dashboard only: shown and kept live
+        {0x0010, false, false, false}, // no access
+    };
+    for (const auto& c : cases) {
+        Harness::Options o;
+        o.before = [&](Harness& h) { h.device().accessWord = quint16(c.accessWord); };
+        Harness h(o);
+        h.run(3000);
+        SCOPED_TRACE(c.accessWord);
+        EXPECT_EQ(h.wire().contains(kPages[0]), c.pagesRead);
+        EXPECT_EQ(h.form().ui.Panel_dashbord->isVisibleTo(&h.form()), c.dashboardVisible);
+        EXPECT_EQ(h.wire().last() == "D", c.polls) << h.wire().last().toStdString();
+        EXPECT_TRUE(h.form().ui.sBitBtn_options_F4->isEnabled());
+        if (!c.pagesRead)
+            EXPECT_FALSE(h.form().ui.sBitBtn_openfile_F2->isEnabled());
+        // A download at a restricted level writes nothing.
+        h.clearWire();
+        h.form().sBitBtn_DownloadClick();
+        h.run(3000);
+        EXPECT_EQ(writes(h).isEmpty(), !c.pagesRead);
+    }
+}
+
+TEST(Transfers, NewerControllerBoxes)
+{
+    {
+        Harness::Options o;
+        o.before = [](Harness& h) { h.device().controllerId = "QTXABA001"; };
+        Harness h(o);
+        h.run(3000);
+        ASSERT_EQ(h.boxes().shown().size(), 1);
+        EXPECT_EQ(h.boxes().shown()[0].text, "ECU is newer then the PC software\n\rplease download newer PC software");
+        EXPECT_EQ(h.boxes().shown()[0].buttons, int(MsgOk));
+        EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Information);
+        EXPECT_FALSE(h.wire().contains(kPages[0])) << "the upload ends at the box";
+    }
+    for (int answer : {int(MsgCancel), int(MsgIgnore)}) {
+        Harness h({"-O", "-C"});
+        h.form().ui.StaticText_version_info->setText("QTXABA001");
+        h.boxes().answer(answer);
+        h.form().sBitBtn_DownloadClick();
+        ASSERT_EQ(h.boxes().shown().size(), 1);
+        EXPECT_EQ(h.boxes().shown()[0].text, "ECU is newer then the PC software\n\rPlease download newer PC software");
+        EXPECT_EQ(h.boxes().shown()[0].buttons, int(MsgCancel | MsgIgnore));
+        h.device().controllerId = "QTXABA001";
+        h.run(5000);
+        EXPECT_EQ(writes(h).size(), answer == MsgIgnore ? 22 : 0);
+    }
+}
+
+TEST(Transfers, FileMatchQuestion)
+{
+    for (int answer : {int(MsgCancel), int(MsgIgnore)}) {
+        Harness h({"-O", "-C"});
+        h.form().ui.StaticText_version_info->setText("QTXBAC001"); // settings of another system
+        h.device().controllerId = "QTXAAC001";
+        h.boxes().answer(MsgIgnore); // the newer-software question of the download start
+        h.boxes().answer(answer);
+        h.form().sBitBtn_DownloadClick();
+        h.run(5000);
+        const QStringList texts = h.boxes().texts();
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(texts[1], "The file does not match the current system!!!\r\r\nFile version nr  : "
+                            "QTXBAC001\r\r\nSystem version nr: QTXAAC001");
+        EXPECT_EQ(h.boxes().shown()[1].buttons, int(MsgCancel | MsgIgnore));
+        if (answer == MsgIgnore) {
+            EXPECT_EQ(texts.value(2), "After downloading, upload data (System -> PC)\r\r\nand check all settings for "
+                                      "correct values!!!");
+            EXPECT_EQ(writes(h).size(), 22);
+        } else {
+            EXPECT_EQ(texts.size(), 2);
+            EXPECT_TRUE(writes(h).isEmpty());
+            EXPECT_TRUE(h.form().ui.sBitBtn_options_F4->isEnabled());
+        }
+    }
+}
+
+TEST(Lock, SendsLAndResumesPolling)
+{
+    Harness h;
+    startUp(h);
+    h.clearWire();
+    h.form().FormKeyDown(76, true);
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 2000));
+    EXPECT_EQ(h.wire().first(), "L");
+    EXPECT_TRUE(h.device().locked);
+}
+
+TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
+{
+    Harness probe({"-O", "-C"});
+    const SettingsRecord initial = probe.form().ReadSettingsFromControls();
+    const SettingsRecord sets[] = {
+        initial,
+        // upper limits
+        recordWith({{0, 2}, {1, 99}, {2, 200}, {3, 100}, {4, 99}, {5, 100}, {6, 3}, {7, 2}, {8, 20}, {9, 100},
+                    {10, 100}, {13, 2047}, {14, 15}, {15, 63}, {16, 16}, {17, 255}, {18, 63}, {19, 16}, {20, 255},
+                    {21, 255}, {22, 2047}, {23, 15}, {24, 63}, {25, 16}, {26, 255}, {27, 63}, {28, 16}, {29, 255},
+                    {30, 255}, {31, 2047}, {32, 15}, {33, 63}, {34, 16}, {35, 255}, {36, 63}, {37, 16}, {38, 255},
+                    {39, 255}},
+                   initial),
+        // lower limits and mixed flags
+        recordWith({{0, 1}, {1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 1}, {6, 0}, {7, 1}, {8, 0}, {9, 0}, {10, 0},
+                    {13, 1}, {14, 5}, {15, 0}, {16, 1}, {17, 1}, {18, 0}, {19, 1}, {20, 0}, {21, 0}, {22, 1},
+                    {23, 10}, {24, 0}, {25, 1}, {26, 1}, {27, 0}, {28, 1}, {29, 0}, {30, 0}, {31, 1}, {32, 0},
+                    {33, 0}, {34, 1}, {35, 1}, {36, 0}, {37, 1}, {38, 0}, {39, 0}},
+                   initial),
+    };
+    int n = 0;
+    for (const SettingsRecord& set : sets) {
+        SCOPED_TRACE(n++);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        applyRecord(f, set);
+        ASSERT_EQ(f.ReadSettingsFromControls(), set) << "controls hold the set";
+
+        // through a map file
+        h.nextFile = h.dir() + "roundtrip.Qtx";
+        f.sBitBtn_savefile_F3Click();
+        applyRecord(f, initial == set ? sets[1] : initial);
+        f.sBitBtn_openfile_F2Click();
+        EXPECT_EQ(f.ReadSettingsFromControls(), set) << "through a map file";
+        f.ui.GroupBox_up_download_menu->setVisible(false);
+
+        // through the controller
+        h.boxes().clear();
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 10000));
+        applyRecord(f, initial == set ? sets[1] : initial);
+        f.sBitBtn_UploadClick();
+        h.clearWire();
+        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
+        EXPECT_EQ(f.ReadSettingsFromControls(), set) << "through the controller";
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    }
+}

@@ -1,0 +1,165 @@
+// F2 and F3 against real files in a scratch program folder.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "harness/Harness.h"
+#include "platform/Widgets.h"
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+int record(const QByteArray& file, int r) { return quint8(file[2 * r]) | (quint8(file[2 * r + 1]) << 8); }
+} // namespace
+
+TEST(MapFile, SavedBytesWithTheStartUpIdentification)
+{
+    Harness h({"-O", "-C"});
+    h.form().ui.AdvSpinEdit_RpmCan_Id->setValue(2047);
+    h.nextFile = h.dir() + "start.Qtx";
+    h.form().sBitBtn_savefile_F3Click();
+    const QByteArray file = readAll(h.nextFile);
+    ASSERT_EQ(file.size(), 210);
+    EXPECT_EQ(Hex(file.left(12)), "54 51 41 58 43 41 30 30 00 31 00 00");
+    EXPECT_EQ(record(file, 6), 0x0000);
+    EXPECT_EQ(record(file, 7), 0x6400);
+    EXPECT_EQ(record(file, 8), 0x0064);
+    for (int r = 12; r <= 21; ++r)
+        EXPECT_EQ(record(file, r), 0) << r;
+    EXPECT_EQ(Hex(file.mid(2 * 23, 2)), "FF 07") << "RPM identifier 2047 in record 23";
+    for (int r = 38; r <= 104; ++r)
+        EXPECT_EQ(record(file, r), 0) << r;
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    EXPECT_EQ(h.form().MapFileName, h.nextFile);
+}
+
+TEST(MapFile, OpenLeavesTheProgramOfflineWithTheMenu)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.ui.SpinEdit_Pump_max->setValue(77);
+    h.nextFile = h.dir() + "a.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    f.ui.SpinEdit_Pump_max->setValue(50);
+    f.sBitBtn_openfile_F2Click();
+    EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), 77);
+    EXPECT_FALSE(f.IsOnline());
+    EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.Button_stay_offline->isVisibleTo(&f));
+    EXPECT_FALSE(f.ui.Button_cancel_Up_download_menu->isVisibleTo(&f));
+    EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
+}
+
+TEST(MapFile, OpeningBadFiles)
+{
+    Harness probe({"-O", "-C"});
+    probe.nextFile = probe.dir() + "good.Qtx";
+    probe.form().ui.SpinEdit_Pump_max->setValue(77);           // page 1
+    probe.form().ui.AdvSpinEdit_RpmCan_Id->setValue(500);      // page 2
+    probe.form().ui.AdvSpinEdit_PumpCan_Id->setValue(600);     // page 4
+    probe.form().sBitBtn_savefile_F3Click();
+    const QByteArray good = readAll(probe.nextFile);
+    ASSERT_EQ(good.size(), 210);
+    QByteArray newer = good;
+    newer[2] = 'B'; // position 4 of the identification (low byte of record 1)
+    QByteArray foreign = good;
+    foreign[1] = 'A'; // characters 1 to 3: "ABC", a product below "QTX"
+    foreign[0] = 'B';
+    foreign[3] = 'C';
+
+    const struct {
+        const char* name;
+        QByteArray bytes; // empty: no file
+        QStringList boxes;
+        QString shown;
+        int pumpMax, rpmId, pumpId;
+    } cases[] = {
+        {"missing", {}, {"Error on reading file"}, "QTXAAC001", 100, 1, 1},
+        {"five records", good.left(10), {"Error on reading file"}, "QTXAAC001", 100, 1, 1},
+        {"thirty records", good.left(60), {"Error on reading file"}, "QTXAAC001", 77, 500, 1},
+        {"newer", newer,
+         {"The file is newer then the PC software\n\rplease download newer PC software"}, "QTXBAC001", 100, 1, 1},
+        {"other product", foreign,
+         {"This version nr : ABCAAC001 with serialnumber : 000000\r\r\nis not supported by this software \r\r\nCall "
+          "your software supplier for information !!!",
+          "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for the correct "
+          "version !!!"},
+         "ABCAAC001", 77, 500, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        f.ui.SpinEdit_Pump_max->setValue(100);
+        f.ui.AdvSpinEdit_RpmCan_Id->setValue(1);
+        f.ui.AdvSpinEdit_PumpCan_Id->setValue(1);
+        h.nextFile = h.dir() + "x.Qtx";
+        if (!c.bytes.isEmpty())
+            writeAll(h.nextFile, c.bytes);
+        f.sBitBtn_openfile_F2Click();
+        EXPECT_EQ(h.boxes().texts(), c.boxes);
+        EXPECT_EQ(f.ui.StaticText_version_info->text(), c.shown);
+        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.pumpMax);
+        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), c.rpmId);
+        EXPECT_EQ(f.ui.AdvSpinEdit_PumpCan_Id->value(), c.pumpId);
+        EXPECT_FALSE(f.IsOnline());
+        EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
+    }
+}
+
+TEST(MapFile, AFailedSaveKeepsTheEarlierFile)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    h.nextFile = h.dir() + "keep.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    const QByteArray before = readAll(h.nextFile);
+    ASSERT_EQ(before.size(), 210);
+    // A save into a "folder" that is a regular file cannot succeed, as root too.
+    writeAll(h.dir() + "notafolder", "x");
+    h.nextFile = h.dir() + "notafolder/new.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Error on saving data"});
+    EXPECT_EQ(readAll(h.dir() + "keep.Qtx"), before);
+    QStringList files = QDir(h.dir()).entryList(QDir::Files);
+    files.removeAll("Can_preset_QTX.mmu");
+    EXPECT_EQ(files, (QStringList{"keep.Qtx", "notafolder"})) << "no temporary file is left behind";
+}
+
+TEST(MapFile, CancellingTheNewerQuestionWritesNothing)
+{
+    Harness h({"-O", "-C"});
+    h.form().ui.StaticText_version_info->setText("QTXBAC001");
+    h.boxes().answer(MsgCancel);
+    h.nextFile = h.dir() + "n.Qtx";
+    h.form().sBitBtn_savefile_F3Click();
+    EXPECT_FALSE(QFile::exists(h.nextFile));
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_EQ(h.boxes().shown()[0].text, "ECU is newer then the PC software\n\rplease download newer PC software");
+    EXPECT_EQ(h.boxes().shown()[0].buttons, int(MsgCancel | MsgIgnore));
+}
+
+TEST(MapFile, CancelledDialogDoesNothing)
+{
+    Harness h({"-O", "-C"});
+    h.nextFile.clear();
+    h.form().sBitBtn_openfile_F2Click();
+    h.form().sBitBtn_savefile_F3Click();
+    EXPECT_TRUE(h.boxes().shown().isEmpty());
+    EXPECT_TRUE(h.form().IsOnline());
+}

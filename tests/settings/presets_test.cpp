@@ -1,0 +1,163 @@
+// The CAN preset file and applying a preset.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "app/AuxWindows.h"
+#include "harness/Harness.h"
+#include "platform/Widgets.h"
+#include "settings/PresetFile.h"
+
+namespace {
+// A title line and three presets; `d` separates the fields.
+QByteArray presetFile(char d)
+{
+    QStringList title{"Nr", "Name", "Note"};
+    for (int i = 3; i < 39; ++i)
+        title << QString("c%1").arg(i);
+    auto block = [](const QString& id, const QString& type, const QString& order, const QString& mode, int start) {
+        return QStringList{id, type, order, mode, QString::number(start), "16", "2", "Intel", "8", "4", "3", "0"};
+    };
+    QList<QStringList> rows{title};
+    rows << (QStringList{"1", "First", "x"} + block("$100", "signed", "Motorola", "Signal", 0) +
+             block("0x101", "Signed", "Intel", "M=", 8) + block("  +300", "unsigned", "Motorola", "Signal", 16));
+    rows << (QStringList{"2", "Second", "\"quoted, with; both\""} + block("3000", "", "Motorola", "Signal", 24) +
+             block("-5", "signed", "x", "Signal", 32) + block("7", "signed", "Motorola", "Signal", 40));
+    rows << (QStringList{"3", "Bad", "y"} + block("12", "signed", "Motorola", "Signal", 0) +
+             block("13", "signed", "Motorola", "Signal", 0).mid(0, 4) + QStringList{"4x", "9", "9", "Intel", "1", "1", "1", "1"} +
+             block("14", "signed", "Motorola", "Signal", 0));
+    QByteArray out;
+    for (const QStringList& r : rows)
+        out += r.join(QChar(d)).toLatin1() + "\r\n";
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(PresetFile, WholeNumbers)
+{
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {{"12", 12}, {"  -7", -7}, {"+3", 3}, {"$1F", 31}, {"0x7ff", 2047}, {"-$10", -16},
+                 {"", std::nullopt}, {"  ", std::nullopt}, {"1 2", std::nullopt}, {"12 ", std::nullopt},
+                 {"0x", std::nullopt}, {"abc", std::nullopt}, {"99999999999", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseWholeNumber(c.text), c.value) << c.text;
+}
+
+TEST(PresetFile, DelimiterDetectionAndQuotes)
+{
+    EXPECT_EQ(DetectDelimiter("a;b;c", "1;2;3"), ';');
+    EXPECT_EQ(DetectDelimiter("a,b;c", "1,2;3"), ',') << "earlier in the order on a tie";
+    EXPECT_EQ(DetectDelimiter("a\tb\tc", "1\t2\t3"), '\t');
+    EXPECT_EQ(DetectDelimiter("a|b", "1,2"), ',') << "none equal: comma";
+    EXPECT_EQ(SplitDelimitedLine("a;\"b;c\";\"d\"\"e\";", ';'), (QStringList{"a", "b;c", "d\"e", ""}));
+    EXPECT_EQ(ParsePresetFile(presetFile(';')), ParsePresetFile(presetFile(',')));
+    EXPECT_EQ(ParsePresetFile(presetFile(',')).size(), 4);
+}
+
+TEST(Presets, ListAndApplyAtStartAndOnChange)
+{
+    for (char d : {';', ','}) {
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [&](Harness& h) {
+            QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+            writeFile(h.dir() + "Can_preset_QTX.mmu", presetFile(d));
+        };
+        Harness h(o);
+        TForm1& f = h.form();
+        SCOPED_TRACE(d);
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+        ASSERT_EQ(f.ui.ComboBox_CAN_Msg_preset_values->count(), 3);
+        EXPECT_EQ(f.ui.ComboBox_CAN_Msg_preset_values->itemText(1), "Second");
+        // The first preset was applied at start.
+        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 256);
+        EXPECT_EQ(f.ui.sComboBox_RpmCan_flag_Type->currentIndex(), 1);
+        EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 257);
+        EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Type->currentIndex(), 0) << "only \"signed\" selects Signed";
+        EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Mode->currentIndex(), 1);
+        EXPECT_FALSE(f.ui.sDecimalSpinEdit_InjCan_Mode_Num->isHidden());
+        EXPECT_EQ(f.ui.AdvSpinEdit_PumpCan_Id->value(), 300);
+        EXPECT_EQ(f.ui.sDecimalSpinEdit_PumpCan_Startbit->value(), 16);
+        EXPECT_EQ(f.ui.sComboBox_PumpCan_flag_Mode_Format->currentIndex(), 1);
+
+        // Choosing the second: clamped identifier, byte order, negative id clamped.
+        f.ui.ComboBox_CAN_Msg_preset_values->setCurrentIndex(1);
+        f.ComboBox_CAN_Msg_preset_valuesChange();
+        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);
+        EXPECT_EQ(f.ui.sComboBox_RpmCan_flag_Type->currentIndex(), 0);
+        EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Format->currentIndex(), 1);
+        EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 1);
+        // Hand edit, then leaving the list puts the preset back.
+        f.ui.AdvSpinEdit_RpmCan_Id->setValue(5);
+        f.ComboBox_CAN_Msg_preset_valuesChange();
+        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);
+
+        // A bad cell stops the preset at that field.
+        f.ui.sDecimalSpinEdit_InjCan_Length->setValue(7);
+        f.ui.ComboBox_CAN_Msg_preset_values->setCurrentIndex(2);
+        f.ComboBox_CAN_Msg_preset_valuesChange();
+        EXPECT_EQ(h.boxes().texts(), QStringList{"'4x' is not a valid integer value"});
+        EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 13) << "fields before the bad cell are applied";
+        EXPECT_EQ(f.ui.sDecimalSpinEdit_InjCan_Length->value(), 7) << "fields after it keep their values";
+        EXPECT_NE(f.ui.AdvSpinEdit_PumpCan_Id->value(), 14);
+    }
+}
+
+TEST(Presets, GridEditsTakeEffectAndTypedTextIsRefused)
+{
+    Harness::Options o;
+    o.args = {"-O", "-C", "-T"};
+    o.before = [](Harness& h) {
+        QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+        writeFile(h.dir() + "Can_preset_QTX.mmu", presetFile(';'));
+    };
+    Harness h(o);
+    TForm1& f = h.form();
+    QTableWidget* grid = f.aux_.form9->AdvStringGrid_XLS_data;
+    EXPECT_EQ(grid->columnWidth(0), 30);
+    EXPECT_EQ(grid->columnWidth(1), 200);
+    EXPECT_EQ(grid->columnWidth(2), 100);
+    EXPECT_EQ(grid->columnWidth(38), 50);
+    grid->item(1, 3)->setText("1000");
+    f.ComboBox_CAN_Msg_preset_valuesChange();
+    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 1000);
+    f.ui.ComboBox_CAN_Msg_preset_values->setEditText("typed");
+    f.ComboBox_CAN_Msg_preset_valuesChange();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Do not edit\r\nuse pulldown menu !!!"});
+    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 1000);
+}
+
+TEST(Presets, MissingFile)
+{
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    o.before = [](Harness& h) { QFile::remove(h.dir() + "Can_preset_QTX.mmu"); };
+    Harness h(o);
+    EXPECT_EQ(h.boxes().texts(),
+              (QStringList{"Error on reading file Can_preset_QTX.mmu", "'' is not a valid integer value"}));
+    EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 1);
+}
+
+TEST(Presets, ShippedFileLoadsCleanly)
+{
+    Harness h({"-O", "-C"});
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    EXPECT_GE(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 1);
+    for (int i = 0; i < h.form().ui.ComboBox_CAN_Msg_preset_values->count(); ++i) {
+        h.form().ui.ComboBox_CAN_Msg_preset_values->setCurrentIndex(i);
+        h.form().ComboBox_CAN_Msg_preset_valuesChange();
+    }
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
