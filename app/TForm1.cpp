@@ -79,6 +79,8 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     aux_.form3 = std::make_unique<TForm3>();
     aux_.form5 = std::make_unique<TForm5>();
     aux_.form9 = std::make_unique<TForm9>();
+    // F1 in the shortcuts window opens the help as it does here.
+    connect(aux_.form5.get(), &TForm5::helpRequested, this, [this] { OpenHelpDocument(); });
     // The separate windows follow the scale read at creation.
     for (QWidget* w : {static_cast<QWidget*>(aux_.form3.get()), static_cast<QWidget*>(aux_.form5.get()),
                        static_cast<QWidget*>(aux_.form9.get())}) {

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "app/Screenshots.h"
 #include "app/TForm1.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     const bool simulate = args.removeAll(QStringLiteral("--simulate")) > 0;
     QString screenshot;
     int screenshotAfterMs = 3000;
+    QString screenshots;
     for (int i = 0; i < args.size();) {
         if (args[i] == QStringLiteral("--screenshot") && i + 1 < args.size()) {
             screenshot = args[i + 1];
@@ -53,9 +55,12 @@ int main(int argc, char* argv[])
         } else if (args[i] == QStringLiteral("--screenshot-after") && i + 1 < args.size()) {
             screenshotAfterMs = args[i + 1].toInt();
             args.remove(i, 2);
+        } else if (args[i] == QStringLiteral("--screenshots") && i + 1 < args.size()) {
+            screenshots = args[i + 1];
+            args.remove(i, 2);
         } else if (args[i] == QStringLiteral("--help")) {
             std::printf("usage: qtx-tool [--simulate] [-O] [-C] [-T] [-1 .. -9] [--screenshot FILE.png "
-                        "[--screenshot-after MS]]\n");
+                        "[--screenshot-after MS]] [--screenshots FOLDER]\n");
             return 0;
         } else {
             ++i;
@@ -86,6 +91,16 @@ int main(int argc, char* argv[])
     boxes.setParent(&window);
     window.show();
 
+    if (!screenshots.isEmpty()) {
+        // Every window and view, once the start-up upload has ended.
+        QTimer::singleShot(screenshotAfterMs, &window, [&window, screenshots] {
+            for (const QString& path : SaveScreenshots(window, screenshots))
+                std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
+            window.close();
+            QApplication::quit();
+        });
+    }
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(screenshotAfterMs, &window, [&window, screenshot] {
             if (window.grab().save(screenshot))

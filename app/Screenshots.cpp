@@ -1,0 +1,82 @@
+#include "app/Screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/AuxWindows.h"
+#include "app/TForm1.h"
+#include "platform/Gauges.h"
+
+namespace {
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+} // namespace
+
+QStringList SaveScreenshots(TForm1& f, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QStringList written;
+    auto shot = [&](QWidget* w, const QString& name) {
+        settle();
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+        if (w->grab().save(path))
+            written << path;
+    };
+
+    shot(&f, QStringLiteral("main_online"));
+
+    f.sBitBtn_options_F4Click();
+    shot(&f, QStringLiteral("options"));
+    f.sButton1Click();
+    shot(&f, QStringLiteral("can_settings"));
+    f.Button_CAN_settings_OkClick();
+    f.Button_ScalingClick();
+    shot(&f, QStringLiteral("scaling"));
+    f.Button_Cancel_Scaling_mainClick();
+    f.Button_Change_User_Access_levelClick();
+    shot(&f, QStringLiteral("password"));
+    f.ui.GroupBox_Change_password->setVisible(false);
+    f.ui.GroupBox_Settings->setVisible(true);
+    shot(&f, QStringLiteral("access_levels"));
+    f.Button_Change_password_CancelClick();
+
+    f.sBitBtn_comportClick();
+    shot(&f, QStringLiteral("communication_port"));
+    f.Button_Cancel_set_communicationportClick();
+
+    f.sBitBtn_Pump_test_F5Click();
+    f.ui.sTrackBar_Test_slider->setValue(40);
+    f.ui.sArcGauge_pump_test_teller->setPosition(23);
+    f.ui.sArcGauge_pump_test_teller->setVisible(true);
+    f.ui.SpeedButton_output_test_flowtest->setImageIndex(29);
+    shot(&f, QStringLiteral("pump_test"));
+    f.sButton2Click();
+
+    f.sBitBtn_up_download_F7Click();
+    shot(&f, QStringLiteral("up_download_menu"));
+    f.Button_cancel_Up_download_menuClick();
+
+    f.aux_.form5->show();
+    shot(f.aux_.form5.get(), QStringLiteral("shortcuts"));
+    f.aux_.form5->hide();
+    f.AdvSmoothStatusIndicator1Click();
+    shot(f.aux_.form3.get(), QStringLiteral("mode_information"));
+    f.AdvSmoothStatusIndicator1Click();
+    f.aux_.form9->show();
+    shot(f.aux_.form9.get(), QStringLiteral("preset_grid"));
+    f.aux_.form9->hide();
+    TOKBottomDlg_openingsscherm splash(&f);
+    splash.Label1->setText(QStringLiteral("Quorvel Fuel pump controller Q-TX Fuel pump controller"));
+    shot(&splash, QStringLiteral("splash"));
+
+    f.SetOnlineState(false);
+    shot(&f, QStringLiteral("main_offline"));
+    return written;
+}
