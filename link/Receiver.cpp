@@ -304,7 +304,9 @@ void TForm1::HandleAnswer()
             ApplyAccessChange();
             break;
         case Tag::ChangePassword:
+            // Accepted: nothing of the password stays on the PC.
             PendingNewPassword.clear();
+            ui.MaskEdit_Password->clear();
             ui.GroupBox_Change_password->setVisible(false);
             ui.GroupBox_Settings->setVisible(false);
             ui.Panel_Options->setVisible(false);
@@ -314,6 +316,7 @@ void TForm1::HandleAnswer()
                 ui.Label_custompassword_txt->setText(QStringLiteral("Enter New Password :"));
                 ClearPasswordField();
             } else {
+                ui.MaskEdit_Password->clear();
                 ui.GroupBox_Change_password->setVisible(false);
                 ui.GroupBox_Settings->setVisible(true);
             }

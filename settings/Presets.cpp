@@ -87,22 +87,16 @@ void TForm1::ApplyCanPreset()
             return true;
         };
         auto list = [&](QComboBox* c, int item) { c->setCurrentIndex(item); };
-        QComboBox* const lists[3][4] = {
-            {ui.sComboBox_RpmCan_flag_Type, ui.sComboBox_RpmCan_flag_Format, ui.sComboBox_RpmCan_flag_Mode,
-             ui.sComboBox_RpmCan_flag_Mode_Format},
-            {ui.sComboBox_InjCan_flag_Type, ui.sComboBox_InjCan_flag_Format, ui.sComboBox_InjCan_flag_Mode,
-             ui.sComboBox_InjCan_flag_Mode_Format},
-            {ui.sComboBox_PumpCan_flag_Type, ui.sComboBox_PumpCan_flag_Format, ui.sComboBox_PumpCan_flag_Mode,
-             ui.sComboBox_PumpCan_flag_Mode_Format}};
+        const auto lists = ui.canSignal(signal);
         if (!number(0, kCanId))
             return;
-        list(lists[signal][0], cell(col + 1) == QStringLiteral("signed") ? 1 : 0);
-        list(lists[signal][1], cell(col + 2) == QStringLiteral("Motorola") ? 0 : 1);
-        list(lists[signal][2], cell(col + 3) == QStringLiteral("Signal") ? 0 : 1);
+        list(lists.type, cell(col + 1) == QStringLiteral("signed") ? 1 : 0);
+        list(lists.byteorder, cell(col + 2) == QStringLiteral("Motorola") ? 0 : 1);
+        list(lists.mode, cell(col + 3) == QStringLiteral("Signal") ? 0 : 1);
         RefreshCanModeControls(signal);
         if (!number(4, kCanStartbit) || !number(5, kCanLength) || !number(6, kCanFactor))
             return;
-        list(lists[signal][3], cell(col + 7) == QStringLiteral("Motorola") ? 0 : 1);
+        list(lists.modeFormat, cell(col + 7) == QStringLiteral("Motorola") ? 0 : 1);
         if (!number(8, kCanModeStartbit) || !number(9, kCanModeLength) || !number(10, kCanModeNum) ||
             !number(11, kCanFree))
             return;

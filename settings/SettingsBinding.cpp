@@ -9,48 +9,6 @@
 #include <QVariant>
 
 namespace {
-struct CanSignalControls {
-    IntEdit* id;
-    QComboBox* type;
-    QComboBox* byteorder;
-    QComboBox* mode;
-    QComboBox* modeFormat;
-    QSpinBox* startbit;
-    QSpinBox* length;
-    QSpinBox* factor;
-    QSpinBox* modeStartbit;
-    QSpinBox* modeLength;
-    QSpinBox* modeNum;
-    QSpinBox* free;
-};
-
-CanSignalControls signalControls(const MainWindowUi& ui, int signal)
-{
-    switch (signal) {
-    case 0:
-        return {ui.AdvSpinEdit_RpmCan_Id, ui.sComboBox_RpmCan_flag_Type, ui.sComboBox_RpmCan_flag_Format,
-                ui.sComboBox_RpmCan_flag_Mode, ui.sComboBox_RpmCan_flag_Mode_Format,
-                ui.sDecimalSpinEdit_RpmCan_Startbit, ui.sDecimalSpinEdit_RpmCan_Length,
-                ui.sDecimalSpinEdit_RpmCan_Factor, ui.sDecimalSpinEdit_RpmCan_Mode_Startbit,
-                ui.sDecimalSpinEdit_RpmCan_Mode_Length, ui.sDecimalSpinEdit_RpmCan_Mode_Num,
-                ui.sDecimalSpinEdit_RpmCan_Free};
-    case 1:
-        return {ui.AdvSpinEdit_InjCan_Id, ui.sComboBox_InjCan_flag_Type, ui.sComboBox_InjCan_flag_Format,
-                ui.sComboBox_InjCan_flag_Mode, ui.sComboBox_InjCan_flag_Mode_Format,
-                ui.sDecimalSpinEdit_InjCan_Startbit, ui.sDecimalSpinEdit_InjCan_Length,
-                ui.sDecimalSpinEdit_InjCan_Factor, ui.sDecimalSpinEdit_InjCan_Mode_Startbit,
-                ui.sDecimalSpinEdit_InjCan_Mode_Length, ui.sDecimalSpinEdit_InjCan_Mode_Num,
-                ui.sDecimalSpinEdit_InjCan_Free};
-    default:
-        return {ui.AdvSpinEdit_PumpCan_Id, ui.sComboBox_PumpCan_flag_Type, ui.sComboBox_PumpCan_flag_Format,
-                ui.sComboBox_PumpCan_flag_Mode, ui.sComboBox_PumpCan_flag_Mode_Format,
-                ui.sDecimalSpinEdit_PumpCan_Startbit, ui.sDecimalSpinEdit_PumpCan_Length,
-                ui.sDecimalSpinEdit_PumpCan_Factor, ui.sDecimalSpinEdit_PumpCan_Mode_Startbit,
-                ui.sDecimalSpinEdit_PumpCan_Mode_Length, ui.sDecimalSpinEdit_PumpCan_Mode_Num,
-                ui.sDecimalSpinEdit_PumpCan_Free};
-    }
-}
-
 // A list takes the index as it is; one beyond its items leaves no selection.
 void setList(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
 
@@ -99,7 +57,7 @@ SettingsRecord TForm1::ReadSettingsFromControls() const
         r[slot] = readControl(pumpControl(ui, slot));
     r[kSlotReserved] = 0;
     for (int signal = 0; signal < 3; ++signal) {
-        const CanSignalControls c = signalControls(ui, signal);
+        const auto c = ui.canSignal(signal);
         const int base = kSlotRpmCan + 9 * signal;
         r[base + kCanId] = c.id->value();
         r[base + kCanFlags] = PackCanFlags(
@@ -124,7 +82,7 @@ void TForm1::WriteSettingSlot(int slot, int value)
     if (slot == kSlotReserved || slot >= kSlotPumpCan + 9)
         return;
     const int signal = (slot - kSlotRpmCan) / 9;
-    const CanSignalControls c = signalControls(ui, signal);
+    const auto c = ui.canSignal(signal);
     switch ((slot - kSlotRpmCan) % 9) {
     case kCanId: c.id->setValue(value); break;
     case kCanFlags: {
@@ -172,7 +130,7 @@ void TForm1::ParseSettingsPage(int page, const QByteArray& bytes)
 
 void TForm1::RefreshCanModeControls(int signal)
 {
-    const CanSignalControls c = signalControls(ui, signal);
+    const auto c = ui.canSignal(signal);
     const bool m = SelectedIndex(c.mode) == 1;
     c.mode->resize(m ? 50 : 97, c.mode->height());
     SetDropDownButtonVisible(c.mode, !m);
@@ -209,6 +167,6 @@ void TForm1::sButton1Click()
 
 void TForm1::Button_CAN_settings_OkClick() { ui.GroupBox_CAN_settings->setVisible(false); }
 
-void TForm1::CanModeMouseDown(int signal) { SetDropDownButtonVisible(signalControls(ui, signal).mode, true); }
+void TForm1::CanModeMouseDown(int signal) { SetDropDownButtonVisible(ui.canSignal(signal).mode, true); }
 
 void TForm1::CanModeChange(int signal) { RefreshCanModeControls(signal); }

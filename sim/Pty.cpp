@@ -157,8 +157,13 @@ void PtyServer::writeLog()
     // lets the device forget them.
     if (log_.isOpen()) {
         for (const LogEntry& e : device_.log()) {
+            QByteArray hex = e.request.toHex(' ').toUpper();
+            // A password check or change carries a password: it never goes
+            // into a file, only its frame shape does.
+            if (e.request.size() == 12 && (e.request[0] == 'p' || e.request[0] == 'P'))
+                hex = hex.left(2) + QByteArray(" **").repeated(11);
             const QByteArray line = QByteArray::number(e.timeMs) + ' ' + (e.parity == Parity::Mark ? 'M' : 'S') + ' '
-                                    + e.request.toHex(' ').toUpper() + '\n';
+                                    + hex + '\n';
             log_.write(line);
             log_.flush();
         }

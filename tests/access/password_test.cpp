@@ -110,6 +110,7 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     type(h, "NEW1");
     EXPECT_EQ(h.device().password, QByteArray("NEW1000000"));
     EXPECT_TRUE(f.PendingNewPassword.isEmpty());
+    EXPECT_TRUE(f.ui.MaskEdit_Password->text().isEmpty()) << "no password is kept once accepted";
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
 
