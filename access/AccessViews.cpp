@@ -114,24 +114,8 @@ void TForm1::Button_Change_password_CancelClick()
 
 void TForm1::ApplyAccessChange()
 {
-    if (NoAccess()) {
-        EnableFunctionKeys(false);
-        ui.sBitBtn_options_F4->setEnabled(true);
-        ui.Panel_dashbord->setVisible(false);
-        ui.GroupBox_gauge_up_down_loading->setVisible(false);
+    if (ApplyRestrictedLevel())
         return;
-    }
-    if (DashboardOnly()) {
-        EnableFunctionKeys(false);
-        ui.sBitBtn_options_F4->setEnabled(true);
-        ui.GroupBox_gauge_up_down_loading->setVisible(false);
-        CheckIdentification();
-        ui.Panel_dashbord->setVisible(true);
-        LinkAction = 16;
-        Timer4.setEnabled(true);
-        Timer1.setEnabled(true); // keep the dashboard live at this level
-        return;
-    }
     ui.sBitBtn_options_F4->setEnabled(true);
     StopLink();
     ui.Gauge_up_down_loading->setPosition(0);

@@ -248,6 +248,9 @@ public:
     void sBitBtn_UploadClick();
     void sBitBtn_DownloadClick();
     void SpeedButton_lock_unlockClick();
+    void StartUploadSequence();
+    // The follow-up of the two restricted levels; false when unrestricted.
+    bool ApplyRestrictedLevel();
     void ApplyAccessWord(int word);
     void ReadNextPage();
     void HandlePageRead();

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialComPort.h"
+#include "platform/SerialPorts.h"
 #include "platform/SimComPort.h"
 #include "sim/Device.h"
 
@@ -79,6 +80,13 @@ int main(int argc, char* argv[])
     platform.boxes = &boxes;
     platform.execModal = [](QDialog* d) { return d->exec(); };
     platform.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    if (simulate) {
+        // The simulated dongle answers on any name; offer one.
+        platform.serialPorts = [] { return QStringList{QStringLiteral("COM1")}; };
+    } else {
+        platform.serialPorts = SerialPortCandidates;
+    }
+    platform.serialPortReport = SerialPortReport;
     platform.programDirectory = QApplication::applicationDirPath() + QLatin1Char('/');
     platform.args = args;
 

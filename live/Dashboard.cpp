@@ -54,15 +54,6 @@ void TForm1::Timer5Timer()
 {
     FirstConnectAttempt = false;
     Timer5.setEnabled(false);
-    SetDashboardActive(false);
-    StopLink();
-    CommErrorCount = 0;
-    ui.Panel_power_to_system_was_interrupted->setVisible(false);
-    ui.GroupBox_up_download_menu->setVisible(false);
-    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
-    ui.Gauge_up_down_loading->setPosition(0);
-    ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    SequenceStep = 0;
-    LinkAction = 0;
-    Timer4.setEnabled(true);
+    // The upload start, continuing as the transfer that was started.
+    StartUploadSequence();
 }

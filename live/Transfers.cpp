@@ -11,6 +11,13 @@ constexpr int kDownloadWords = 22;
 
 void TForm1::sBitBtn_UploadClick()
 {
+    DownloadMode = false;
+    DownloadRunning = false;
+    StartUploadSequence();
+}
+
+void TForm1::StartUploadSequence()
+{
     SetDashboardActive(false);
     StopLink();
     CommErrorCount = 0;
@@ -20,8 +27,6 @@ void TForm1::sBitBtn_UploadClick()
     ui.Gauge_up_down_loading->setPosition(0);
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
     SequenceStep = 0;
-    DownloadMode = false;
-    DownloadRunning = false;
     LinkAction = 0;
     Timer4.setEnabled(true);
 }
@@ -65,16 +70,15 @@ void TForm1::SpeedButton_lock_unlockClick()
     Timer4.setEnabled(true);
 }
 
-void TForm1::ApplyAccessWord(int word)
+bool TForm1::ApplyRestrictedLevel()
 {
-    UnpackAccessWord(word);
     if (NoAccess()) {
         DownloadRunning = false;
         EnableFunctionKeys(false);
         ui.sBitBtn_options_F4->setEnabled(true);
         ui.Panel_dashbord->setVisible(false);
         ui.GroupBox_gauge_up_down_loading->setVisible(false);
-        return;
+        return true;
     }
     if (DashboardOnly()) {
         DownloadRunning = false;
@@ -87,8 +91,16 @@ void TForm1::ApplyAccessWord(int word)
         Timer4.setEnabled(true);
         // This level exists to show the dashboard, so keep it live.
         Timer1.setEnabled(true);
-        return;
+        return true;
     }
+    return false;
+}
+
+void TForm1::ApplyAccessWord(int word)
+{
+    UnpackAccessWord(word);
+    if (ApplyRestrictedLevel())
+        return;
     if (PendingCommand == 'a') {
         CheckIdentification();
         if (IsNewerThanSoftware()) {
