@@ -70,9 +70,11 @@ void TForm1::RetryRequest()
     switch (PendingCommand) {
     case Tag::Connect: ConnectDongle(); break;
     case Tag::Probe: ProbePort(); break;
-    case Tag::Setup1: SetupDongle1(); break;
-    case Tag::Setup2: SetupDongle2(); break;
-    case Tag::Setup3: SetupDongle3(); break;
+    // The dongle talks Space parity only; its 0x84 echo may already have
+    // switched the line to Mark when a stray byte after it is rejected.
+    case Tag::Setup1: port_->setParity(Parity::Space); SetupDongle1(); break;
+    case Tag::Setup2: port_->setParity(Parity::Space); SetupDongle2(); break;
+    case Tag::Setup3: port_->setParity(Parity::Space); SetupDongle3(); break;
     case Tag::Version: RequestVersion(); break;
     case Tag::VersionForDownload: RequestVersionForDownload(); break;
     case Tag::SerialNumber: RequestSerialNumber(); break;

@@ -19,6 +19,10 @@ GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {}
 
 void GradientPanel::setFill(int color, int colorTo, int colorMirror, int colorMirrorTo, int borderColor)
 {
+    // The dashboard sets its schemes on every poll: repaint only on a change.
+    if (color == color_ && colorTo == colorTo_ && colorMirror == colorMirror_ && colorMirrorTo == colorMirrorTo_ &&
+        borderColor == borderColor_)
+        return;
     color_ = color;
     colorTo_ = colorTo;
     colorMirror_ = colorMirror;
@@ -42,6 +46,8 @@ void GradientPanel::setCaptionText(const QString& t)
 
 void GradientPanel::setCaptionColors(int start, int end)
 {
+    if (start == captionColorStart_ && end == captionColorEnd_)
+        return;
     captionColorStart_ = start;
     captionColorEnd_ = end;
     update();

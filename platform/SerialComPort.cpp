@@ -19,6 +19,7 @@ SerialComPort::~SerialComPort()
 
 bool SerialComPort::open()
 {
+    lost_ = false;
     if (serial_.isOpen())
         return true;
     serial_.setPortName(portName_);
@@ -43,6 +44,7 @@ bool SerialComPort::open()
 
 void SerialComPort::close()
 {
+    lost_ = false;
     if (serial_.isOpen())
         serial_.close();
 }
@@ -84,7 +86,7 @@ void SerialComPort::applyParity()
 bool SerialComPort::write(const QByteArray& bytes)
 {
     if (!serial_.isOpen()) {
-        error_ = QStringLiteral("port not open");
+        error_ = lost_ ? QStringLiteral("the device is gone") : QStringLiteral("port not open");
         return false;
     }
     const qint64 n = serial_.write(bytes);
@@ -112,7 +114,10 @@ void SerialComPort::handleError(QSerialPort::SerialPortError e)
     case QSerialPort::WriteError:
         error_ = serial_.errorString();
         serial_.clearError();
-        close();
+        if (serial_.isOpen()) {
+            serial_.close();
+            lost_ = true;
+        }
         if (onLineError)
             onLineError();
         break;

@@ -16,7 +16,9 @@ public:
 
     bool open() override;
     void close() override;
-    bool isOpen() const override { return serial_.isOpen(); }
+    // A port whose device went away stays "open" until closed: the link
+    // finds out at its next write and goes offline the way it always does.
+    bool isOpen() const override { return serial_.isOpen() || lost_; }
     void purgeInput() override;
     void purgeOutput() override;
     void beginUpdate() override { updating_ = true; }
@@ -36,4 +38,5 @@ private:
     Parity parity_ = Parity::Space;
     bool updating_ = false;
     QString error_;
+    bool lost_ = false;
 };

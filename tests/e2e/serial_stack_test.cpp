@@ -188,8 +188,11 @@ TEST_F(SerialStack, TheSimulatorGoingAwayIsALineError)
     EXPECT_EQ(exchange("V", 11).size(), 11);
     sim_.kill();
     ASSERT_TRUE(sim_.waitForFinished(kStartMs));
-    // The next read of the port fails: the backend reports it and closes.
+    // The next read of the port fails: the backend reports it once; the
+    // lost port refuses writes until it is closed, so the link notices.
     EXPECT_TRUE(waitUntil([&] { return lineErrors_ > 0; }, kAnswerMs));
     EXPECT_EQ(lineErrors_, 1);
+    EXPECT_FALSE(port_.write("V"));
+    port_.close();
     EXPECT_FALSE(port_.isOpen());
 }

@@ -1,0 +1,494 @@
+// qtx-bench: how close the program comes to what the protocol allows, and
+// what it costs beside a minimal Qt Widgets program. Runs qtx-tool against
+// qtx-sim on a pseudo-terminal, prints a table and writes a CSV file.
+//
+//   qtx-bench [--csv FILE] [--runs N] [--seconds S] [--latency MS] [--tool FILE]
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/TForm1.h"
+#include "bench/BenchSupport.h"
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SerialComPort.h"
+#include "sim/Device.h"
+
+using namespace bench;
+
+namespace {
+
+// One byte on the line: start bit, 8 data bits, parity, stop bit.
+constexpr double kBitsPerByte = 11;
+constexpr double kBaud = 921600;
+// The program's own steps: Timer4 (link action), Timer3 (step sequencer),
+// Timer1 (poll, after each answer).
+constexpr double kLinkStepMs = 80;
+constexpr double kSequencerStepMs = 30;
+constexpr double kPollMs = 100;
+// Step-sequencer ticks from the access word to the restart request of a
+// download: 22 word writes, one tick at the end of each of the four pages,
+// the end of the writes and the restart itself.
+constexpr int kDownloadTicks = 22 + 4 + 2;
+
+const QString kDongleId = QStringLiteral("S 56");
+const QString kLastPage = QStringLiteral("M 5A 00 1B 00 05 7A");
+const QString kPoll = QStringLiteral("M 44");
+const QString kRestart = QStringLiteral("M 52");
+
+struct Exchange {
+    int request;
+    int answer;
+};
+
+// The start-up's exchanges as the simulator answers them.
+struct Exchanges {
+    Exchange dongleId, setup1{16, 1}, setup2{16, 1}, setup3{3, 1}, controllerId, serial, access{6, 4};
+    Exchange pages[4] = {{6, 34}, {6, 14}, {6, 12}, {6, 12}};
+    Exchange poll{1, 30}, restart{1, 1};
+    Exchanges()
+    {
+        const sim::Device d;
+        dongleId = {1, int(d.dongleId.size()) + 2};
+        controllerId = {1, int(d.controllerId.size()) + 2};
+        serial = {1, int(d.serialNumber.size()) + 2};
+    }
+};
+
+struct Options {
+    QString csv;
+    QString tool = QStringLiteral(QTX_TOOL_PATH);
+    int runs = 5;
+    int seconds = 30;
+    int latency = 2;
+};
+
+// Table sections, in the order printed.
+enum Section { Cadence, StartUp, Transfer, Cost };
+
+struct Row {
+    QString measure;
+    QString unit;
+    double measured = std::nan("");
+    double reference = std::nan("");
+    QString referenceIs;
+    QString target; // empty: for information
+    bool pass = true;
+    Section section = Cadence;
+};
+
+QString fmt(double v, int decimals = 1)
+{
+    return std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'f', decimals);
+}
+
+class Bench {
+public:
+    explicit Bench(Options o) : o_(std::move(o)), watch_(folder_.path()) {}
+    bool prepare();
+    void startUps();
+    void polling();
+    void downloads();
+    void report();
+
+private:
+    double rt(const Exchange& e) const { return o_.latency + (e.request + e.answer) * kBitsPerByte / kBaud * 1000.0; }
+    std::unique_ptr<QProcess> launch(const QString& program, const QStringList& args, double* at);
+    bool toolStartUp(QProcess& tool, double launched, int mark);
+    double minimalStartUp(std::unique_ptr<QProcess>& p);
+    void add(Section section, Row r)
+    {
+        r.section = section;
+        rows_.push_back(std::move(r));
+    }
+    void note(const QString& s) { notes_ << s; }
+
+    Options o_;
+    Exchanges x_;
+    ProgramFolder folder_;
+    OpenWatch watch_;
+    std::unique_ptr<Sim> sim_;
+    std::vector<double> own_, shownToFirst_, upload_, toFirstPoll_, minimalOwn_;
+    std::vector<Row> rows_;
+    QStringList notes_;
+    QString loadBefore_;
+    double simRoundTrip_ = std::nan("");
+};
+
+bool Bench::prepare()
+{
+    loadBefore_ = loadAverage();
+    if (!folder_.isValid()) {
+        std::fprintf(stderr, "qtx-bench: no short scratch folder under /tmp\n");
+        return false;
+    }
+    // The program beside its com.ini and presets, as it is installed.
+    const QDir bin = QFileInfo(QStringLiteral(QTX_TOOL_PATH)).dir();
+    if (!QFile::copy(o_.tool, folder_.filePath(QStringLiteral("qtx-tool")))) {
+        std::fprintf(stderr, "qtx-bench: cannot copy %s\n", qPrintable(o_.tool));
+        return false;
+    }
+    QFile::copy(bin.filePath(QStringLiteral("Can_preset_QTX.mmu")),
+                folder_.filePath(QStringLiteral("Can_preset_QTX.mmu")));
+    if (!folder_.writeComIni())
+        return false;
+    sim_ = std::make_unique<Sim>(folder_.filePath(QStringLiteral("sim.log")));
+    if (!sim_->start({"--seed", "1", "--latency", QString::number(o_.latency)}) || !sim_->sync()
+        || !folder_.pointAt(sim_->port())) {
+        std::fprintf(stderr, "qtx-bench: %s\n", qPrintable(sim_->why()));
+        return false;
+    }
+    simRoundTrip_ = sim_->roundTripMs(50);
+    return true;
+}
+
+std::unique_ptr<QProcess> Bench::launch(const QString& program, const QStringList& args, double* at)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->setProgram(program);
+    p->setArguments(args);
+    p->setProcessChannelMode(QProcess::SeparateChannels);
+    watch_.arm();
+    *at = nowMs();
+    p->start();
+    p->waitForStarted(10000);
+    return p;
+}
+
+// Waits until the program polls, then takes the start-up's times from the
+// simulator's log and the program folder's file opens.
+bool Bench::toolStartUp(QProcess& tool, double launched, int mark)
+{
+    const bool polling = waitUntil(
+        [&] {
+            const QList<Request> r = sim_->requests().mid(mark);
+            QStringList t;
+            for (const Request& q : r)
+                t << q.text;
+            const int last = int(t.lastIndexOf(kLastPage));
+            return (last >= 0 && t.mid(last).count(kPoll) >= 2) || tool.state() == QProcess::NotRunning;
+        },
+        20000);
+    if (!polling || tool.state() == QProcess::NotRunning) {
+        note(QStringLiteral("a start-up did not reach polling"));
+        return false;
+    }
+    const QList<Request> r = sim_->requests().mid(mark);
+    QStringList t;
+    for (const Request& q : r)
+        t << q.text;
+    const int v = int(t.indexOf(kDongleId));
+    const int z4 = int(t.indexOf(kLastPage));
+    const int d = z4 < 0 ? -1 : int(t.indexOf(kPoll, z4));
+    if (v < 0 || d < 0) {
+        note(QStringLiteral("a start-up was not seen whole: ") + t.join(QStringLiteral(" | ")));
+        return false;
+    }
+    // The window is shown when it reads its port setting (com.ini).
+    const double shown = watch_.openedAt(QStringLiteral("com.ini"));
+    if (v != 0 || z4 != 10 || d != 11)
+        note(QStringLiteral("a start-up needed retries: ") + t.mid(0, d + 1).join(QStringLiteral(" | ")));
+    if (shown > 0) {
+        own_.push_back(shown - launched);
+        shownToFirst_.push_back(r[v].ms - shown);
+    }
+    upload_.push_back(double(r[z4].simMs - r[v].simMs));
+    toFirstPoll_.push_back(r[d].ms - launched);
+    return true;
+}
+
+double Bench::minimalStartUp(std::unique_ptr<QProcess>& p)
+{
+    double launched = 0;
+    double shown = -1;
+    p = launch(QStringLiteral(QTX_MINIMAL_PATH), {}, &launched);
+    QObject::connect(p.get(), &QProcess::readyReadStandardOutput, p.get(), [&] {
+        if (shown < 0 && p->readAllStandardOutput().contains("shown"))
+            shown = nowMs();
+    });
+    waitUntil([&] { return shown > 0 || p->state() == QProcess::NotRunning; }, 20000);
+    QObject::disconnect(p.get(), &QProcess::readyReadStandardOutput, nullptr, nullptr);
+    return shown > 0 ? shown - launched : std::nan("");
+}
+
+void Bench::startUps()
+{
+    for (int i = 0; i < o_.runs; ++i) {
+        std::unique_ptr<QProcess> m;
+        const double ms = minimalStartUp(m);
+        if (!std::isnan(ms))
+            minimalOwn_.push_back(ms);
+        m->terminate();
+        m->waitForFinished(10000);
+    }
+    for (int i = 0; i < o_.runs; ++i) {
+        const int mark = int(sim_->requests().size());
+        double launched = 0;
+        auto tool = launch(folder_.filePath(QStringLiteral("qtx-tool")), {QStringLiteral("-O")}, &launched);
+        toolStartUp(*tool, launched, mark);
+        tool->terminate();
+        tool->waitForFinished(10000);
+    }
+}
+
+void Bench::polling()
+{
+    // The minimal program and the tool side by side over the same window.
+    std::unique_ptr<QProcess> minimal;
+    minimalStartUp(minimal);
+    const int mark = int(sim_->requests().size());
+    double launched = 0;
+    auto tool = launch(folder_.filePath(QStringLiteral("qtx-tool")), {QStringLiteral("-O")}, &launched);
+    if (!toolStartUp(*tool, launched, mark))
+        return;
+    // Settle: the first second of polling is not counted.
+    waitUntil([] { return false; }, 1000);
+    const int from = int(sim_->requests().size());
+    const double t0 = nowMs();
+    const CpuTime tool0 = cpuTime(tool->processId());
+    const CpuTime min0 = cpuTime(minimal->processId());
+    waitUntil([&] { return nowMs() - t0 >= o_.seconds * 1000.0; }, o_.seconds * 1000 + 1000);
+    const double t1 = nowMs();
+    const CpuTime tool1 = cpuTime(tool->processId());
+    const CpuTime min1 = cpuTime(minimal->processId());
+    const double toolHwm = double(peakRssKiB(tool->processId())) / 1024.0;
+    const double minHwm = double(peakRssKiB(minimal->processId())) / 1024.0;
+    const QList<Request> r = sim_->requests().mid(from);
+    tool->terminate();
+    minimal->terminate();
+    tool->waitForFinished(10000);
+    minimal->waitForFinished(10000);
+
+    std::vector<double> periods;
+    int others = 0;
+    for (int i = 1; i < r.size(); ++i) {
+        if (r[i].text == kPoll && r[i - 1].text == kPoll)
+            periods.push_back(double(r[i].simMs - r[i - 1].simMs));
+        else
+            ++others;
+    }
+    if (others)
+        note(QStringLiteral("%1 requests other than polls during the polling window").arg(others));
+    const double period = kPollMs + rt(x_.poll);
+    const double med = median(periods);
+    const double p99 = percentile(periods, 99);
+    add(Cadence, {QStringLiteral("Poll period, median (%1 polls)").arg(periods.size()), "ms", med, period,
+                  "100 ms + answer round trip", "within 2 ms", std::abs(med - period) <= 2});
+    add(Cadence, {QStringLiteral("Poll period, 99th percentile"), "ms", p99, period, "100 ms + answer round trip",
+                  "within 10 ms", std::abs(p99 - period) <= 10});
+    note(QStringLiteral("poll periods: min %1, max %2 ms")
+             .arg(fmt(percentile(periods, 0), 0), fmt(percentile(periods, 100), 0)));
+    note(QStringLiteral("round trips: computed %1 ms for a poll (latency + 31 bytes at 921600 baud); measured on the "
+                        "pty %2 ms for the 11-byte identification (median of 50)")
+             .arg(fmt(rt(x_.poll), 2), fmt(simRoundTrip_, 2)));
+
+    const double minutes = (t1 - t0) / 60000.0;
+    const double seconds = (t1 - t0) / 1000.0;
+    const double toolCpu = (tool1.total() - tool0.total()) / seconds * 100.0;
+    const double minCpu = (min1.total() - min0.total()) / seconds * 100.0;
+    note(QStringLiteral("CPU while polling, user + system: qtx-tool %1 + %2 s, minimal %3 + %4 s in %5 s")
+             .arg(fmt(tool1.user - tool0.user, 2), fmt(tool1.system - tool0.system, 2), fmt(min1.user - min0.user, 2),
+                  fmt(min1.system - min0.system, 2), fmt(seconds, 1)));
+    add(Cost, {"CPU while polling (% of one core)", "%", toolCpu, minCpu, "minimal Qt Widgets program", "under 1 %",
+               toolCpu < 1.0});
+    add(Cost, {"CPU time per minute while polling", "s/min", (tool1.total() - tool0.total()) / minutes,
+               (min1.total() - min0.total()) / minutes, "minimal Qt Widgets program", "", true});
+    add(Cost, {"Peak resident memory (VmHWM)", "MiB", toolHwm, minHwm, "minimal Qt Widgets program", "at most 1.5 x",
+               toolHwm <= 1.5 * minHwm});
+}
+
+void Bench::downloads()
+{
+    // The download runs in this process, on the program's own window and
+    // the real serial backend: there is no way to click in another process.
+    Sim sim(folder_.filePath(QStringLiteral("sim-download.log")));
+    if (!sim.start({"--seed", "2", "--latency", QString::number(o_.latency)}) || !sim.sync()
+        || !folder_.pointAt(sim.port())) {
+        note(QStringLiteral("download not measured: ") + sim.why());
+        return;
+    }
+    QtClock clock;
+    SerialComPort port;
+    RecordingMessageBoxes boxes;
+    FormPlatform p;
+    p.clock = &clock;
+    p.port = &port;
+    p.boxes = &boxes;
+    p.execModal = [](QDialog*) { return 1; };
+    p.programDirectory = folder_.path();
+    p.args = {QStringLiteral("-O")};
+    std::vector<double> durations;
+    {
+        TForm1 form(p);
+        form.show();
+        auto texts = [&](int from) {
+            QStringList t;
+            for (const Request& q : sim.requests().mid(from))
+                t << q.text;
+            return t;
+        };
+        for (int i = 0; i < o_.runs; ++i) {
+            const int mark = int(sim.requests().size());
+            // Polling steadily before each click.
+            if (!waitUntil([&] { return texts(mark).count(kPoll) >= 3; }, 20000))
+                break;
+            const int from = int(sim.requests().size());
+            const double click = nowMs();
+            form.sBitBtn_DownloadClick();
+            const bool done = waitUntil(
+                [&] {
+                    const QStringList t = texts(from);
+                    const int r = int(t.indexOf(kRestart));
+                    return r >= 0 && t.indexOf(kPoll, r) > r;
+                },
+                20000);
+            if (!done) {
+                note(QStringLiteral("a download did not finish: ") + texts(from).join(QStringLiteral(" | ")));
+                break;
+            }
+            const QList<Request> r = sim.requests().mid(from);
+            QStringList t;
+            for (const Request& q : r)
+                t << q.text;
+            const int restart = int(t.indexOf(kRestart));
+            const int poll = int(t.indexOf(kPoll, restart));
+            // 4 dongle exchanges, identification, access word, 22 words.
+            if (restart != 4 + 2 + 22 + (t.value(0) == kPoll ? 1 : 0))
+                note(QStringLiteral("a download needed retries: ") + t.join(QStringLiteral(" | ")));
+            // The poll goes out as the restart's answer is read.
+            durations.push_back(r[poll].ms - click);
+        }
+        if (!boxes.shown().isEmpty())
+            note(QStringLiteral("message boxes during the downloads: ") + boxes.texts().join(QStringLiteral(" | ")));
+    }
+    const double minimum = 2 * kLinkStepMs + kDownloadTicks * kSequencerStepMs + rt(x_.dongleId) + rt(x_.setup1)
+                           + rt(x_.setup2) + rt(x_.setup3) + rt(x_.controllerId) + rt(x_.access) + rt(x_.restart);
+    const double med = median(durations);
+    add(Transfer,
+        {QStringLiteral("Download, click to restart answered (median of %1)").arg(durations.size()), "ms", med, minimum,
+         "80+80 ms link steps, 28 x 30 ms steps, round trips", "within 10 %", med <= 1.1 * minimum});
+}
+
+void Bench::report()
+{
+    const double own = median(own_);
+    const double floorOwn = median(minimalOwn_);
+    add(StartUp, {QStringLiteral("Own start-up: process start to window shown (median of %1)").arg(own_.size()), "ms",
+                  own, floorOwn, "minimal Qt Widgets program", "", true});
+    add(StartUp, {"Start-up: window shown to first request", "ms", median(shownToFirst_), kLinkStepMs,
+                  "80 ms link step", "", true});
+    const double upload = kLinkStepMs + kSequencerStepMs + rt(x_.dongleId) + rt(x_.setup1) + rt(x_.setup2)
+                          + rt(x_.setup3) + rt(x_.controllerId) + rt(x_.serial) + rt(x_.access) + rt(x_.pages[0])
+                          + rt(x_.pages[1]) + rt(x_.pages[2]);
+    const double upMed = median(upload_);
+    add(StartUp, {"Start-up upload: first request to last page read", "ms", upMed, upload,
+                  "80+30 ms steps, round trips", "within 10 %", upMed <= 1.1 * upload});
+    const double firstPoll = own + upload + rt(x_.pages[3]) + kLinkStepMs + kPollMs;
+    const double fpMed = median(toFirstPoll_);
+    add(StartUp, {"Process start to first poll", "ms", fpMed, firstPoll, "own start-up + 80+80+30+100 ms + round trips",
+                  "within 10 %", fpMed <= 1.1 * firstPoll});
+
+    std::vector<Row> order = rows_;
+    std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) { return a.section < b.section; });
+
+    QTextStream out(stdout);
+    out << "qtx-bench: Qt " << QLibraryInfo::version().toString() << ", " << QThread::idealThreadCount()
+        << " cores, load " << loadBefore_ << " before, " << loadAverage() << " after; simulator latency " << o_.latency
+        << " ms, " << o_.runs << " runs, " << o_.seconds << " s of polling\n\n";
+    const QString line = QStringLiteral("%1  %2  %3  %4  %5  %6\n");
+    out << line.arg(QStringLiteral("Measure"), -62)
+               .arg(QStringLiteral("Measured"), 10)
+               .arg(QStringLiteral("Reference"), 10)
+               .arg(QStringLiteral("Ratio"), 6)
+               .arg(QStringLiteral("Target"), -14)
+               .arg(QStringLiteral("Result"));
+    for (const Row& r : order) {
+        const QString unit = QStringLiteral(" ") + r.unit;
+        out << line.arg(r.measure, -62)
+                   .arg(fmt(r.measured, r.unit == "%" ? 2 : 1) + unit, 10)
+                   .arg(fmt(r.reference, r.unit == "%" ? 2 : 1) + unit, 10)
+                   .arg(fmt(r.measured / r.reference, 2), 6)
+                   .arg(r.target.isEmpty() ? QStringLiteral("-") : r.target, -14)
+                   .arg(r.target.isEmpty() ? QStringLiteral("-")
+                                           : (r.pass ? QStringLiteral("met") : QStringLiteral("MISSED")));
+    }
+    out << "\nReference of each row:\n";
+    for (const Row& r : order)
+        out << "  " << r.measure << ": " << r.referenceIs << "\n";
+    for (const QString& n : notes_)
+        out << "note: " << n << "\n";
+    out.flush();
+
+    if (o_.csv.isEmpty())
+        return;
+    QFile f(o_.csv);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "qtx-bench: cannot write %s\n", qPrintable(o_.csv));
+        return;
+    }
+    QTextStream csv(&f);
+    auto quote = [](QString s) {
+        return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    csv << "measure,unit,measured,reference,reference_is,ratio,target,result\n";
+    for (const Row& r : order) {
+        csv << quote(r.measure) << ',' << r.unit << ',' << fmt(r.measured, 3) << ',' << fmt(r.reference, 3) << ','
+            << quote(r.referenceIs) << ',' << fmt(r.measured / r.reference, 3) << ',' << quote(r.target) << ','
+            << (r.target.isEmpty() ? "" : (r.pass ? "met" : "missed")) << '\n';
+    }
+    out << "\nCSV: " << o_.csv << "\n";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("qtx-tool benchmarks against qtx-sim"));
+    parser.addHelpOption();
+    const QCommandLineOption csvOpt(QStringLiteral("csv"), QStringLiteral("Write the table to FILE."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Start-ups and downloads to time."),
+                                     QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Length of the polling window."),
+                                        QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption latencyOpt(QStringLiteral("latency"), QStringLiteral("Simulator's answer delay."),
+                                        QStringLiteral("MS"), QStringLiteral("2"));
+    const QCommandLineOption toolOpt(QStringLiteral("tool"), QStringLiteral("The program to measure (another build)."),
+                                     QStringLiteral("FILE"), QStringLiteral(QTX_TOOL_PATH));
+    parser.addOptions({csvOpt, runsOpt, secondsOpt, latencyOpt, toolOpt});
+    parser.process(app);
+    Options o;
+    o.csv = parser.value(csvOpt);
+    o.runs = qMax(1, parser.value(runsOpt).toInt());
+    o.seconds = qMax(5, parser.value(secondsOpt).toInt());
+    o.latency = qMax(0, parser.value(latencyOpt).toInt());
+    o.tool = parser.value(toolOpt);
+
+    Bench b(o);
+    if (!b.prepare())
+        return 1;
+    b.startUps();
+    b.polling();
+    b.downloads();
+    b.report();
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "tests/e2e/E2eSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "link/ComIni.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace e2e {
+
+namespace {
+constexpr int kStartMs = 10000;
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!pred()) {
+        const qint64 left = timeoutMs - elapsed.elapsed();
+        if (left <= 0)
+            return false;
+        // A short slice of the event loop; the predicate is looked at again
+        // as soon as it ends.
+        QEventLoop loop;
+        QTimer slice;
+        slice.setSingleShot(true);
+        QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+        slice.start(int(qMin<qint64>(left, 5)));
+        loop.exec();
+    }
+    return true;
+}
+
+QStringList texts(const QList<Request>& requests)
+{
+    QStringList out;
+    for (const Request& r : requests)
+        out << r.text();
+    return out;
+}
+
+SimProcess::SimProcess(QString logPath) : logPath_(std::move(logPath))
+{
+}
+
+SimProcess::~SimProcess()
+{
+    stop();
+}
+
+bool SimProcess::start(const QStringList& args)
+{
+    proc_.setProgram(QStringLiteral(QTX_SIM_PATH));
+    proc_.setArguments(QStringList{QStringLiteral("--log"), logPath_} + args);
+    proc_.start();
+    if (!proc_.waitForStarted(kStartMs)) {
+        why_ = proc_.errorString();
+        return false;
+    }
+    QByteArray out;
+    const bool printed = waitUntil(
+        [&] {
+            out += proc_.readAllStandardOutput();
+            return out.contains('\n') || proc_.state() == QProcess::NotRunning;
+        },
+        kStartMs);
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!printed || !line.startsWith("PORT /")) {
+        why_ = QStringLiteral("no PORT line: %1 %2")
+                   .arg(QString::fromLocal8Bit(line), QString::fromLocal8Bit(proc_.readAllStandardError()));
+        return false;
+    }
+    port_ = QString::fromLocal8Bit(line.mid(5));
+    return true;
+}
+
+void SimProcess::kill()
+{
+    if (!running())
+        return;
+    proc_.kill();
+    proc_.waitForFinished(kStartMs);
+}
+
+void SimProcess::stop()
+{
+    if (!running())
+        return;
+    proc_.terminate();
+    if (!proc_.waitForFinished(kStartMs)) {
+        proc_.kill();
+        proc_.waitForFinished(kStartMs);
+    }
+}
+
+QList<Request> SimProcess::requests() const
+{
+    QFile f(logPath_);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray all = f.readAll();
+    // A line still being written is not a request yet.
+    all.truncate(all.lastIndexOf('\n') + 1);
+    QList<Request> out;
+    for (const QByteArray& line : all.split('\n')) {
+        const int a = line.indexOf(' ');
+        if (a <= 0 || line.size() < a + 3)
+            continue;
+        Request r;
+        r.ms = line.left(a).toLongLong();
+        r.parity = line[a + 1];
+        r.hex = QString::fromLatin1(line.mid(a + 3));
+        out << r;
+    }
+    return out;
+}
+
+ProgramFolder::ProgramFolder() : dir_(QStringLiteral("/tmp/qeXXXXXX"))
+{
+    // The link's own name is unique too, so that nothing keyed on a port's
+    // file name (lock files) is shared between tests running side by side.
+    if (dir_.isValid())
+        linkPath_ = dir_.path() + QLatin1Char('/') + QFileInfo(dir_.path()).fileName().right(6);
+}
+
+bool ProgramFolder::pointAt(const QString& target)
+{
+    const QByteArray next = (linkPath_ + QStringLiteral(".new")).toLocal8Bit();
+    ::unlink(next.constData());
+    if (::symlink(target.toLocal8Bit().constData(), next.constData()) != 0)
+        return false;
+    return std::rename(next.constData(), linkPath_.toLocal8Bit().constData()) == 0;
+}
+
+bool ProgramFolder::writeComIni() const
+{
+    QFile f(dir_.filePath(QStringLiteral("com.ini")));
+    return f.open(QIODevice::WriteOnly) && f.write(BuildComIni(linkPath_)) == 42;
+}
+
+} // namespace e2e
