@@ -47,12 +47,14 @@ void TForm1::SetOnlineState(bool online)
     }
 }
 
-void TForm1::SetDashboardActive(bool active)
+void TForm1::SetDashboardActive(bool active, bool lamps)
 {
     for (GradientPanel* p : ui.valueDisplays())
         ApplyPanelScheme(p, active ? 10 : 11);
-    for (GradientPanel* p : {ui.Panel_Fuel_pump_led, ui.Panel_Enable_pin_active_Led, ui.Panel_diagnostic_Led})
-        ApplyPanelScheme(p, active ? 1 : 0);
+    if (lamps) {
+        for (GradientPanel* p : {ui.Panel_Fuel_pump_led, ui.Panel_Enable_pin_active_Led, ui.Panel_diagnostic_Led})
+            ApplyPanelScheme(p, active ? 1 : 0);
+    }
     ui.Label_InputVoltage_waarde->setEnabled(active);
 }
 

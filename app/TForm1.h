@@ -124,7 +124,9 @@ public:
     // --- status look (app/StatusLook.cpp) ---
     bool IsOnline() const;
     void SetOnlineState(bool online);
-    void SetDashboardActive(bool active);
+    // `lamps` false leaves the lamps to the caller, which sets them at once
+    // (decoding a poll: switching them off first would only cost a repaint).
+    void SetDashboardActive(bool active, bool lamps = true);
     void ApplyPanelScheme(GradientPanel* panel, unsigned code);
     void ClearLiveValues();
 

@@ -22,7 +22,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::DecodeLiveData(const QByteArray& response)
 {
-    SetDashboardActive(true);
+    SetDashboardActive(true, false); // ShowStatusWord below sets every lamp
     const LiveTexts t = ::DecodeLiveData(response, QLocale());
     ui.Label_InputVoltage_waarde->setCaptionText(t.inputVoltage);
     ui.Label_PumpRPM_waarde->setCaptionText(t.pumpRpm);
