@@ -270,25 +270,5 @@ double percentile(std::vector<double> v, double p)
     return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
 }
 
-ProgramFolder::ProgramFolder() : dir_(QStringLiteral("/tmp/qbXXXXXX"))
-{
-    if (dir_.isValid())
-        linkPath_ = dir_.path() + QLatin1Char('/') + QFileInfo(dir_.path()).fileName().right(6);
-}
-
-bool ProgramFolder::pointAt(const QString& target)
-{
-    const QByteArray next = (linkPath_ + QStringLiteral(".new")).toLocal8Bit();
-    ::unlink(next.constData());
-    if (::symlink(target.toLocal8Bit().constData(), next.constData()) != 0)
-        return false;
-    return std::rename(next.constData(), linkPath_.toLocal8Bit().constData()) == 0;
-}
-
-bool ProgramFolder::writeComIni() const
-{
-    QFile f(dir_.filePath(QStringLiteral("com.ini")));
-    return f.open(QIODevice::WriteOnly) && f.write(BuildComIni(linkPath_)) == 42;
-}
 
 } // namespace bench

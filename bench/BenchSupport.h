@@ -1,4 +1,5 @@
 #pragma once
+#include "sim/ScratchProgramFolder.h"
 // Measuring tools of the benchmarks: one monotonic clock shared with every
 // process on the machine, a qtx-sim whose log is mapped onto that clock, a
 // watch on the files a process opens, and what /proc says of a process.
@@ -92,19 +93,9 @@ double percentile(std::vector<double> v, double p);
 
 // A program folder in a short path (com.ini keeps 20 characters of the port
 // name) holding a link to the current pty.
-class ProgramFolder {
+class ProgramFolder : public sim::ScratchProgramFolder {
 public:
-    ProgramFolder();
-    bool isValid() const { return dir_.isValid() && linkPath_.size() <= 20; }
-    QString path() const { return dir_.path() + QLatin1Char('/'); }
-    QString filePath(const QString& name) const { return dir_.filePath(name); }
-    const QString& linkPath() const { return linkPath_; }
-    bool pointAt(const QString& target);
-    bool writeComIni() const;
-
-private:
-    QTemporaryDir dir_;
-    QString linkPath_;
+    ProgramFolder() : ScratchProgramFolder(QStringLiteral("/tmp/qbXXXXXX")) {}
 };
 
 } // namespace bench

@@ -44,8 +44,9 @@ TEST(FunctionKeys, EnablingRuleAtEachAccessLevel)
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
-        if (c.portOpen)
+        if (c.portOpen) {
             ASSERT_TRUE(f.OpenSelectedPort());
+        }
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.request);
         EXPECT_EQ(keys(f), c.expected) << int(c.level) << c.request << c.portOpen;

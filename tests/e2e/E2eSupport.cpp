@@ -122,27 +122,5 @@ QList<Request> SimProcess::requests() const
     return out;
 }
 
-ProgramFolder::ProgramFolder() : dir_(QStringLiteral("/tmp/qeXXXXXX"))
-{
-    // The link's own name is unique too, so that nothing keyed on a port's
-    // file name (lock files) is shared between tests running side by side.
-    if (dir_.isValid())
-        linkPath_ = dir_.path() + QLatin1Char('/') + QFileInfo(dir_.path()).fileName().right(6);
-}
-
-bool ProgramFolder::pointAt(const QString& target)
-{
-    const QByteArray next = (linkPath_ + QStringLiteral(".new")).toLocal8Bit();
-    ::unlink(next.constData());
-    if (::symlink(target.toLocal8Bit().constData(), next.constData()) != 0)
-        return false;
-    return std::rename(next.constData(), linkPath_.toLocal8Bit().constData()) == 0;
-}
-
-bool ProgramFolder::writeComIni() const
-{
-    QFile f(dir_.filePath(QStringLiteral("com.ini")));
-    return f.open(QIODevice::WriteOnly) && f.write(BuildComIni(linkPath_)) == 42;
-}
 
 } // namespace e2e

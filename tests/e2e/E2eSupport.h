@@ -1,4 +1,5 @@
 #pragma once
+#include "sim/ScratchProgramFolder.h"
 // What the end-to-end tests share: bounded waits on the real event loop, a
 // qtx-sim process on a pseudo-terminal with the wire as it logs it, and a
 // scratch program folder whose com.ini names a symlink to the current pty.
@@ -54,21 +55,9 @@ private:
 // A program folder in a short path: com.ini keeps at most 20 characters of
 // the port name, and the port is a symlink in this folder that can be
 // repointed to another pty, so a restarted simulator keeps the same name.
-class ProgramFolder {
+class ProgramFolder : public sim::ScratchProgramFolder {
 public:
-    ProgramFolder();
-    bool isValid() const { return dir_.isValid() && linkPath_.size() <= 20; }
-    // With a trailing separator, as the program expects its folder.
-    QString path() const { return dir_.path() + QLatin1Char('/'); }
-    QString filePath(const QString& name) const { return dir_.filePath(name); }
-    const QString& linkPath() const { return linkPath_; }
-    // Points the link at `target`, replacing any earlier target in one step.
-    bool pointAt(const QString& target);
-    bool writeComIni() const;
-
-private:
-    QTemporaryDir dir_;
-    QString linkPath_;
+    ProgramFolder() : ScratchProgramFolder(QStringLiteral("/tmp/qeXXXXXX")) {}
 };
 
 } // namespace e2e

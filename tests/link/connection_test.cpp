@@ -273,8 +273,9 @@ TEST(Receiver, GarbageNeverCrashesNorGrowsTheBuffer)
     const QByteArray answerLetters("ABCDLPRSVYZafp\x82\x83\x84");
     for (quint8 tag : tags) {
         for (int round = 0; round < 40; ++round) {
-            if (!f.port().isOpen())
+            if (!f.port().isOpen()) {
                 ASSERT_TRUE(f.OpenSelectedPort());
+            }
             f.PendingCommand = tag;
             f.LinkBusy = false;
             f.BlockLength = int(rng.bounded(1, 17));

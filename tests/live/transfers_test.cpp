@@ -216,8 +216,9 @@ TEST(Transfers, AtEachAccessLevel)
         EXPECT_EQ(h.form().ui.Panel_dashbord->isVisibleTo(&h.form()), c.dashboardVisible);
         EXPECT_EQ(h.wire().last() == "D", c.polls) << h.wire().last().toStdString();
         EXPECT_TRUE(h.form().ui.sBitBtn_options_F4->isEnabled());
-        if (!c.pagesRead)
+        if (!c.pagesRead) {
             EXPECT_FALSE(h.form().ui.sBitBtn_openfile_F2->isEnabled());
+        }
         // A download at a restricted level writes nothing.
         h.clearWire();
         h.form().sBitBtn_DownloadClick();
