@@ -1,5 +1,4 @@
 #pragma once
-#include "sim/ScratchProgramFolder.h"
 // Measuring tools of the benchmarks: one monotonic clock shared with every
 // process on the machine, a qtx-sim whose log is mapped onto that clock, a
 // watch on the files a process opens, and what /proc says of a process.
@@ -13,6 +12,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <vector>
+
+#include "sim/ScratchProgramFolder.h"
 
 class QSocketNotifier;
 

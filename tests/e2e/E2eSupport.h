@@ -1,5 +1,4 @@
 #pragma once
-#include "sim/ScratchProgramFolder.h"
 // What the end-to-end tests share: bounded waits on the real event loop, a
 // qtx-sim process on a pseudo-terminal with the wire as it logs it, and a
 // scratch program folder whose com.ini names a symlink to the current pty.
@@ -9,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+
+#include "sim/ScratchProgramFolder.h"
 
 namespace e2e {
 

@@ -50,8 +50,9 @@ TEST(PumpTest, FlowTestRunsSixtySecondsAlternatingWritesAndPolls)
     for (int i = 0; i < w.size(); ++i) {
         if (w[i] == write55) {
             ++writes;
-            if (i + 1 < w.size())
+            if (i + 1 < w.size()) {
                 EXPECT_EQ(w[i + 1], "D") << i;
+            }
         }
     }
     EXPECT_GT(writes, 200) << "about every 260 ms for a minute";
