@@ -12,12 +12,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "link/ComIni.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include "sim/SimLog.h"
 
 namespace bench {
 
@@ -154,22 +154,9 @@ void Sim::stop()
 
 QList<Request> Sim::all() const
 {
-    QFile f(logPath_);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray text = f.readAll();
-    text.truncate(text.lastIndexOf('\n') + 1);
     QList<Request> out;
-    for (const QByteArray& line : text.split('\n')) {
-        const int sp = line.indexOf(' ');
-        if (sp <= 0)
-            continue;
-        Request r;
-        r.simMs = line.left(sp).toLongLong();
-        r.ms = double(r.simMs) + offsetMs_;
-        r.text = QString::fromLatin1(line.mid(sp + 1));
-        out << r;
-    }
+    for (const sim::LoggedRequest& l : sim::ReadSimLog(logPath_))
+        out << Request{l.ms, double(l.ms) + offsetMs_, QString(QLatin1Char(l.parity)) + QLatin1Char(' ') + l.hex};
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "link/ComIni.h"
+#include "sim/SimLog.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -102,23 +102,9 @@ void SimProcess::stop()
 
 QList<Request> SimProcess::requests() const
 {
-    QFile f(logPath_);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray all = f.readAll();
-    // A line still being written is not a request yet.
-    all.truncate(all.lastIndexOf('\n') + 1);
     QList<Request> out;
-    for (const QByteArray& line : all.split('\n')) {
-        const int a = line.indexOf(' ');
-        if (a <= 0 || line.size() < a + 3)
-            continue;
-        Request r;
-        r.ms = line.left(a).toLongLong();
-        r.parity = line[a + 1];
-        r.hex = QString::fromLatin1(line.mid(a + 3));
-        out << r;
-    }
+    for (const sim::LoggedRequest& l : sim::ReadSimLog(logPath_))
+        out << Request{l.ms, l.parity, l.hex};
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "e2e/E2eSupport.h"
 #include "platform/SerialComPort.h"
 
 namespace {
@@ -20,24 +21,7 @@ constexpr int kAnswerMs = 2000;
 // 2 ms latency, so a late answer would still be seen.
 constexpr int kSilenceMs = 300;
 
-// Runs the event loop until `pred` holds or `timeoutMs` has passed.
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!pred()) {
-        const qint64 left = timeoutMs - elapsed.elapsed();
-        if (left <= 0)
-            return false;
-        QEventLoop loop;
-        QTimer tick;
-        tick.setSingleShot(true);
-        QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
-        tick.start(int(qMin<qint64>(left, 10)));
-        loop.exec();
-    }
-    return true;
-}
+using e2e::waitUntil;
 
 quint8 sum8(const QByteArray& b)
 {

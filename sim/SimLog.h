@@ -1,0 +1,23 @@
+#pragma once
+// qtx-sim's request log: one line per complete request,
+// "<ms since start> <S|M> <hex bytes>". The simulator writes it; the
+// end-to-end tests and the benchmarks read it.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace sim {
+
+struct LoggedRequest {
+    qint64 ms = 0;     // simulator's clock
+    char parity = 'S'; // 'S' Space (dongle), 'M' Mark (controller)
+    QString hex;       // "5A 00 00 00 10 6A"
+};
+
+// The complete lines of a log as written so far; a line still being written
+// is not a request yet.
+QList<LoggedRequest> ParseSimLog(QByteArray text);
+// Reads the log file; empty when it cannot be read.
+QList<LoggedRequest> ReadSimLog(const QString& path);
+
+} // namespace sim
