@@ -297,5 +297,4 @@ TEST(Receiver, GarbageNeverCrashesNorGrowsTheBuffer)
             h.run(int(rng.bounded(0, 700)));
         }
     }
-    SUCCEED() << "no crash over " << std::size(tags) * 40 << " streams";
 }

@@ -94,14 +94,38 @@ TEST(Upload, AtStartReadsFourPagesThenPolls)
     EXPECT_EQ(f.ui.Label_InputVoltage_waarde->captionColorStart(), 16777215);
 }
 
-TEST(Upload, AnswerLengthsOfThePages)
+TEST(Upload, APageAnswerIsAcceptedOnlyAtItsExactLength)
 {
-    Harness h;
-    startUp(h);
-    // The device's answers to the page reads are 34, 14, 12 and 12 bytes; a
-    // wrong length is never accepted (checked through the judged count).
-    EXPECT_EQ(h.form().ReadStep, 0);
-    EXPECT_EQ(h.form().CommErrorCount, 0);
+    // Page 1 to 4 answers are 34, 14, 12 and 12 bytes: 'Z', the words, the
+    // checksum. One byte short waits; one byte too many is never accepted.
+    const struct {
+        int readStep, count, length;
+    } pages[] = {{10, 16, 34}, {20, 6, 14}, {30, 5, 12}, {40, 5, 12}};
+    for (const auto& p : pages) {
+        for (int extra : {-1, 0, 1}) {
+            Harness h({"-O", "-C"});
+            TForm1& f = h.form();
+            ASSERT_TRUE(f.OpenSelectedPort());
+            f.PageStart = {0, 16, 22, 27, 32, 66};
+            f.ReadStep = p.readStep;
+            f.PendingCommand = Tag::ReadBlock;
+            f.BlockLength = p.count;
+            f.LinkBusy = false;
+            QByteArray answer = WithChecksum(QByteArray("Z") + QByteArray(2 * p.count, '\x01'));
+            ASSERT_EQ(answer.size(), p.length);
+            if (extra < 0)
+                answer.chop(1);
+            else if (extra > 0)
+                answer.append(char(0));
+            h.port().inject(answer);
+            EXPECT_EQ(f.ReadStep != p.readStep, extra == 0) << p.readStep << " extra " << extra;
+            if (extra != 0) {
+                // Waiting for more (the time-out ends it), not judged and rejected.
+                EXPECT_FALSE(f.LinkBusy) << p.readStep << " extra " << extra;
+                EXPECT_TRUE(f.Timer2.enabled());
+            }
+        }
+    }
 }
 
 TEST(Upload, PageWithBadChecksumIsReadAgain)
