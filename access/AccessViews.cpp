@@ -30,12 +30,15 @@ void TForm1::Button_Change_User_Access_levelClick()
     ui.GroupBox_Pump_settings->setVisible(false);
     ui.GroupBox_Change_password->setTitle(QStringLiteral("Password"));
     ui.Label_custompassword_txt->setText(kEnterPassword);
-    if (IsOnline() && port_->isOpen()) {
-        ui.Button_Send_to_ECU->setEnabled(true);
+    // Offline the levels can be looked at, but nothing can reach the
+    // controller: neither new levels nor a new password.
+    const bool linked = IsOnline() && port_->isOpen();
+    ui.Button_Send_to_ECU->setEnabled(linked);
+    ui.Button_Change_password->setEnabled(linked);
+    if (linked) {
         ui.GroupBox_Change_password->setVisible(true);
         ClearPasswordField();
     } else {
-        ui.Button_Send_to_ECU->setEnabled(false);
         ui.GroupBox_Settings->setVisible(true);
     }
 }

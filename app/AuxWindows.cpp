@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "platform/Fonts.h"
 #include "platform/Gauges.h"
 
@@ -66,10 +68,8 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
 {
     setObjectName(QStringLiteral("OKBottomDlg_openingsscherm"));
     setFixedSize(937, 250);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 128, 0)); // 33023
-    setPalette(pal);
+    // Orange, from the skin.
+    setAttribute(Qt::WA_StyledBackground);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -81,7 +81,6 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
     auto whiteLabel = [&](const char* name, const QString& text, int x, int y) {
         QLabel* l = label(this, name, text, x, y);
         l->setFont(labelFont);
-        l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         l->resize(440, 16);
         return l;
     };
@@ -95,8 +94,6 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
     OKBtn->setGeometry(465, 215, 52, 22);
     OKBtn->setFont(arialPx(12, false));
     OKBtn->setDefault(true);
-    OKBtn->setStyleSheet(QStringLiteral("QPushButton { background: #3c3c3c; color: #ffffff; border: 1px solid #ffffff;"
-                                        " border-radius: 3px; } QPushButton:pressed { background: #202020; }"));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     Timer1 = new QTimer(this);
@@ -123,16 +120,13 @@ void TOKBottomDlg_openingsscherm::showEvent(QShowEvent* event)
 // -------------------------------------------------------- mode information
 
 TForm3::TForm3(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Mode on input signals info:"));
     resize(710, 534);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(60, 60, 60)); // 3947580
-    setPalette(pal);
+    setAutoFillBackground(true); // the skin's window colour, 3947580
     setFont(arialPx(13, false));
 
     sMemo1 = new QPlainTextEdit(this);
@@ -141,8 +135,6 @@ TForm3::TForm3(QWidget* parent)
     sMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     sMemo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     sMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    sMemo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #2b2b2b; color: #f0f0f0;"
-                                         " border: 1px solid #6e6e6e; selection-background-color: #ff8000; }"));
     sMemo1->setPlainText(QStringList{
         QStringLiteral("Mode 0:"),
         QStringLiteral("Injector signal - active low"),
@@ -179,18 +171,15 @@ TForm3::TForm3(QWidget* parent)
 // --------------------------------------------------------------- shortcuts
 
 TForm5::TForm5(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Shortcuts commands"));
-    resize(302, 309);
+    // A fixed size leaves a window manager nothing to maximise.
+    setFixedSize(302, 309);
     move(529, 280);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192)); // silver
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
     // 8 points: the keys column is 52 pixels wide.
     setFont(arialPx(11, true));
 
@@ -199,6 +188,41 @@ TForm5::TForm5(QWidget* parent)
         const char* keys;
         const char* text;
     };
+    // Keys at x 8, the arrow at 60, the description at 85, each as wide as
+    // its column, so a larger scale has room for the text.
+    auto addRow = [this](const Row& r) {
+        QList<QLabel*> row;
+        for (const auto& [x, w, text] :
+             {std::tuple{8, 50, QString::fromLatin1(r.keys)}, std::tuple{60, 24, QStringLiteral("--->")},
+              std::tuple{85, 212, QString::fromLatin1(r.text)}}) {
+            QLabel* l = label(this, "", text, x, r.top);
+            l->resize(w, 16);
+            row << l;
+        }
+        return row;
+    };
+    auto heading = [this](const char* name, const QString& text, int top) {
+        QLabel* l = label(this, name, text, 8, top);
+        l->setProperty("heading", true);
+        l->resize(286, 16);
+        return l;
+    };
+
+    // The function keys fill the upper part, above the ALT shortcuts.
+    Label_function_keys = heading("Label_function_keys", QStringLiteral("Function keys"), 8);
+    const Row keys[] = {
+        {28, "F1", "Help"},      {44, "F2", "Open file"},          {60, "F3", "Save file"},
+        {76, "F4", "Settings"},  {92, "F5", "Pump test"},          {108, "F7", "Up/Download & Lock"},
+        {124, "F10", "Online / Offline"},
+    };
+    for (const Row& r : keys) {
+        const QList<QLabel*> row = addRow(r);
+        for (int i = 0; i < row.size(); ++i)
+            row[i]->setObjectName(QStringLiteral("Label_%1_%2").arg(QLatin1String(r.keys)).arg(i + 1));
+        functionKeyRows << row;
+    }
+    Label_alt_keys = heading("Label_alt_keys", QStringLiteral("ALT shortcuts"), 148);
+
     const Row rows[] = {
         {168, "ALT + S", "Upload         System to PC"},
         {184, "ALT + P", "Download    PC to System"},
@@ -209,13 +233,8 @@ TForm5::TForm5(QWidget* parent)
                          &Label7, &Label8, &Label9, &Label10, &Label11, &Label12};
     int n = 0;
     for (const Row& r : rows) {
-        const QString base = QStringLiteral("Label%1");
-        QLabel* keys = label(this, "", QString::fromLatin1(r.keys), 8, r.top);
-        QLabel* arrow = label(this, "", QStringLiteral("--->"), 60, r.top);
-        QLabel* text = label(this, "", QString::fromLatin1(r.text), 85, r.top);
-        for (QLabel* l : {keys, arrow, text}) {
-            l->setObjectName(base.arg(n + 1));
-            l->adjustSize();
+        for (QLabel* l : addRow(r)) {
+            l->setObjectName(QStringLiteral("Label%1").arg(n + 1));
             *labels[n++] = l;
         }
     }
@@ -246,8 +265,6 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Window)
     grid->horizontalHeader()->setVisible(false);
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->setStyleSheet(QStringLiteral("QTableWidget { background: #ffffff; color: #000000; gridline-color: #b4b4b4; }"
-                                       " QTableWidget::item:selected { background: #ff8000; color: #ffffff; }"));
 
     // Row 0 holds the column titles; the one preset row stays empty until the
     // preset file is read.

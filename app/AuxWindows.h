@@ -3,6 +3,7 @@
 // information, the shortcuts and the CAN preset grid. They hold layout and
 // static texts; the main window decides when they are shown.
 #include <QDialog>
+#include <QList>
 #include <QWidget>
 
 class QLabel;
@@ -46,7 +47,8 @@ public:
     QPlainTextEdit* sMemo1;
 };
 
-// Lists the ALT shortcuts; stays on top. Closing it only hides it.
+// Lists the ALT shortcuts, and above them the function keys; stays on top.
+// Closing it only hides it.
 class TForm5 : public QWidget {
     Q_OBJECT
 
@@ -66,6 +68,10 @@ public:
     QLabel* Label10;
     QLabel* Label11;
     QLabel* Label12;
+    // The function-key rows above them, (key, "--->", description) each.
+    QLabel* Label_function_keys;
+    QList<QLabel*> functionKeyRows;
+    QLabel* Label_alt_keys;
 
 signals:
     // F1 pressed while the window has the focus: the main window opens help.

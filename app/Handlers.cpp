@@ -60,6 +60,9 @@ void TForm1::connectHandlers()
     click(ui.Button_Save_Scaling, &TForm1::Button_Save_ScalingClick);
     click(ui.Button_Cancel_Scaling, &TForm1::Button_Cancel_ScalingClick);
     ui.AdvSmoothStatusIndicator1->installEventFilter(this);
+    ui.Label_comm_errors->installEventFilter(this);
+    for (QWidget* view : ui.overlayViews())
+        view->installEventFilter(this);
     connect(ui.sTrackBar_Test_slider, &QSlider::valueChanged, this, [this] { sTrackBar_Test_sliderChange(); });
 
     // Lists: a choice from the drop-down, typing into an editable list, and

@@ -20,24 +20,6 @@
 #include "platform/Widgets.h"
 
 namespace {
-constexpr int kFormWidth = 789;
-constexpr int kFormHeight = 754;
-constexpr int kFormColor = 3947580; // #3C3C3C
-
-// The look of the overlay views: dark cards with an orange title, as the
-// other views of the window have it.
-const QString kViewStyle = QStringLiteral(
-    "QGroupBox { background: #474747; border: 1px solid #8c8c8c; border-radius: 4px; margin-top: 8px;"
-    " color: #ffffff; }"
-    " QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #ffa040; }"
-    " QLabel { color: #ffffff; background: transparent; }"
-    " QLabel:disabled { color: #8a8a8a; }"
-    " QPushButton { background: #5c5c5c; color: #ffffff; border: 1px solid #8c8c8c; border-radius: 3px;"
-    " padding: 2px 8px; }"
-    " QPushButton:hover { background: #6c6c6c; }"
-    " QPushButton:pressed { background: #ff8000; }"
-    " QPushButton:focus { border: 1px solid #ff8000; }"
-    " QPushButton:disabled { color: #9a9a9a; background: #505050; border-color: #6a6a6a; }");
 
 QFont arialPx(int pixels, bool bold = false)
 {
@@ -267,6 +249,7 @@ QPushButton* functionKey(QPushButton*& member, const QString& name, QWidget* for
     member->setIcon(icon);
     member->setIconSize(QSize(16, 16));
     member->setFocusPolicy(Qt::NoFocus); // the keys are also on the keyboard
+    member->setProperty("compact", true);
     return member;
 }
 
@@ -304,9 +287,6 @@ void valuePanel(GradientPanel*& panel, const QString& panelName, GradientPanel*&
     if (unit) {
         label(*unit, unitName, panel, unitText, 0, 94, 89, 24, Qt::AlignCenter);
         (*unit)->setFont(arialPx(14, true));
-        QPalette pal = (*unit)->palette();
-        pal.setColor(QPalette::WindowText, QColor(200, 200, 200));
-        (*unit)->setPalette(pal);
     }
 }
 
@@ -426,33 +406,13 @@ void canGroup(const CanRefs& r, QWidget* box, const QString& sig, const QString&
 
 void MainWindowUi::setupUi(QWidget* form)
 {
-    form->setFixedSize(kFormWidth, kFormHeight);
+    form->setFixedSize(designedFormSize());
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     form->setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
     form->setFont(arialPx(12));
 
-    // A dark technician's palette; the overlay views add their own cards.
-    QPalette pal = form->palette();
-    pal.setColor(QPalette::Window, winColor(kFormColor));
-    pal.setColor(QPalette::WindowText, QColor(240, 240, 240));
-    pal.setColor(QPalette::Base, QColor(38, 38, 38));
-    pal.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
-    pal.setColor(QPalette::Text, QColor(240, 240, 240));
-    pal.setColor(QPalette::Button, QColor(84, 84, 84));
-    pal.setColor(QPalette::ButtonText, QColor(240, 240, 240));
-    pal.setColor(QPalette::Light, QColor(110, 110, 110));
-    pal.setColor(QPalette::Midlight, QColor(94, 94, 94));
-    pal.setColor(QPalette::Mid, QColor(70, 70, 70));
-    pal.setColor(QPalette::Dark, QColor(42, 42, 42));
-    pal.setColor(QPalette::Shadow, QColor(20, 20, 20));
-    pal.setColor(QPalette::Highlight, QColor(255, 128, 0));
-    pal.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
-    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(122, 122, 122));
-    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(52, 52, 52));
-    form->setPalette(pal);
+    // The colours come from the program's skin (platform/Skin).
     form->setAutoFillBackground(true);
 
     setupFunctionKeys(form);
@@ -463,6 +423,8 @@ void MainWindowUi::setupUi(QWidget* form)
     setupOptions(form);
 
     setupViews(form, Panel_Options);
+    // The menu that F10 brings up from any view shows on top of it.
+    GroupBox_up_download_menu->raise();
 }
 
 void MainWindowUi::setupFunctionKeys(QWidget* form)
@@ -480,13 +442,13 @@ void MainWindowUi::setupFunctionKeys(QWidget* form)
                 257, upDownIcon());
     functionKey(NAMED(sBitBtn_comport), form, QStringLiteral("com3"), QStringLiteral("Commport settings"), 713, 457,
                 portIcon());
-    // The port name is longer than a key's caption.
-    sBitBtn_comport->setIconSize(QSize(12, 12));
+    sBitBtn_comport->setIconSize(QSize(kPortIconSize, kPortIconSize));
 
     label(NAMED(Label_comm_errors), form, QStringLiteral("Comm errors: 0"), 692, 496, 95, 16);
     Label_comm_errors->setCursor(Qt::PointingHandCursor);
 
     button(NAMED(Button_mmu_weergeven), form, QStringLiteral("mmu"), 720, 416, 43, 25);
+    Button_mmu_weergeven->setProperty("compact", true);
     Button_mmu_weergeven->setVisible(false);
 }
 
@@ -547,7 +509,7 @@ void MainWindowUi::setupProgress(QWidget* form)
     place(NAMED(GroupBox_gauge_up_down_loading), form, 104, 426, 560, 84);
     GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
     GroupBox_gauge_up_down_loading->setFont(arialPx(13));
-    GroupBox_gauge_up_down_loading->setStyleSheet(kViewStyle);
+    GroupBox_gauge_up_down_loading->setProperty("overlay", true);
     place(NAMED(Gauge_up_down_loading), GroupBox_gauge_up_down_loading, 14, 32, 532, 36);
     Gauge_up_down_loading->setFont(arialPx(14, true));
     GroupBox_gauge_up_down_loading->setVisible(false);
@@ -558,16 +520,12 @@ void MainWindowUi::setupPowerPanel(QWidget* form)
     place(NAMED(Panel_power_to_system_was_interrupted), form, 216, 144, 340, 214);
     QFrame* panel = Panel_power_to_system_was_interrupted;
     panel->setFrameShape(QFrame::NoFrame);
-    panel->setStyleSheet(kViewStyle + QStringLiteral(" QFrame#Panel_power_to_system_was_interrupted {"
-                                                     " background: #474747; border: 2px solid #ff8000;"
-                                                     " border-radius: 6px; }"));
 
     label(NAMED(Label_power_to_the_system), panel, QStringLiteral("Power to the System"), 0, 14, 340, 24,
           Qt::AlignCenter);
     Label_power_to_the_system->setFont(arialPx(18, true));
     label(NAMED(Label_was_interruped), panel, QStringLiteral("was interruped !!!"), 0, 40, 340, 24, Qt::AlignCenter);
     Label_was_interruped->setFont(arialPx(18, true));
-    Label_was_interruped->setStyleSheet(QStringLiteral("color: #ffa040;"));
     label(NAMED(Label_see_manual), panel, QStringLiteral("(see manual)"), 0, 66, 340, 18, Qt::AlignCenter);
 
     label(NAMED(Label_Upload2_txt), panel, QStringLiteral("Up-load :"), 20, 110, 120, 34,
@@ -588,7 +546,7 @@ void MainWindowUi::setupUpDownMenu(QWidget* form)
     QGroupBox* menu = GroupBox_up_download_menu;
     menu->setTitle(QStringLiteral("Up / Down load"));
     menu->setFont(arialPx(13));
-    menu->setStyleSheet(kViewStyle);
+    menu->setProperty("overlay", true);
 
     label(NAMED(Label_Upload_txt), menu, QStringLiteral("Up-load :"), 14, 34, 150, 34,
           Qt::AlignRight | Qt::AlignVCenter);
@@ -622,21 +580,22 @@ void MainWindowUi::setupOptions(QWidget* form)
     // It ends above the comm-errors label and the dashboard.
     place(NAMED(Panel_Options), form, 5, 0, 699, 492);
     Panel_Options->setFrameShape(QFrame::NoFrame);
-    Panel_Options->setStyleSheet(kViewStyle + QStringLiteral(" QFrame#Panel_Options { background: #363636;"
-                                                             " border: 1px solid #6e6e6e; border-radius: 4px; }"));
     QFrame* options = Panel_Options;
 
     label(NAMED(Label_version_info_txt), options, QStringLiteral("Version :"), 12, 9, 60, 20);
     label(NAMED(StaticText_version_info), options, QString(), 74, 9, 110, 20);
     label(NAMED(Label_Serial_number_txt), options, QStringLiteral("Serial number :"), 204, 9, 100, 20);
     label(NAMED(StaticText_Serial_number), options, QStringLiteral("000000"), 306, 9, 90, 20);
-    for (QLabel* l : {StaticText_version_info, StaticText_Serial_number}) {
+    for (QLabel* l : {StaticText_version_info, StaticText_Serial_number})
         l->setFont(arialPx(12, true));
-        l->setStyleSheet(QStringLiteral("color: #ffa040;"));
-    }
 
     setupPumpSettings();
     setupCanSettings();
+    label(NAMED(Label_settings_not_available), options,
+          QStringLiteral("The access level of this ECU allows no settings to be read"), 5, 170, 689, 24,
+          Qt::AlignCenter);
+    Label_settings_not_available->setFont(arialPx(14, true));
+    Label_settings_not_available->setVisible(false);
 
     button(NAMED(Button_Change_User_Access_level), options, QStringLiteral("Change User access level"), 12, 452, 190,
            32);
@@ -651,7 +610,8 @@ void MainWindowUi::setupOptions(QWidget* form)
 
 void MainWindowUi::setupPumpSettings()
 {
-    place(NAMED(GroupBox_Pump_settings), Panel_Options, 5, 35, 689, 330);
+    // Ends above the scaling group, which is shown with it after a scaling Cancel.
+    place(NAMED(GroupBox_Pump_settings), Panel_Options, 5, 35, 689, 306);
     QGroupBox* g = GroupBox_Pump_settings;
     g->setTitle(QStringLiteral("Pump settings"));
     g->setFont(arialPx(13));
@@ -683,8 +643,6 @@ void MainWindowUi::setupPumpSettings()
         f.setBold(true);
         AdvSmoothStatusIndicator1->setFont(f);
     }
-    AdvSmoothStatusIndicator1->setStyleSheet(QStringLiteral(
-        "QLabel { background: #ff6600; color: #ffffff; border: 1px solid #808080; border-radius: 8px; }"));
     AdvSmoothStatusIndicator1->setCursor(Qt::PointingHandCursor);
     AdvSmoothStatusIndicator1->setVisible(false);
 
@@ -737,7 +695,7 @@ void MainWindowUi::setupPumpSettings()
     // Sticks to the right of its field; enabled and disabled with it.
     unit(NAMED(sStickyLabel_load_input_lost_reaction), QStringLiteral("%"), kRC + kSpinW + 6, rowY(4));
 
-    button(NAMED(sButton1), g, QStringLiteral("CAN settings"), 540, 282, 132, 32);
+    button(NAMED(sButton1), g, QStringLiteral("CAN settings"), 540, 258, 132, 32);
 }
 
 void MainWindowUi::setupCanSettings()
@@ -835,4 +793,10 @@ QList<GradientPanel*> MainWindowUi::valueDisplays() const
 {
     return {Label_InputVoltage_waarde,  Label_PumpRPM_waarde, Label_DriverTemp_waarde, Label_InputPin_load_waarde,
             Label_InputPin_Freq_waarde, Label_RpmCan_waarde,  Label_InjCan_waarde,     Label_inlettemp_waarde};
+}
+
+QList<QWidget*> MainWindowUi::overlayViews() const
+{
+    return {Panel_Options,        GroupBox_up_download_menu, sGroupBox_Pump_test, GroupBox_set_communicationport,
+            GroupBox_Settings, GroupBox_Change_password};
 }

@@ -27,6 +27,7 @@ struct MainWindowUi : MainWindowUiViews {
     QPushButton* sBitBtn_Pump_test_F5 = nullptr;
     QPushButton* sBitBtn_up_download_F7 = nullptr;
     QPushButton* sBitBtn_comport = nullptr;
+    static constexpr int kPortIconSize = 12; // smaller than the keys': a port name is longer
     QLabel* Label_comm_errors = nullptr;
     QPushButton* Button_mmu_weergeven = nullptr; // test mode only, below F7
 
@@ -101,6 +102,8 @@ struct MainWindowUi : MainWindowUiViews {
     QPushButton* Button_Scaling = nullptr;
     QPushButton* Button_ok_Options_menu = nullptr;
     QPushButton* Button_Cancel_Options_menu = nullptr;
+    // Stands in the place of the pump settings at the restricted levels.
+    QLabel* Label_settings_not_available = nullptr;
 
     // pump settings
     QGroupBox* GroupBox_Pump_settings = nullptr;
@@ -243,9 +246,15 @@ struct MainWindowUi : MainWindowUiViews {
     // inlet temperature.
     QList<GradientPanel*> valueDisplays() const;
 
+    // The overlay views a user opens and closes (not the progress group nor
+    // the power-interruption panel, which the link shows).
+    QList<QWidget*> overlayViews() const;
+
     // Builds the designed window on `form`, all overlay views hidden, and
     // ends with setupViews(form, Panel_Options).
     void setupUi(QWidget* form);
+    // The main window's client size as designed (at 96 PPI).
+    static QSize designedFormSize() { return {789, 754}; }
 
 private:
     void setupFunctionKeys(QWidget* form);

@@ -20,26 +20,6 @@
 namespace {
 const char* const kDialogKey = "dialogKey";
 
-// The look shared by the overlay views: a dark card with an orange title.
-const QString kViewStyle = QStringLiteral(
-    "QGroupBox { background: #474747; border: 1px solid #8c8c8c; border-radius: 4px; margin-top: 8px;"
-    " color: #ffffff; }"
-    // An overlay hides what lies under it, the strip behind its title too.
-    " QGroupBox[overlay=\"true\"] { background-clip: margin; }"
-    " QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #ffa040; }"
-    " QLabel { color: #ffffff; background: transparent; }"
-    " QCheckBox { color: #ffffff; background: transparent; spacing: 8px; }"
-    " QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid #c8c8c8; border-radius: 2px;"
-    " background: #2b2b2b; }"
-    " QCheckBox::indicator:checked { background: #ff8000; border-color: #ffc080; }"
-    " QCheckBox:disabled { color: #9a9a9a; }"
-    " QPushButton { background: #5c5c5c; color: #ffffff; border: 1px solid #8c8c8c; border-radius: 3px;"
-    " padding: 2px 8px; }"
-    " QPushButton:hover { background: #6c6c6c; }"
-    " QPushButton:pressed { background: #ff8000; }"
-    " QPushButton:focus { border: 1px solid #ff8000; }"
-    " QPushButton:disabled { color: #9a9a9a; background: #505050; border-color: #6a6a6a; }");
-
 QFont arialPx(int pixels, bool bold = false)
 {
     QFont f(ArialFamily());
@@ -81,7 +61,6 @@ QGroupBox* makeView(QWidget* parent, const char* name, const QString& title, int
     g->setTitle(title);
     g->setFont(arialPx(13));
     g->setProperty("overlay", true);
-    g->setStyleSheet(kViewStyle);
     g->setVisible(false);
     return g;
 }
@@ -164,17 +143,20 @@ void handDownFonts(QWidget* view)
     }
 }
 
-void paintPanel(QFrame* f, const QString& rule)
+// A flat panel; its colours come from the skin, by name.
+QFrame* makePanel(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
+    auto* f = make<QFrame>(parent, name, x, y, w, h);
     f->setFrameShape(QFrame::NoFrame);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(f->objectName(), rule));
+    return f;
 }
 } // namespace
 
 void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
 {
     // ---------------------------------------------------------- pump test
-    sGroupBox_Pump_test = makeView(form, "sGroupBox_Pump_test", QStringLiteral("Pump test"), 13, 47, 690, 470);
+    // Ends left of the comm-errors label under the function keys.
+    sGroupBox_Pump_test = makeView(form, "sGroupBox_Pump_test", QStringLiteral("Pump test"), 13, 47, 676, 470);
 
     sTrackBar_Test_slider = make<QSlider>(sGroupBox_Pump_test, "sTrackBar_Test_slider", 30, 50, 540, 40);
     sTrackBar_Test_slider->setOrientation(Qt::Horizontal);
@@ -184,12 +166,6 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     sTrackBar_Test_slider->setPageStep(10);
     sTrackBar_Test_slider->setTickInterval(10);
     sTrackBar_Test_slider->setTickPosition(QSlider::TicksBelow);
-    {
-        // The part left of the thumb shows as progress.
-        QPalette pal = sTrackBar_Test_slider->palette();
-        pal.setColor(QPalette::Highlight, QColor(255, 128, 0));
-        sTrackBar_Test_slider->setPalette(pal);
-    }
     // Sticks to the slider's right end, 10 pixels away.
     sStickyLabel_test_slider_waarde =
         makeLabel(sGroupBox_Pump_test, "sStickyLabel_test_slider_waarde", QStringLiteral("0 %"),
@@ -199,9 +175,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     sGroupBox2 = make<QGroupBox>(sGroupBox_Pump_test, "sGroupBox2", 30, 110, 630, 280);
     sGroupBox2->setTitle(QStringLiteral("Push the button to start the test"));
 
-    const QString testPanel = QStringLiteral("background: #3c3c3c; border: 1px solid #6e6e6e; border-radius: 4px;");
-    Panel_fuelpump = make<QFrame>(sGroupBox2, "Panel_fuelpump", 50, 45, 160, 200);
-    paintPanel(Panel_fuelpump, testPanel);
+    Panel_fuelpump = makePanel(sGroupBox2, "Panel_fuelpump", 50, 45, 160, 200);
     Label_fuelpump_continue = makeLabel(Panel_fuelpump, "Label_fuelpump_continue", QStringLiteral("continue"), 0, 24,
                                         160, 24, Qt::AlignCenter);
     Label_fuelpump_test =
@@ -210,8 +184,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
                                                             110, 50, 50);
     SpeedButton_output_test_Fuel_pump->setImageIndex(PictureButton::FuelPumpWhite);
 
-    Panel_injectorflowtest = make<QFrame>(sGroupBox2, "Panel_injectorflowtest", 240, 45, 160, 200);
-    paintPanel(Panel_injectorflowtest, testPanel);
+    Panel_injectorflowtest = makePanel(sGroupBox2, "Panel_injectorflowtest", 240, 45, 160, 200);
     Label_flowtest_60_sec = makeLabel(Panel_injectorflowtest, "Label_flowtest_60_sec", QStringLiteral("  60 sec."), 0,
                                       24, 160, 24, Qt::AlignCenter);
     Label_flowtest_flow_test = makeLabel(Panel_injectorflowtest, "Label_flowtest_flow_test",
@@ -235,8 +208,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
                                               QStringLiteral("Communication port"), 196, 176, 321, 190);
     QGroupBox* port = GroupBox_set_communicationport;
 
-    Panel_set_communicationport = make<QFrame>(port, "Panel_set_communicationport", 3, 24, 315, 32);
-    paintPanel(Panel_set_communicationport, QStringLiteral("background: #000000;"));
+    Panel_set_communicationport = makePanel(port, "Panel_set_communicationport", 3, 24, 315, 32);
     Label_set_communicationport =
         makeLabel(Panel_set_communicationport, "Label_set_communicationport", QStringLiteral("Port:"), 12, 4, 44, 24);
     Label_set_communicationport->setFont(arialPx(13, true));
@@ -256,21 +228,17 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     markDialogKey(Button_Cancel_set_communicationport, "cancel");
 
     // Covers the buttons while the search runs.
-    Panel_searching_com_port = make<QFrame>(port, "Panel_searching_com_port", 3, 24, 315, 162);
-    paintPanel(Panel_searching_com_port, QStringLiteral("background: #ffff80; border: 1px solid #808040;"));
+    Panel_searching_com_port = makePanel(port, "Panel_searching_com_port", 3, 24, 315, 162);
     Label_searching_com_port = makeLabel(Panel_searching_com_port, "Label_searching_com_port",
                                          QStringLiteral("Searching Com port"), 0, 50, 315, 26, Qt::AlignCenter);
     Label_searching_please_wait = makeLabel(Panel_searching_com_port, "Label_searching_please_wait",
                                             QStringLiteral("please wait"), 0, 80, 315, 22, Qt::AlignCenter);
     Label_searching_com_port->setFont(arialPx(16, true));
     Label_searching_please_wait->setFont(arialPx(13, true));
-    for (QLabel* l : {Label_searching_com_port, Label_searching_please_wait})
-        l->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
     Panel_searching_com_port->setVisible(false);
 
     // Docked at the bottom of the view.
-    Panel_manual_select_Com_port = make<QFrame>(port, "Panel_manual_select_Com_port", 2, 29, 317, 159);
-    paintPanel(Panel_manual_select_Com_port, QStringLiteral("background: #000000;"));
+    Panel_manual_select_Com_port = makePanel(port, "Panel_manual_select_Com_port", 2, 29, 317, 159);
     ComboBox_Manual_select_comport =
         make<QComboBox>(Panel_manual_select_Com_port, "ComboBox_Manual_select_comport", 30, 50, 160, 28);
     // A port name can be typed as well as picked.
@@ -346,17 +314,13 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     markDialogKey(Button_Cancel_Scaling_main, "cancel");
 
     // Covers the group's own controls while a new scale is tried.
-    Panel_Scaling_in_Progress = make<QFrame>(sGroupBox_Scaling, "Panel_Scaling_in_Progress", 96, 18, 497, 126);
-    paintPanel(Panel_Scaling_in_Progress,
-               QStringLiteral("background: #2e2e2e; border: 1px solid #ff8000; border-radius: 4px;"));
+    Panel_Scaling_in_Progress = makePanel(sGroupBox_Scaling, "Panel_Scaling_in_Progress", 96, 18, 497, 126);
     Label_please_wait = makeLabel(Panel_Scaling_in_Progress, "Label_please_wait",
                                   QStringLiteral("Scaling in Progress please wait."), 0, 12, 497, 26, Qt::AlignCenter);
     Label_please_wait->setFont(arialPx(16, true));
     Label_restart_the_program_after_that_txt =
         makeLabel(Panel_Scaling_in_Progress, "Label_restart_the_program_after_that_txt",
                   QStringLiteral("(restart the program after saving)"), 0, 42, 497, 22, Qt::AlignCenter);
-    Label_restart_the_program_after_that_txt->setStyleSheet(
-        QStringLiteral("color: #ff8000; background: transparent;"));
     Button_Save_Scaling =
         makeButton(Panel_Scaling_in_Progress, "Button_Save_Scaling", QStringLiteral("&Save"), 140, 80, 100, 30);
     Button_Cancel_Scaling =

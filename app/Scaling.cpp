@@ -22,6 +22,22 @@ void TForm1::ApplyScale(int ppi)
             ScaleWindow(w, ppi);
     }
     CurrentScale = ppi;
+    if (!PortOnButton.isEmpty())
+        ShowPortOnButton(PortOnButton); // the name may fit differently now
+}
+
+int TForm1::LargestFittingScale() const
+{
+    QRect available;
+    if (platform_.availableGeometry)
+        available = platform_.availableGeometry();
+    else if (const QScreen* s = screen())
+        available = s->availableGeometry();
+    if (available.isEmpty())
+        return 250;
+    // The window manager's frame is known once the window has been shown.
+    const QSize decoration = frameGeometry().size() - geometry().size();
+    return LargestFittingPpi(MainWindowUi::designedFormSize(), decoration, available.size());
 }
 
 void TForm1::AdjustDashboardFonts()
@@ -53,7 +69,8 @@ void TForm1::ShowScaleLabel()
 
 void TForm1::Button_ScalingClick()
 {
-    ui.sGroupBox_Scaling->move(0, ui.Panel_Options->height() - ui.sGroupBox_Scaling->height());
+    MoveDesigned(ui.sGroupBox_Scaling, {0, DesignedGeometry(ui.Panel_Options).height() -
+                                              DesignedGeometry(ui.sGroupBox_Scaling).height()});
     ShowOptionsButtons(false);
     ui.GroupBox_Pump_settings->setVisible(false);
     ShowScaleLabel();
@@ -65,10 +82,20 @@ void TForm1::Button_ScalingClick()
 
 void TForm1::Button_Change_scaling_mainClick()
 {
+    // A window larger than its screen would hide its own Save and Cancel.
+    const int ppi = ui.sDecimalSpinEdit_New_PPI->value();
+    const int largest = LargestFittingScale();
+    if (ppi > largest) {
+        Box(MsgIcon::Warning, QStringLiteral("At %1 PPI the window does not fit on this screen !!!\r\r\n"
+                                             "The largest scale for this screen is %2 PPI")
+                                  .arg(ppi)
+                                  .arg(largest));
+        return;
+    }
     ui.Label_please_wait->setText(QStringLiteral("Scaling in Progress please wait."));
     ui.Panel_Scaling_in_Progress->setVisible(true);
     repaint();
-    ApplyScale(ui.sDecimalSpinEdit_New_PPI->value());
+    ApplyScale(ppi);
     ui.Label_restart_the_program_after_that_txt->setVisible(true);
     ui.Button_Save_Scaling->setVisible(true);
     ui.Button_Cancel_Scaling->setVisible(true);

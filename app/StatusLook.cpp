@@ -39,6 +39,12 @@ void TForm1::SetOnlineState(bool online)
     } else {
         if (port_->isOpen())
             port_->close();
+        // The pump test needs the link (EnableFunctionKeys gives F5 only
+        // online): an open test view closes as its Close does, rather than
+        // show a test "running" that sends nothing.
+        if (ui.sGroupBox_Pump_test->isVisibleTo(this))
+            sButton2Click();
+        ui.sBitBtn_Pump_test_F5->setEnabled(false);
         ClearLiveValues();
         ui.Panel_dashbord->setFillColors(4075260, 2105599, 2105599, 4075260);
         ui.Panel_dashbord->setCaptionText(QStringLiteral("Communication is offline"));

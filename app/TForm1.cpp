@@ -116,7 +116,10 @@ void TForm1::FormCreate()
     TestMode = false;
 
     if (!HasSwitch(QStringLiteral("-O"), Qt::CaseSensitive)) {
-        TOKBottomDlg_openingsscherm splash(this);
+        // Without a parent: a shown child window would make this window's
+        // own native window now, before it is moved to the corner below,
+        // and the window manager would then place it where it likes.
+        TOKBottomDlg_openingsscherm splash;
         splash.Label1->setText(QStringLiteral("Quorvel Fuel pump controller Q-TX Fuel pump controller"));
         SplashShown = true;
         if (platform_.execModal)
@@ -145,7 +148,8 @@ void TForm1::FormCreate()
     PortIndex = 0;
     move(0, 0);
 
-    SavedPPI = ReadScaleFile(ProgramDirectory + QStringLiteral("sc.ini"));
+    // A scale saved on a larger screen is drawn as large as this one allows.
+    SavedPPI = qMin(ReadScaleFile(ProgramDirectory + QStringLiteral("sc.ini")), LargestFittingScale());
     ApplyScale(SavedPPI);
     DownloadMode = false;
 }
@@ -171,16 +175,16 @@ void TForm1::FormShow()
 
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + QStringLiteral("A1.05"));
 
-    // Overlay views, in client coordinates.
-    ui.Panel_Options->move(5, 0);
-    ui.sGroupBox_Pump_test->move(13, 47);
-    ui.GroupBox_Pump_settings->move(5, 35);
-    ui.GroupBox_up_download_menu->move(204, 121);
-    ui.Panel_power_to_system_was_interrupted->move(216, 144);
-    ui.GroupBox_set_communicationport->move(196, 176);
-    ui.GroupBox_Settings->move(188, 115);
-    ui.GroupBox_Change_password->move(196, 147);
-    ui.GroupBox_gauge_up_down_loading->move(104, 426);
+    // Overlay views, in designed client coordinates.
+    MoveDesigned(ui.Panel_Options, {5, 0});
+    MoveDesigned(ui.sGroupBox_Pump_test, {13, 47});
+    MoveDesigned(ui.GroupBox_Pump_settings, {5, 35});
+    MoveDesigned(ui.GroupBox_up_download_menu, {204, 121});
+    MoveDesigned(ui.Panel_power_to_system_was_interrupted, {216, 144});
+    MoveDesigned(ui.GroupBox_set_communicationport, {196, 176});
+    MoveDesigned(ui.GroupBox_Settings, {188, 115});
+    MoveDesigned(ui.GroupBox_Change_password, {196, 147});
+    MoveDesigned(ui.GroupBox_gauge_up_down_loading, {104, 426});
 
     AdjustDashboardFonts();
     FillPresetList();
@@ -235,12 +239,22 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             AdvSmoothStatusIndicator1Click();
             break;
         }
+        if (w == ui.Label_comm_errors && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+            Label_comm_errorsClick();
+            break;
+        }
         if ((w == ui.Panel_dashbord || ui.Panel_dashbord->isAncestorOf(w)) && me->timestamp() != lastDashboardClick_) {
             lastDashboardClick_ = me->timestamp();
             Panel_dashbordClick();
         }
         break;
     }
+    case QEvent::Show:
+        // An opening view covers the power-interruption panel, which is
+        // larger than some of them on one side or another.
+        if (ui.overlayViews().contains(w))
+            ui.Panel_power_to_system_was_interrupted->setVisible(false);
+        break;
     case QEvent::MouseButtonPress:
         if (w == ui.sComboBox_RpmCan_flag_Mode)
             sComboBox_RpmCan_flag_ModeMouseDown();

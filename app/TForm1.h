@@ -12,6 +12,7 @@
 
 #include "app/MainWindowUi.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SerialPorts.h"
 #include "platform/Timer.h"
 #include "settings/SettingsImage.h"
 
@@ -36,10 +37,12 @@ struct FormPlatform {
     std::function<QString(bool save, const QString& folder, const QString& defaultName)> chooseFile;
     // Opens a document with the desktop's viewer.
     std::function<void(const QString& path)> openDocument;
-    // The serial ports the system reports (USB adapters first), and a
-    // readable description of them.
+    // The serial ports the system reports (USB adapters first), and what
+    // the system knows of each.
     std::function<QStringList()> serialPorts;
-    std::function<QString()> serialPortReport;
+    std::function<QList<SerialPortEntry>()> serialPortDetails;
+    // Where windows may go on the screen; the window's screen when not given.
+    std::function<QRect()> availableGeometry;
     QString programDirectory; // with trailing separator
     QStringList args;         // command-line parameters, program name excluded
 };
@@ -132,6 +135,8 @@ public:
 
     // --- display scaling (app/Scaling.cpp) ---
     void ApplyScale(int ppi);
+    // The largest scale at which the window still fits on its screen.
+    int LargestFittingScale() const;
     void AdjustDashboardFonts();
     void ShowScaleLabel();
     void Button_ScalingClick();
@@ -164,6 +169,8 @@ public:
     void SelectHelpDocument();
     void OpenHelpDocument();
     void ShowCommErrors();
+    // An overlay view other than the progress group is open.
+    bool OverlayViewOpen() const;
     bool NoAccess() const;
     bool DashboardOnly() const;
 
@@ -207,6 +214,10 @@ public:
     // --- port selection (link/PortSelection.cpp) ---
     void LoadPortList();
     void LoadPortSetting();
+    // The port button names `port` (the whole name in its hint, the last
+    // part on the button when the whole name does not fit).
+    void ShowPortOnButton(const QString& port);
+    QString PortOnButton;
     void Button_Save_set_communicationportClick();
     void Button_Cancel_set_communicationportClick();
     void Button_Manual_select_Com_portClick();

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 
 bool TForm1::NoAccess() const { return ui.CheckBox_No_access_to_ECU->isChecked(); }
 
@@ -55,6 +56,12 @@ int TForm1::Box(MsgIcon icon, const QString& text, int buttons)
     return boxes_->show(icon, text, buttons, QPoint(MessageBoxLeft(), MessageBoxTop()));
 }
 
+bool TForm1::OverlayViewOpen() const
+{
+    const QList<QWidget*> views = ui.overlayViews();
+    return std::any_of(views.begin(), views.end(), [](const QWidget* v) { return !v->isHidden(); });
+}
+
 void TForm1::ShowCommErrors()
 {
     ui.Label_comm_errors->setText(QStringLiteral("Comm errors: ") + QString::number(CommErrorCount));
@@ -99,6 +106,11 @@ void TForm1::FormKeyDown(int key, bool alt)
 
 void TForm1::sBitBtn_options_F4Click()
 {
+    // The pump settings whenever the level lets them be read; another view
+    // may have hidden them when the options view last closed.
+    const bool restricted = NoAccess() || DashboardOnly();
+    ui.GroupBox_Pump_settings->setVisible(!restricted);
+    ui.Label_settings_not_available->setVisible(restricted);
     ShowOptionsButtons(true);
     ClearSettingsRecord();
     CaptureSettings();

@@ -15,6 +15,8 @@
 #include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
 #include "platform/SimComPort.h"
+#include "platform/Skin.h"
+#include "platform/SkinScaling.h"
 #include "sim/Device.h"
 
 namespace {
@@ -29,6 +31,10 @@ QString chooseMapFile(QWidget* parent, bool save, const QString& folder, const Q
     // The program asks nothing before replacing a file; a save never destroys
     // the old file before the new one is complete.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Our own dialog, not the desktop's: it wears the program's skin and scale.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (parent)
+        ScaleWindow(&dialog, WindowPpi(parent));
     if (save && !defaultName.isEmpty())
         dialog.selectFile(defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -41,6 +47,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qtx-tool"));
+    ApplySkin(app);
 
     // Our own switches come out of the argument list before the window
     // looks at its first three parameters.
@@ -86,7 +93,7 @@ int main(int argc, char* argv[])
     } else {
         platform.serialPorts = SerialPortCandidates;
     }
-    platform.serialPortReport = SerialPortReport;
+    platform.serialPortDetails = SerialPortDetails;
     platform.programDirectory = QApplication::applicationDirPath() + QLatin1Char('/');
     platform.args = args;
 

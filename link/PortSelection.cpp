@@ -1,7 +1,9 @@
 // Which serial port the link uses, kept in com.ini, and the view to choose it.
+#include "app/SerialPortsDialog.h"
 #include "app/TForm1.h"
 #include "link/ComIni.h"
 #include "platform/ComPort.h"
+#include "platform/SkinScaling.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 void TForm1::LoadPortList()
 {
@@ -29,18 +33,70 @@ void TForm1::LoadPortSetting()
     if (read.nameRead) {
         SelectedPort = read.name;
         ui.Edit_commport->setText(read.name);
-        ui.sBitBtn_comport->setText(ui.Edit_commport->text());
     }
     if (!read.ok) {
         // The highest of "-1" to "-9" in the first two parameters wins.
         for (int d = 1; d <= 9; ++d) {
             const QString sw = QStringLiteral("-%1").arg(d);
-            if (platform_.args.value(0) == sw || platform_.args.value(1) == sw)
+            if (platform_.args.value(0) == sw || platform_.args.value(1) == sw) {
                 SelectedPort = QStringLiteral("COM%1").arg(d);
+                ui.Edit_commport->setText(SelectedPort);
+            }
         }
     }
     port_->setPortName(SelectedPort);
+    // The button names the port that will be opened, whatever named it.
+    ShowPortOnButton(SelectedPort);
     ShowCommErrors();
+}
+
+namespace {
+// What of a port name the button can show: the whole name, or without the
+// device folder (pts/0 of /dev/pts/0), or its last part, or the end of that
+// (the number that tells ports apart). With a short name the button keeps
+// its icon.
+struct PortCaption {
+    QString text;
+    bool icon = true;
+};
+
+PortCaption FitPortCaption(const QPushButton* b, const QString& port, int iconWidth)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = port;
+    const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+    const QFontMetrics fm(b->font());
+    const int iconRoom = iconWidth + 4; // the style's gap between icon and text
+    if (fm.horizontalAdvance(port) + iconRoom <= room)
+        return {port, true};
+    QStringList tries{port};
+    if (port.startsWith(QLatin1String("/dev/")))
+        tries << port.mid(5);
+    tries << port.section(QLatin1Char('/'), -1);
+    for (const QString& t : tries) {
+        if (fm.horizontalAdvance(t) + iconRoom <= room)
+            return {t, true};
+    }
+    for (const QString& t : tries) {
+        if (fm.horizontalAdvance(t) <= room)
+            return {t, false};
+    }
+    return {fm.elidedText(tries.last(), Qt::ElideLeft, room), false};
+}
+} // namespace
+
+void TForm1::ShowPortOnButton(const QString& port)
+{
+    PortOnButton = port;
+    QPushButton* b = ui.sBitBtn_comport;
+    const PortCaption c = FitPortCaption(b, port, ScaledLength(b, MainWindowUi::kPortIconSize));
+    b->setText(c.text);
+    const int icon = c.icon ? ScaledLength(b, MainWindowUi::kPortIconSize) : 0;
+    b->setIconSize(QSize(icon, icon));
+    // A shortened name is told whole in the hint.
+    const QString hint = QStringLiteral("Commport settings");
+    b->setToolTip(c.text == port ? hint : hint + QLatin1Char('\n') + port);
 }
 
 void TForm1::Button_Save_set_communicationportClick()
@@ -64,7 +120,7 @@ void TForm1::Button_Save_set_communicationportClick()
             port_->setPortName(name);
         }
         if (ok)
-            ui.sBitBtn_comport->setText(name);
+            ShowPortOnButton(name);
     }
     if (!ok)
         Box(MsgIcon::Error, QStringLiteral("Write Error File: com.ini"));
@@ -74,7 +130,7 @@ void TForm1::Button_Save_set_communicationportClick()
 
 void TForm1::Button_Cancel_set_communicationportClick()
 {
-    ui.Edit_commport->setText(ui.sBitBtn_comport->text());
+    ui.Edit_commport->setText(PortOnButton);
     ui.Panel_searching_com_port->setVisible(false);
     ui.GroupBox_set_communicationport->setVisible(false);
     ShowOptionsButtons(true);
@@ -92,7 +148,7 @@ void TForm1::Button_Auto_search_Com_portClick()
 {
     LoadPortList(); // adapters plugged in since start are candidates too
     PortIndex = 0;
-    ui.Panel_searching_com_port->move(3, 24);
+    MoveDesigned(ui.Panel_searching_com_port, {3, 24});
     ui.Panel_searching_com_port->setVisible(true);
     LinkAction = 19;
     Timer4.setEnabled(true);
@@ -107,10 +163,12 @@ void TForm1::Button_open_device_managerClick()
     else if (platform_.openDocument)
         platform_.openDocument(bat);
 #else
-    // There is no device manager here: show what the system knows of its
-    // serial ports instead.
-    const QString report = platform_.serialPortReport ? platform_.serialPortReport() : QString();
-    Box(MsgIcon::Information, report.isEmpty() ? QStringLiteral("No serial ports found") : report);
+    // No device manager here: the system's own account of its serial ports.
+    SerialPortsDialog ports(platform_.serialPortDetails, this);
+    ScaleWindow(&ports, CurrentScale);
+    ports.move(MessageBoxLeft(), MessageBoxTop());
+    if (platform_.execModal)
+        platform_.execModal(&ports);
 #endif
     ui.Panel_manual_select_Com_port->setVisible(false);
 }

@@ -208,7 +208,7 @@ void TForm1::HandleIdentification()
             ReceiveCount = 0;
             ReceiveBuffer.clear();
             const QString name = ui.ComboBox_Manual_select_comport->itemText(PortIndex);
-            ui.sBitBtn_comport->setText(name);
+            ShowPortOnButton(name);
             ui.Edit_commport->setText(name);
             ui.Panel_searching_com_port->setVisible(false);
         } else {

@@ -41,7 +41,9 @@ void TForm1::ShowStatusWord(int word)
         ui.Label_power_to_the_system->setText(QStringLiteral("Power to the System"));
         ui.Label_was_interruped->setText(QStringLiteral("was interruped !!!"));
         ui.Label_see_manual->setVisible(true);
-        ui.Panel_power_to_system_was_interrupted->setVisible(true);
+        // Behind an open view its edges and buttons would show beside it;
+        // it comes back with the first poll after the view has closed.
+        ui.Panel_power_to_system_was_interrupted->setVisible(!OverlayViewOpen());
     } else {
         ui.Panel_power_to_system_was_interrupted->setVisible(false);
     }

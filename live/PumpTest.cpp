@@ -2,6 +2,7 @@
 // writes and live-data polls alternate so the dashboard keeps updating.
 #include "app/TForm1.h"
 #include "link/Frames.h"
+#include "platform/ComPort.h"
 #include "platform/Gauges.h"
 
 #include <QSlider>
@@ -35,6 +36,9 @@ void TForm1::PrepareTestWrite()
 
 void TForm1::sBitBtn_Pump_test_F5Click()
 {
+    // A test needs the controller: offline it would show "running" and send nothing.
+    if (!IsOnline() || !port_->isOpen())
+        return;
     EnableFunctionKeys(false);
     ui.sGroupBox_Pump_test->setVisible(true);
 }

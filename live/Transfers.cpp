@@ -20,6 +20,8 @@ void TForm1::StartUploadSequence()
 {
     SetDashboardActive(false);
     StopLink();
+    // No function key may cut into the transfer; its end enables them.
+    EnableFunctionKeys(false);
     CommErrorCount = 0;
     ui.Panel_power_to_system_was_interrupted->setVisible(false);
     ui.GroupBox_up_download_menu->setVisible(false);
@@ -47,6 +49,7 @@ void TForm1::sBitBtn_DownloadClick()
         if (answer == MsgCancel)
             return;
     }
+    EnableFunctionKeys(false);
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
     ui.Gauge_up_down_loading->setMaximum(2 * 32 + 2);
     ui.Gauge_up_down_loading->setPosition(0);

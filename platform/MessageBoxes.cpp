@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/SkinScaling.h"
+
 namespace {
 constexpr int kOrder[] = {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore};
 }
@@ -32,6 +34,9 @@ int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
         }
         map.append({box.addButton(sb), b});
     }
+    // Drawn at the scale of the window it belongs to.
+    if (parent_)
+        ScaleWindow(&box, WindowPpi(parent_));
     box.adjustSize();
     box.move(topLeft);
     box.exec();

@@ -22,22 +22,16 @@ QStringList SerialPortCandidates()
 #endif
 }
 
-QString SerialPortReport()
+QList<SerialPortEntry> SerialPortDetails()
 {
-    QStringList lines;
+    QList<SerialPortEntry> out;
     for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) {
-        QString line = p.portName();
-        if (!p.description().isEmpty())
-            line += QStringLiteral("  ") + p.description();
-        if (!p.manufacturer().isEmpty())
-            line += QStringLiteral("  (") + p.manufacturer() + QLatin1Char(')');
-        if (!p.serialNumber().isEmpty())
-            line += QStringLiteral("  serial ") + p.serialNumber();
+        SerialPortEntry e{p.portName(), p.systemLocation(), p.description(), p.manufacturer(), p.serialNumber(), {}};
         if (p.hasVendorIdentifier() && p.hasProductIdentifier())
-            line += QStringLiteral("  USB %1:%2")
-                        .arg(p.vendorIdentifier(), 4, 16, QLatin1Char('0'))
-                        .arg(p.productIdentifier(), 4, 16, QLatin1Char('0'));
-        lines << line;
+            e.usbId = QStringLiteral("%1:%2")
+                          .arg(p.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                          .arg(p.productIdentifier(), 4, 16, QLatin1Char('0'));
+        out << e;
     }
-    return lines.join(QLatin1Char('\n'));
+    return out;
 }

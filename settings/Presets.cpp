@@ -2,6 +2,7 @@
 // name in the preset list, copied into the three signal definitions.
 #include "app/AuxWindows.h"
 #include "app/TForm1.h"
+#include "platform/SkinScaling.h"
 #include "platform/Widgets.h"
 #include "settings/PresetFile.h"
 
@@ -19,7 +20,7 @@ void TForm1::SetPresetColumnWidths()
 {
     QTableWidget* grid = aux_.form9->AdvStringGrid_XLS_data;
     for (int c = 0; c < grid->columnCount(); ++c)
-        grid->setColumnWidth(c, c == 0 ? 30 : c == 1 ? 200 : c == 2 ? 100 : 50);
+        grid->setColumnWidth(c, ScaledLength(grid, c == 0 ? 30 : c == 1 ? 200 : c == 2 ? 100 : 50));
 }
 
 void TForm1::LoadPresetFile()

@@ -2,6 +2,7 @@
 // is a snapshot taken when the options view opens, for its Cancel.
 #include "app/TForm1.h"
 #include "platform/ComboStyle.h"
+#include "platform/SkinScaling.h"
 #include "platform/Widgets.h"
 
 #include <QComboBox>
@@ -132,9 +133,11 @@ void TForm1::RefreshCanModeControls(int signal)
 {
     const auto c = ui.canSignal(signal);
     const bool m = SelectedIndex(c.mode) == 1;
-    c.mode->resize(m ? 50 : 97, c.mode->height());
+    QRect list = DesignedGeometry(c.mode);
+    list.setWidth(m ? 50 : 97);
+    PlaceDesigned(c.mode, list);
     SetDropDownButtonVisible(c.mode, !m);
-    c.modeNum->move(c.mode->x() + c.mode->width(), c.modeNum->y());
+    MoveDesigned(c.modeNum, {list.x() + list.width(), DesignedGeometry(c.modeNum).y()});
     c.modeNum->setVisible(m);
     c.modeFormat->setEnabled(m);
     c.modeStartbit->setEnabled(m);
@@ -159,7 +162,7 @@ void TForm1::ComboBox_Load_inputChange()
 
 void TForm1::sButton1Click()
 {
-    ui.GroupBox_CAN_settings->move(19, 45);
+    MoveDesigned(ui.GroupBox_CAN_settings, {19, 45});
     for (int signal = 0; signal < 3; ++signal)
         RefreshCanModeControls(signal);
     ui.GroupBox_CAN_settings->setVisible(true);

@@ -201,3 +201,91 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
 }
+
+TEST(AccessLevels, ChangePasswordNeedsTheLink)
+{
+    {
+        // Offline the levels can be looked at; nothing can reach a dongle
+        // that was never set up.
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        f.SetOnlineState(false);
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+        EXPECT_FALSE(f.ui.Button_Change_password->isEnabled());
+        f.ui.Button_Change_password->click();
+        EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
+        h.run(5000);
+        EXPECT_TRUE(h.wire().isEmpty());
+        EXPECT_EQ(f.CommErrorCount, 0);
+    }
+    {
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        type(h, "QTX");
+        ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+        EXPECT_TRUE(f.ui.Button_Change_password->isEnabled());
+        EXPECT_TRUE(f.ui.Button_Send_to_ECU->isEnabled());
+    }
+}
+
+TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
+{
+    auto pumpSettingsShown = [](TForm1& f) {
+        f.sBitBtn_options_F4Click();
+        EXPECT_TRUE(visible(f, f.ui.Panel_Options));
+        EXPECT_FALSE(visible(f, f.ui.Label_settings_not_available));
+        return visible(f, f.ui.GroupBox_Pump_settings);
+    };
+    {
+        // The views closed with their Cancel.
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        f.SetOnlineState(false);
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        f.Button_Change_password_CancelClick();
+        EXPECT_TRUE(pumpSettingsShown(f)) << "after Cancel in the access-level view";
+    }
+    {
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        f.Button_Change_password_CancelClick();
+        EXPECT_TRUE(pumpSettingsShown(f)) << "after Cancel in the password view";
+    }
+
+    // New levels accepted by the controller, at each level.
+    const struct {
+        const char* level;
+        bool dashboardOnly, noAccess;
+    } levels[] = {{"unrestricted", false, false}, {"Display dashboard only", true, false}, {"No Access to ECU", false, true}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.level);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        type(h, "QTX");
+        ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+        f.ui.CheckBox_Display_dashboard_only->setChecked(l.dashboardOnly);
+        f.ui.CheckBox_No_access_to_ECU->setChecked(l.noAccess);
+        f.Button_Send_to_ECUClick();
+        h.run(3000);
+        ASSERT_FALSE(visible(f, f.ui.Panel_Options));
+        ASSERT_TRUE(f.ui.sBitBtn_options_F4->isEnabled());
+        const bool restricted = l.dashboardOnly || l.noAccess;
+        f.sBitBtn_options_F4Click();
+        EXPECT_EQ(visible(f, f.ui.GroupBox_Pump_settings), !restricted);
+        // At a restricted level nothing was read: a note stands in their place.
+        EXPECT_EQ(visible(f, f.ui.Label_settings_not_available), restricted);
+        EXPECT_EQ(visible(f, f.ui.Button_ok_Options_menu), !restricted) << "nothing to send";
+    }
+}

@@ -241,6 +241,8 @@ std::vector<Row> designedControls(Built& b)
         {C(Button_Scaling), .kind = "QPushButton", .parent = options, .text = s("Scaling")},
         {C(Button_ok_Options_menu), .kind = "QPushButton", .parent = options, .text = s("&Ok")},
         {C(Button_Cancel_Options_menu), .kind = "QPushButton", .parent = options, .text = s("&Cancel")},
+        {C(Label_settings_not_available), .kind = "QLabel", .parent = options,
+         .text = s("The access level of this ECU allows no settings to be read"), .hidden = true},
 
         // pump settings
         {C(GroupBox_Pump_settings), .kind = "QGroupBox", .parent = options, .pos = QPoint(5, 35)},
@@ -474,9 +476,9 @@ TEST(MainWindowUi, OverlaysStayClearOfTheKeysAndTheDashboard)
     const QRect keys(712, 0, 54, 540);
     const QRect dashboard = ui.Panel_dashbord->geometry();
     const QRect commErrors = ui.Label_comm_errors->geometry();
-    for (QWidget* view : {static_cast<QWidget*>(ui.Panel_Options), static_cast<QWidget*>(ui.GroupBox_up_download_menu),
-                          static_cast<QWidget*>(ui.Panel_power_to_system_was_interrupted),
-                          static_cast<QWidget*>(ui.GroupBox_gauge_up_down_loading)}) {
+    QList<QWidget*> views = ui.overlayViews();
+    views << ui.Panel_power_to_system_was_interrupted << ui.GroupBox_gauge_up_down_loading;
+    for (QWidget* view : views) {
         SCOPED_TRACE(view->objectName().toStdString());
         EXPECT_FALSE(view->geometry().intersects(keys));
         EXPECT_FALSE(view->geometry().intersects(dashboard));

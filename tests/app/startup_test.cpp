@@ -1,7 +1,9 @@
 // Start-up, switches, the window and its online/offline look.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -201,4 +203,37 @@ TEST(MessageBoxes, PlacedBesideTheMainWindow)
     ASSERT_EQ(h.boxes().shown().size(), 2);
     EXPECT_EQ(h.boxes().shown()[0].topLeft, QPoint(200, 200));
     EXPECT_EQ(h.boxes().shown()[1].topLeft, QPoint(240, 230));
+}
+
+TEST(Startup, TheWindowIsMovedToTheCornerBeforeItsNativeWindowExists)
+{
+    // With and without the splash: a window manager places a window that
+    // already exists as it likes, and the move to (0, 0) would be lost.
+    for (const QStringList& args : {QStringList{"-C"}, QStringList{"-O", "-C"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        bool mainMadeBeforeMove = false;
+        Harness::Options o;
+        o.args = args;
+        o.show = false;
+        o.execModal = [&](QDialog* splash) {
+            // Shown for real, as the program does.
+            splash->show();
+            QApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "Form1" && w->testAttribute(Qt::WA_WState_Created))
+                    mainMadeBeforeMove = true;
+            }
+            splash->accept();
+            return 1;
+        };
+        Harness h(o);
+        TForm1& f = h.form();
+        EXPECT_FALSE(mainMadeBeforeMove);
+        EXPECT_EQ(f.pos(), QPoint(0, 0));
+        EXPECT_TRUE(f.testAttribute(Qt::WA_Moved)) << "a position of its own, for the window manager";
+        h.show();
+        EXPECT_EQ(f.pos(), QPoint(0, 0));
+        f.Box(MsgIcon::Information, "x");
+        EXPECT_EQ(h.boxes().shown().last().topLeft, QPoint(200, 200));
+    }
 }

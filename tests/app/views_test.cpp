@@ -1,10 +1,15 @@
 // Function keys, overlay views and the keyboard map.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <functional>
 
 #include "app/AuxWindows.h"
 #include "harness/Harness.h"
@@ -18,14 +23,6 @@ void setLevel(TForm1& f, Level l)
     f.ui.CheckBox_No_access_to_ECU->setChecked(l == NoAccess);
 }
 
-QString keys(const TForm1& f)
-{
-    QString s;
-    for (const QPushButton* b : {f.ui.sBitBtn_openfile_F2, f.ui.sBitBtn_savefile_F3, f.ui.sBitBtn_options_F4,
-                                 f.ui.sBitBtn_Pump_test_F5, f.ui.sBitBtn_up_download_F7})
-        s += b->isEnabled() ? '1' : '0';
-    return s;
-}
 } // namespace
 
 TEST(FunctionKeys, EnablingRuleAtEachAccessLevel)
@@ -49,7 +46,7 @@ TEST(FunctionKeys, EnablingRuleAtEachAccessLevel)
         }
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.request);
-        EXPECT_EQ(keys(f), c.expected) << int(c.level) << c.request << c.portOpen;
+        EXPECT_EQ(h.functionKeys(), c.expected) << int(c.level) << c.request << c.portOpen;
     }
     Harness h({"-O", "-C"});
     ASSERT_TRUE(h.form().OpenSelectedPort());
@@ -208,4 +205,84 @@ TEST(AccessBoxes, DashboardOnlyTicksReadonlyToo)
     EXPECT_TRUE(f.ui.CheckBox_ECU_readonly->isChecked());
     f.ui.CheckBox_Display_dashboard_only->click();
     EXPECT_TRUE(f.ui.CheckBox_ECU_readonly->isChecked()) << "unticking leaves readonly as it is";
+}
+
+TEST(CommErrors, AClickOnTheLabelOpensThePortView)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    QLabel* label = f.ui.Label_comm_errors;
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    const QPointF inside(label->width() / 2.0, label->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, label->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, label->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    QApplication::sendEvent(label, &release);
+    EXPECT_TRUE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f));
+    EXPECT_FALSE(f.ui.Button_ok_Options_menu->isVisibleTo(f.ui.Panel_Options)) << "as the port button does";
+}
+
+TEST(OnlineCommand, F10OverAnOpenViewShowsTheMenuOnTop)
+{
+    const struct {
+        const char* view;
+        std::function<void(TForm1&)> open;
+    } cases[] = {
+        {"options", [](TForm1& f) { f.sBitBtn_options_F4Click(); }},
+        {"communication port", [](TForm1& f) { f.sBitBtn_comportClick(); }},
+        {"access levels", [](TForm1& f) {
+             f.sBitBtn_options_F4Click();
+             f.Button_Change_User_Access_levelClick();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        f.SetOnlineState(false);
+        c.open(f);
+        f.FormKeyDown(121, false);
+        QGroupBox* menu = f.ui.GroupBox_up_download_menu;
+        ASSERT_TRUE(menu->isVisibleTo(&f));
+        EXPECT_TRUE(f.ui.Button_stay_offline->isVisibleTo(&f));
+        // What the user sees at the menu's buttons is the menu.
+        for (QWidget* w : {static_cast<QWidget*>(f.ui.Button_stay_offline), static_cast<QWidget*>(f.ui.sBitBtn_Upload),
+                           static_cast<QWidget*>(f.ui.sBitBtn_Download)}) {
+            const QWidget* top = f.childAt(w->mapTo(&f, w->rect().center()));
+            EXPECT_TRUE(top == w || w->isAncestorOf(top)) << w->objectName().toStdString() << " is covered by "
+                                                          << (top ? top->objectName().toStdString() : "nothing");
+        }
+    }
+}
+
+TEST(PowerPanel, GivesWayToAnOpenViewAndComesBack)
+{
+    // The simulated controller reports a power interruption until its first restart.
+    const struct {
+        const char* view;
+        std::function<void(TForm1&)> open;
+        std::function<void(TForm1&)> close;
+    } cases[] = {
+        {"Up/Down load menu", [](TForm1& f) { f.sBitBtn_up_download_F7Click(); },
+         [](TForm1& f) { f.Button_cancel_Up_download_menuClick(); }},
+        {"communication port", [](TForm1& f) { f.sBitBtn_comportClick(); },
+         [](TForm1& f) { f.Button_Cancel_set_communicationportClick(); }},
+        {"options", [](TForm1& f) { f.sBitBtn_options_F4Click(); },
+         [](TForm1& f) { f.Button_Cancel_Options_menuClick(); }},
+        {"pump test", [](TForm1& f) { f.sBitBtn_Pump_test_F5Click(); }, [](TForm1& f) { f.sButton2Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        Harness h;
+        TForm1& f = h.form();
+        QWidget* panel = f.ui.Panel_power_to_system_was_interrupted;
+        ASSERT_TRUE(h.runUntil([&] { return panel->isVisibleTo(&f); }, 5000));
+        c.open(f);
+        h.run(1000); // polls go on and still report the interruption
+        EXPECT_FALSE(panel->isVisibleTo(&f));
+        c.close(f);
+        EXPECT_TRUE(h.runUntil([&] { return panel->isVisibleTo(&f); }, 1000)) << "back with the next poll";
+    }
 }

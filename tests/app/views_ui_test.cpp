@@ -273,7 +273,7 @@ TEST(ViewsUi, RangesValuesAndPlaces)
         QWidget* w;
         QRect geometry;
     } places[] = {
-        {u.sGroupBox_Pump_test, QRect(13, 47, 690, 470)},
+        {u.sGroupBox_Pump_test, QRect(13, 47, 676, 470)}, // clear of the comm-errors label at x 692
         {u.GroupBox_set_communicationport, QRect(196, 176, 321, 190)},
         {u.Panel_searching_com_port, QRect(3, 24, 315, 162)},
         {u.Panel_manual_select_Com_port, QRect(2, 29, 317, 159)},
@@ -419,7 +419,10 @@ TEST(AuxWindows, SplashLayoutAndClosing)
     TOKBottomDlg_openingsscherm d;
     EXPECT_EQ(d.size(), QSize(937, 250));
     EXPECT_TRUE(d.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(d.palette().color(QPalette::Window), QColor(255, 128, 0));
+    // Orange under the labels, from the picture and the skin.
+    const QColor corner = d.grab().toImage().pixelColor(930, 245);
+    EXPECT_GT(corner.red(), 200);
+    EXPECT_LT(corner.blue(), 80);
     const struct {
         QWidget* w;
         const char* name;
@@ -524,8 +527,12 @@ TEST(AuxWindows, ShortcutsWindow)
     EXPECT_EQ(w.size(), QSize(302, 309));
     EXPECT_EQ(w.pos(), QPoint(529, 280));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Only the system menu and its close box: without the customize hint a
+    // window gets every button.
+    EXPECT_TRUE(w.windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(192, 192, 192));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "nothing to maximise";
     const struct {
         QLabel* keys;
         QLabel* arrow;
@@ -556,6 +563,24 @@ TEST(AuxWindows, ShortcutsWindow)
     }
     // Rows do not overlap.
     EXPECT_LE(w.Label1->geometry().bottom(), w.Label4->y());
+
+    // The upper part lists the function keys, each row like the ALT rows.
+    const char* functionKeys[][2] = {{"F1", "Help"},      {"F2", "Open file"}, {"F3", "Save file"},
+                                     {"F4", "Settings"},  {"F5", "Pump test"}, {"F7", "Up/Download & Lock"},
+                                     {"F10", "Online / Offline"}};
+    ASSERT_EQ(w.functionKeyRows.size(), 3 * int(std::size(functionKeys)));
+    int previousBottom = w.Label_function_keys->geometry().bottom();
+    for (int i = 0; i < int(std::size(functionKeys)); ++i) {
+        QLabel* keys = w.functionKeyRows[3 * i];
+        EXPECT_EQ(keys->text(), QLatin1String(functionKeys[i][0]));
+        EXPECT_EQ(w.functionKeyRows[3 * i + 1]->text(), "--->");
+        EXPECT_EQ(w.functionKeyRows[3 * i + 2]->text(), QLatin1String(functionKeys[i][1]));
+        EXPECT_EQ(keys->x(), 8);
+        EXPECT_GT(keys->y(), previousBottom) << functionKeys[i][0];
+        previousBottom = keys->geometry().bottom();
+    }
+    EXPECT_LT(previousBottom, w.Label_alt_keys->y());
+    EXPECT_LT(w.Label_alt_keys->geometry().bottom(), w.Label1->y()) << "the ALT rows stay where they were";
 
     int help = 0;
     QObject::connect(&w, &TForm5::helpRequested, [&] { ++help; });

@@ -1,6 +1,7 @@
 #include "harness/Harness.h"
 
 #include <QFile>
+#include <QPushButton>
 
 Harness::Harness(Options options) : port_(clock_, device_)
 {
@@ -12,10 +13,12 @@ Harness::Harness(Options options) : port_(clock_, device_)
     p.clock = &clock_;
     p.port = &port_;
     p.boxes = &boxes_;
-    p.execModal = [this](QDialog*) {
+    p.execModal = [this, exec = options.execModal](QDialog* d) {
         ++modalRuns;
-        return 1;
+        return exec ? exec(d) : 1;
     };
+    p.availableGeometry = [screen = options.screen] { return screen; };
+    p.serialPortDetails = options.serialPortDetails;
     p.chooseFile = [this](bool, const QString&, const QString&) { return nextFile; };
     p.openDocument = [this](const QString& path) { openedDocuments << path; };
     p.programDirectory = dir();
@@ -44,4 +47,14 @@ QStringList Harness::wire() const
             out << Hex(e.request);
     }
     return out;
+}
+
+QString Harness::functionKeys() const
+{
+    const MainWindowUi& ui = form_->ui;
+    QString s;
+    for (const QPushButton* b : {ui.sBitBtn_openfile_F2, ui.sBitBtn_savefile_F3, ui.sBitBtn_options_F4,
+                                 ui.sBitBtn_Pump_test_F5, ui.sBitBtn_up_download_F7})
+        s += b->isEnabled() ? '1' : '0';
+    return s;
 }

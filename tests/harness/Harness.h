@@ -21,10 +21,17 @@ public:
         // Runs before the window is created: program folder files, device state.
         std::function<void(Harness&)> before;
         bool show = true;
+        // Where windows may go: larger than any scale needs unless a test
+        // gives a screen of its own.
+        QRect screen{0, 0, 4000, 3000};
+        // Runs each modal dialog; by default it only counts them and answers OK.
+        std::function<int(QDialog*)> execModal;
+        // What the system reports of its serial ports.
+        std::function<QList<SerialPortEntry>()> serialPortDetails;
     };
 
     Harness() : Harness(Options{}) {}
-    explicit Harness(QStringList args) : Harness(Options{std::move(args), {}, true}) {}
+    explicit Harness(QStringList args) : Harness(withArgs(std::move(args))) {}
     explicit Harness(Options options);
     ~Harness();
 
@@ -44,6 +51,9 @@ public:
         return clock_.runUntil(pred, limitMs);
     }
 
+    // Which of F2, F3, F4, F5, F7 are enabled, as five '1' or '0'.
+    QString functionKeys() const;
+
     // The requests the device has received, each as text: single printable
     // bytes as themselves, frames as hex ("V", "S", "82 10 ...").
     QStringList wire() const;
@@ -55,6 +65,13 @@ public:
     QStringList openedDocuments;
 
 private:
+    static Options withArgs(QStringList args)
+    {
+        Options o;
+        o.args = std::move(args);
+        return o;
+    }
+
     QTemporaryDir dir_;
     VirtualClock clock_;
     sim::Device device_;

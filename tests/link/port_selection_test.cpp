@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableWidget>
 
+#include "app/ScaleFile.h"
 #include "harness/Harness.h"
 #include "link/ComIni.h"
 
@@ -47,17 +53,20 @@ TEST(ComIni, LayoutAndTolerantReader)
 
 TEST(PortSetting, FileAndArgumentFallback)
 {
+    // The port button names the port that will be opened; the view's edit
+    // names it too once a file or a switch has named one.
     const struct {
         QByteArray file; // empty: none
         QStringList args;
         QString selected, edit, button;
     } cases[] = {
-        {{}, {"-O", "-C"}, "COM1", "", "com3"},
-        {{}, {"-5", "-2", "-O"}, "COM5", "", "com3"},
-        {{}, {"-O", "-7"}, "COM7", "", "com3"},
-        {{}, {"-O", "-C", "-7"}, "COM1", "", "com3"}, // only the first two parameters
+        {{}, {"-O", "-C"}, "COM1", "", "COM1"},
+        {{}, {"-5", "-2", "-O"}, "COM5", "COM5", "COM5"},
+        {{}, {"-O", "-7"}, "COM7", "COM7", "COM7"},
+        {{}, {"-O", "-C", "-7"}, "COM1", "", "COM1"}, // only the first two parameters
         {BuildComIni("COM7"), {"-O", "-C"}, "COM7", "COM7", "COM7"},
-        {BuildComIni("COM7").left(21), {"-O", "-3"}, "COM3", "COM7", "COM7"},
+        {BuildComIni("COM7").left(21), {"-O", "-3"}, "COM3", "COM3", "COM3"}, // record 1 missing
+        {BuildComIni("COM7").left(21), {"-O", "-C"}, "COM7", "COM7", "COM7"},
         {BuildComIni("ttyUSB0"), {"-O", "-3"}, "ttyUSB0", "ttyUSB0", "ttyUSB0"},
     };
     for (const auto& c : cases) {
@@ -73,6 +82,7 @@ TEST(PortSetting, FileAndArgumentFallback)
         EXPECT_EQ(h.form().SelectedPort, c.selected);
         EXPECT_EQ(h.form().ui.Edit_commport->text(), c.edit);
         EXPECT_EQ(h.form().ui.sBitBtn_comport->text(), c.button);
+        EXPECT_EQ(h.form().port().portName(), c.selected) << "the port the link opens";
     }
 }
 
@@ -116,4 +126,110 @@ TEST(PortView, SaveFailureIsReported)
     EXPECT_EQ(h.boxes().texts(), QStringList{"Write Error File: com.ini"});
     EXPECT_FALSE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f));
     EXPECT_EQ(f.SelectedPort, "COM1");
+}
+
+TEST(PortButton, NamesThePortInUseWholeOrByItsLastPartNeverCutOff)
+{
+    const struct {
+        QString port;
+        QString caption; // empty: the end of the name after an ellipsis
+    } cases[] = {
+        {"COM3", "COM3"},
+        {"COM10", "COM10"},
+        {"/dev/ttyUSB0", "ttyUSB0"},
+        {"/dev/pts/0", "pts/0"},
+        {"/dev/ttyACM12", ""},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", ""},
+    };
+    for (int ppi : {96, 144}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 PPI").arg(c.port).arg(ppi).toStdString());
+            Harness::Options o;
+            o.args = {"-O", "-C"};
+            o.before = [ppi](Harness& h) {
+                if (ppi != 96)
+                    WriteScaleFile(h.dir() + "sc.ini", ppi);
+            };
+            Harness h(o);
+            TForm1& f = h.form();
+            f.sBitBtn_comportClick();
+            f.Button_Manual_select_Com_portClick();
+            f.ui.ComboBox_Manual_select_comport->setEditText(c.port);
+            f.Button2Click();
+            f.Button_Save_set_communicationportClick();
+            ASSERT_EQ(f.SelectedPort, c.port);
+
+            QPushButton* b = f.ui.sBitBtn_comport;
+            const QString caption = b->text();
+            if (c.caption.isEmpty()) {
+                EXPECT_TRUE(caption.startsWith(QChar(0x2026)) && c.port.endsWith(caption.mid(1)))
+                    << caption.toStdString();
+                EXPECT_GE(caption.size(), 4) << "enough of the end to tell the port";
+            } else {
+                EXPECT_EQ(caption, c.caption);
+            }
+            // The caption and the icon, if any, fit between the button's edges.
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = caption;
+            const int room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+            const int icon = b->iconSize().isEmpty() ? 0 : b->iconSize().width() + 4;
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(caption) + icon, room);
+            if (caption != c.port) {
+                EXPECT_TRUE(b->toolTip().contains(c.port)) << "the whole name in the hint";
+            } else {
+                EXPECT_EQ(b->toolTip(), "Commport settings");
+            }
+            // Cancel in the view puts back the whole name, not the caption.
+            f.sBitBtn_comportClick();
+            f.ui.Edit_commport->setText("COM9");
+            f.Button_Cancel_set_communicationportClick();
+            EXPECT_EQ(f.ui.Edit_commport->text(), c.port);
+        }
+    }
+}
+
+TEST(PortView, OpenDeviceManagerListsTheSerialPorts)
+{
+    const QList<SerialPortEntry> ports = {
+        {"ttyUSB0", "/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", "0403:6001"},
+        {"ttyS0", "/dev/ttyS0", "", "", "", ""},
+    };
+    for (const auto& reported : {ports, QList<SerialPortEntry>{}}) {
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.serialPortDetails = [reported] { return reported; };
+        QStringList rows;
+        bool noneSaid = false;
+        QString title;
+        o.execModal = [&](QDialog* d) {
+            title = d->windowTitle();
+            auto* grid = d->findChild<QTableWidget*>();
+            for (int r = 0; grid && r < grid->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    cells << grid->item(r, c)->text();
+                rows << cells.join('|');
+            }
+            auto* none = d->findChild<QLabel*>("Label_no_ports");
+            noneSaid = none && !none->isHidden();
+            return 1;
+        };
+        Harness h(o);
+        TForm1& f = h.form();
+        f.sBitBtn_comportClick();
+        f.Button_Manual_select_Com_portClick();
+        f.Button_open_device_managerClick();
+        EXPECT_EQ(title, "Serial ports");
+        if (reported.isEmpty()) {
+            EXPECT_TRUE(rows.isEmpty());
+            EXPECT_TRUE(noneSaid);
+        } else {
+            EXPECT_EQ(rows, (QStringList{"ttyUSB0|/dev/ttyUSB0|FT232R USB UART|FTDI|A50285BI|0403:6001",
+                                         "ttyS0|/dev/ttyS0||||"}));
+            EXPECT_FALSE(noneSaid);
+        }
+        EXPECT_TRUE(h.boxes().texts().isEmpty()) << "a list, not a message box";
+        EXPECT_FALSE(f.ui.Panel_manual_select_Com_port->isVisibleTo(&f));
+    }
 }

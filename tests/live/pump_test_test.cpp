@@ -3,7 +3,10 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
+
+#include <functional>
 
 #include "harness/Harness.h"
 #include "platform/Gauges.h"
@@ -95,4 +98,45 @@ TEST(PumpTest, ContinuousTestAndClose)
     for (const QString& r : h.wire())
         EXPECT_EQ(r, "D") << "no test write after Close, no stop request either";
     EXPECT_EQ(f.ui.sTrackBar_Test_slider->value(), 100) << "the slider keeps its position";
+}
+
+TEST(PumpTest, OpensOnlyWhileOnlineWithThePortOpen)
+{
+    const struct {
+        const char* offline;
+        std::function<void(Harness&)> go;
+    } cases[] = {
+        {"F10", [](Harness& h) { h.form().FormKeyDown(121, false); }},
+        {"a click on the dashboard", [](Harness& h) { h.form().Panel_dashbordClick(); }},
+        {"the link given up", [](Harness& h) {
+             h.device().next(sim::Fault::Silent);
+             ASSERT_TRUE(h.runUntil([&] { return !h.form().IsOnline(); }, 10000));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offline);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        ASSERT_TRUE(f.ui.sBitBtn_Pump_test_F5->isEnabled());
+        // A test started online ends with the link.
+        f.FormKeyDown(116, false);
+        ASSERT_TRUE(f.ui.sGroupBox_Pump_test->isVisibleTo(&f));
+        f.SpeedButton_output_test_Fuel_pumpClick();
+        h.run(300);
+        c.go(h);
+        ASSERT_FALSE(f.IsOnline());
+        EXPECT_FALSE(f.ui.sGroupBox_Pump_test->isVisibleTo(&f));
+        EXPECT_FALSE(f.ui.SpeedButton_output_test_Fuel_pump->isChecked());
+        EXPECT_EQ(f.ui.SpeedButton_output_test_Fuel_pump->imageIndex(), 23) << "the idle picture";
+        EXPECT_FALSE(f.ui.sBitBtn_Pump_test_F5->isEnabled());
+        h.device().clearFaults();
+        h.clearWire();
+        f.FormKeyDown(116, false);
+        f.sBitBtn_Pump_test_F5Click();
+        EXPECT_FALSE(f.ui.sGroupBox_Pump_test->isVisibleTo(&f));
+        h.run(2000);
+        for (const QString& request : h.wire())
+            EXPECT_FALSE(request.startsWith("43 00 FE")) << "a test write went out offline";
+    }
 }

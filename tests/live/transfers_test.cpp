@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QSpinBox>
 
+#include <functional>
+
 #include "harness/Harness.h"
 #include "link/Frames.h"
 #include "platform/Widgets.h"
@@ -363,5 +365,44 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
         EXPECT_EQ(f.ReadSettingsFromControls(), set) << "through the controller";
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    }
+}
+
+TEST(Transfers, FunctionKeysWaitForTheEndOfEveryTransfer)
+{
+    const struct {
+        const char* start;
+        std::function<void(TForm1&)> run;
+        bool download;
+    } cases[] = {
+        {"ALT+S", [](TForm1& f) { f.FormKeyDown(83, true); }, false},
+        {"ALT+P", [](TForm1& f) { f.FormKeyDown(80, true); }, true},
+        {"Up-load on the power panel", [](TForm1& f) { f.ui.sBitBtn_Upload2->click(); }, false},
+        {"Down-load on the power panel", [](TForm1& f) { f.ui.sBitBtn_Download2->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        ASSERT_EQ(h.functionKeys(), "11111");
+        h.clearWire();
+        c.run(f);
+        ASSERT_TRUE(h.runUntil([&] { return c.download ? !writes(h).isEmpty() : h.wire().contains(kPages[0]); }));
+        EXPECT_EQ(h.functionKeys(), "00000");
+        // F2, F3, F4, F5 and F7 pressed now neither open a view nor cut into the transfer.
+        for (int key : {113, 114, 115, 116, 118})
+            f.FormKeyDown(key, false);
+        for (QWidget* view : f.ui.overlayViews())
+            EXPECT_FALSE(view->isVisibleTo(&f)) << view->objectName().toStdString();
+        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
+        if (c.download) {
+            EXPECT_EQ(writes(h).size(), 22);
+            EXPECT_TRUE(h.wire().contains("R"));
+        } else {
+            for (const char* page : kPages)
+                EXPECT_TRUE(h.wire().contains(page)) << page;
+        }
+        EXPECT_EQ(h.functionKeys(), "11111") << "enabled again at the end";
     }
 }

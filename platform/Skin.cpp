@@ -1,0 +1,106 @@
+#include "platform/Skin.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include "platform/Fonts.h"
+
+namespace {
+QPalette darkPalette()
+{
+    QPalette pal;
+    pal.setColor(QPalette::Window, QColor(0x3C, 0x3C, 0x3C)); // 3947580, the main window's colour
+    pal.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    pal.setColor(QPalette::Base, QColor(38, 38, 38));
+    pal.setColor(QPalette::AlternateBase, QColor(48, 48, 48));
+    pal.setColor(QPalette::Text, QColor(240, 240, 240));
+    pal.setColor(QPalette::PlaceholderText, QColor(138, 138, 138));
+    pal.setColor(QPalette::Button, QColor(84, 84, 84));
+    pal.setColor(QPalette::ButtonText, QColor(240, 240, 240));
+    pal.setColor(QPalette::BrightText, Qt::white);
+    pal.setColor(QPalette::Light, QColor(110, 110, 110));
+    pal.setColor(QPalette::Midlight, QColor(94, 94, 94));
+    pal.setColor(QPalette::Mid, QColor(70, 70, 70));
+    pal.setColor(QPalette::Dark, QColor(42, 42, 42));
+    pal.setColor(QPalette::Shadow, QColor(20, 20, 20));
+    pal.setColor(QPalette::Highlight, QColor(255, 128, 0));
+    pal.setColor(QPalette::HighlightedText, Qt::black);
+    pal.setColor(QPalette::ToolTipBase, QColor(43, 43, 43));
+    pal.setColor(QPalette::ToolTipText, QColor(240, 240, 240));
+    pal.setColor(QPalette::Link, QColor(255, 160, 64));
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(122, 122, 122));
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(52, 52, 52));
+    return pal;
+}
+} // namespace
+
+const QString& SkinStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        // Cards: every group box, with an orange title. An overlay view hides
+        // what lies under it, the strip behind its title too.
+        "QGroupBox { background: #474747; border: 1px solid #8c8c8c; border-radius: 4px; margin-top: 8px;"
+        " color: #ffffff; }"
+        " QGroupBox[overlay=\"true\"] { background-clip: margin; }"
+        " QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #ffa040; }"
+        " QCheckBox { color: #ffffff; background: transparent; spacing: 8px; }"
+        " QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid #c8c8c8; border-radius: 2px;"
+        " background: #2b2b2b; }"
+        " QCheckBox::indicator:checked { background: #ff8000; border-color: #ffc080; }"
+        " QCheckBox:disabled { color: #9a9a9a; }"
+        " QPushButton { background: #5c5c5c; color: #ffffff; border: 1px solid #8c8c8c; border-radius: 3px;"
+        " padding: 2px 8px; min-height: 18px; }"
+        " QPushButton:hover { background: #6c6c6c; }"
+        " QPushButton:pressed { background: #ff8000; }"
+        " QPushButton:focus { border: 1px solid #ff8000; }"
+        " QPushButton:disabled { color: #9a9a9a; background: #505050; border-color: #6a6a6a; }"
+        // The function keys and the "mmu" button beside them are narrow: icon
+        // and caption need the room.
+        " QPushButton[compact=\"true\"] { padding: 1px 0px; }"
+        // The narrow "M=" layout of a CAN mode list shows no drop-down button.
+        " QComboBox[dropDownHidden=\"true\"]::drop-down { width: 0px; border: none; }"
+        " QToolTip { color: #f0f0f0; background: #2b2b2b; border: 1px solid #ff8000; padding: 2px; }"
+        " QTableView { gridline-color: #5a5a5a; selection-background-color: #ff8000; selection-color: #000000; }"
+        " QHeaderView::section { background: #474747; color: #ffffff; border: 1px solid #5a5a5a; padding: 2px; }"
+        " QPlainTextEdit { background: #2b2b2b; color: #f0f0f0; border: 1px solid #6e6e6e;"
+        " selection-background-color: #ff8000; }"
+        // The main window's own panels.
+        " QFrame#Panel_Options { background: #363636; border: 1px solid #6e6e6e; border-radius: 4px; }"
+        " QFrame#Panel_power_to_system_was_interrupted { background: #474747; border: 2px solid #ff8000;"
+        " border-radius: 6px; }"
+        " QLabel#StaticText_version_info, QLabel#StaticText_Serial_number, QLabel#Label_was_interruped"
+        " { color: #ffa040; }"
+        " QLabel#AdvSmoothStatusIndicator1 { background: #ff6600; color: #ffffff; border: 1px solid #808080;"
+        " border-radius: 8px; }"
+        " GradientPanel#Panel_dashbord GradientPanel QLabel { color: #c8c8c8; }"
+        " QFrame#Panel_fuelpump, QFrame#Panel_injectorflowtest { background: #3c3c3c; border: 1px solid #6e6e6e;"
+        " border-radius: 4px; }"
+        " QFrame#Panel_set_communicationport, QFrame#Panel_manual_select_Com_port { background: #000000; }"
+        " QFrame#Panel_searching_com_port { background: #ffff80; border: 1px solid #808040; }"
+        " QFrame#Panel_searching_com_port QLabel { color: #000000; }"
+        " QFrame#Panel_Scaling_in_Progress { background: #2e2e2e; border: 1px solid #ff8000; border-radius: 4px; }"
+        " QLabel#Label_restart_the_program_after_that_txt { color: #ff8000; }"
+        // The splash keeps its orange.
+        " QDialog#OKBottomDlg_openingsscherm { background: #ff8000; }"
+        " QDialog#OKBottomDlg_openingsscherm QLabel { color: #ffffff; }"
+        " QDialog#OKBottomDlg_openingsscherm QPushButton { background: #3c3c3c; border: 1px solid #ffffff;"
+        " padding: 0px; min-height: 0px; }"
+        " QDialog#OKBottomDlg_openingsscherm QPushButton:pressed { background: #202020; }"
+        // The shortcuts window's key column and headings.
+        " QWidget#Form5 QLabel[heading=\"true\"] { color: #ffa040; }");
+    return sheet;
+}
+
+void ApplySkin(QApplication& app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(darkPalette());
+    QFont f(ArialFamily());
+    f.setPixelSize(12);
+    app.setFont(f);
+    app.setStyleSheet(SkinStyleSheet());
+}

@@ -1,0 +1,381 @@
+// Display scaling as a user meets it: every window drawn larger once, from
+// its designed values, nothing cut off, Cancel back to exactly what was
+// there, and no scale that would put the window beyond its screen.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
+#include <QTableWidget>
+
+#include <cmath>
+#include <functional>
+
+#include "app/AuxWindows.h"
+#include "app/ScaleFile.h"
+#include "harness/Harness.h"
+#include "platform/GradientPanel.h"
+
+namespace {
+// Readable failures for lists of names: one a line.
+std::string lines(const QStringList& list) { return list.join('\n').toStdString(); }
+
+int scaledPx(int v, int ppi) { return int(std::floor(v * ppi / 96.0 + 0.5)); }
+QRect scaledRect(const QRect& r, int ppi)
+{
+    return {scaledPx(r.x(), ppi), scaledPx(r.y(), ppi), scaledPx(r.width(), ppi), scaledPx(r.height(), ppi)};
+}
+int fontPx(const QFont& f) { return f.pixelSize() > 0 ? f.pixelSize() : qRound(f.pointSizeF() * 96.0 / 72.0); }
+
+// Started without connecting, with sc.ini holding `ppi` (none for 96).
+Harness::Options startedAt(int ppi, QRect screen = Harness::Options().screen)
+{
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    o.screen = screen;
+    o.before = [ppi](Harness& h) {
+        if (ppi != 96) {
+            ASSERT_TRUE(WriteScaleFile(h.dir() + "sc.ini", ppi));
+        }
+    };
+    return o;
+}
+
+void changeScaleTo(TForm1& f, int ppi)
+{
+    f.sBitBtn_options_F4Click();
+    f.Button_ScalingClick();
+    f.ui.sDecimalSpinEdit_New_PPI->setValue(ppi);
+    f.Button_Change_scaling_mainClick();
+}
+
+QList<QWidget*> windowsOf(TForm1& f) { return {&f, f.aux_.form3.get(), f.aux_.form5.get(), f.aux_.form9.get()}; }
+
+QList<QWidget*> partsOf(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() == window)
+            out << w;
+    }
+    return out;
+}
+
+// The designed controls by name: what the window places itself (a named
+// control whose parent has no layout), with its font.
+struct Drawn {
+    QRect geometry; // the size only for a window
+    int font;
+    bool placed;
+};
+QMap<QString, Drawn> drawnControls(TForm1& f)
+{
+    QMap<QString, Drawn> out;
+    for (QWidget* window : windowsOf(f)) {
+        out.insert(window->objectName(), {QRect(QPoint(), window->size()), fontPx(window->font()), true});
+        for (QWidget* w : partsOf(window)) {
+            const QString name = w->objectName();
+            if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+                continue;
+            const bool placed = !w->parentWidget()->layout();
+            out.insert(window->objectName() + '/' + name, {w->geometry(), fontPx(w->font()), placed});
+        }
+    }
+    return out;
+}
+
+QStyleOptionSpinBox spinOption(const QAbstractSpinBox* sb)
+{
+    QStyleOptionSpinBox opt;
+    opt.initFrom(sb);
+    opt.frame = sb->hasFrame();
+    opt.buttonSymbols = sb->buttonSymbols();
+    opt.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown |
+                      QStyle::SC_SpinBoxFrame;
+    return opt;
+}
+
+QStyleOptionComboBox comboOption(const QComboBox* cb)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(cb);
+    opt.editable = cb->isEditable();
+    opt.frame = cb->hasFrame();
+    opt.subControls = QStyle::SC_All;
+    return opt;
+}
+
+QRect editField(const QAbstractSpinBox* sb)
+{
+    const QStyleOptionSpinBox opt = spinOption(sb);
+    return sb->style()->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxEditField, sb);
+}
+
+QRect editField(const QComboBox* cb)
+{
+    const QStyleOptionComboBox opt = comboOption(cb);
+    return cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, cb);
+}
+
+// The inner parts of the compound controls in sight stand where their owner
+// puts them.
+QStringList misplacedInnerParts(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : partsOf(window)) {
+        if (!w->isVisible())
+            continue;
+        if (auto* sb = qobject_cast<QAbstractSpinBox*>(w)) {
+            const QLineEdit* edit = sb->findChild<QLineEdit*>();
+            if (edit && edit->geometry() != editField(sb))
+                out << sb->objectName();
+        } else if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->isEditable()) {
+            if (cb->lineEdit()->geometry() != editField(cb))
+                out << cb->objectName();
+        }
+    }
+    return out;
+}
+
+int advance(const QFont& f, const QString& text) { return QFontMetrics(f).horizontalAdvance(text); }
+QString shown(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+// Every caption of a window that its control cuts off, with what is cut.
+QStringList clippedCaptions(QWidget* window)
+{
+    QStringList out;
+    auto check = [&out](const QWidget* w, const QString& text, int need, int room) {
+        if (need > room)
+            out << QStringLiteral("%1 \"%2\" needs %3 of %4").arg(w->objectName(), text).arg(need).arg(room);
+    };
+    for (QWidget* w : partsOf(window)) {
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text().isEmpty() || l->wordWrap())
+                continue;
+            check(l, l->text(), advance(l->font(), l->text()), l->contentsRect().width());
+            check(l, l->text() + " (height)", QFontMetrics(l->font()).height(), l->contentsRect().height());
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(c);
+            opt.text = c->text();
+            const QRect room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
+            check(c, c->text(), advance(c->font(), shown(c->text())), room.width());
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            if (b->text().isEmpty())
+                continue;
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            const int icon = b->icon().isNull() || b->iconSize().isEmpty() ? 0 : b->iconSize().width() + 4;
+            check(b, b->text(), advance(b->font(), shown(b->text())) + icon, room.width());
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            // The title starts 10 pixels in, with 4 pixels either side.
+            check(g, g->title(), advance(g->font(), g->title()) + 18, g->width());
+        } else if (auto* p = qobject_cast<GradientPanel*>(w)) {
+            check(p, p->captionText(), advance(p->captionFont(), p->captionText()), p->width());
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            for (int i = 0; i < cb->count(); ++i)
+                check(cb, cb->itemText(i), advance(cb->font(), cb->itemText(i)), editField(cb).width());
+        } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
+            const QString widest = QString::number(sb->maximum()) + sb->suffix();
+            check(sb, widest, advance(sb->font(), widest), editField(sb).width());
+        }
+    }
+    return out;
+}
+
+// What each window and view looks like, in a fixed order of views.
+QList<QImage> pictures(TForm1& f)
+{
+    QList<QImage> out;
+    auto shot = [&out](QWidget* w) { out << w->grab().toImage(); };
+    shot(&f);
+    f.sBitBtn_options_F4Click();
+    shot(&f);
+    f.sButton1Click();
+    shot(&f);
+    f.Button_CAN_settings_OkClick();
+    f.Button_ScalingClick();
+    shot(&f);
+    f.Button_Cancel_Scaling_mainClick();
+    f.Button_Cancel_Options_menuClick();
+    f.sBitBtn_comportClick();
+    f.Button_Manual_select_Com_portClick();
+    shot(&f);
+    f.Button_Cancel_set_communicationportClick();
+    f.sBitBtn_Pump_test_F5Click();
+    shot(&f);
+    f.sButton2Click();
+    f.sBitBtn_up_download_F7Click();
+    shot(&f);
+    f.Button_cancel_Up_download_menuClick();
+    for (QWidget* w : {static_cast<QWidget*>(f.aux_.form3.get()), static_cast<QWidget*>(f.aux_.form5.get()),
+                       static_cast<QWidget*>(f.aux_.form9.get())})
+        shot(w);
+    return out;
+}
+} // namespace
+
+TEST(DisplayScaling, EverythingScalesOnceFromItsDesignedValue)
+{
+    Harness designed(startedAt(96));
+    const QMap<QString, Drawn> at96 = drawnControls(designed.form());
+    QList<int> columns96;
+    for (int c = 0; c < 39; ++c)
+        columns96 << designed.form().aux_.form9->AdvStringGrid_XLS_data->columnWidth(c);
+
+    const struct {
+        int ppi;
+        bool atStart; // from sc.ini, else by Chan&ge in the running window
+    } cases[] = {{120, true}, {144, true}, {192, true}, {120, false}, {250, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 PPI %2").arg(c.ppi).arg(c.atStart ? "at start" : "by Change").toStdString());
+        Harness h(startedAt(c.atStart ? c.ppi : 96));
+        TForm1& f = h.form();
+        if (c.atStart)
+            f.sBitBtn_options_F4Click();
+        else
+            changeScaleTo(f, c.ppi);
+        ASSERT_EQ(f.CurrentScale, c.ppi);
+        const QMap<QString, Drawn> now = drawnControls(f);
+        QStringList wrong;
+        for (auto it = at96.begin(); it != at96.end(); ++it) {
+            const Drawn& d = it.value();
+            const Drawn n = now.value(it.key());
+            if (d.placed && n.geometry != scaledRect(d.geometry, c.ppi))
+                wrong << it.key() + " geometry";
+            if (n.font != scaledPx(d.font, c.ppi))
+                wrong << QStringLiteral("%1 font %2 px, designed %3").arg(it.key()).arg(n.font).arg(d.font);
+        }
+        EXPECT_EQ(lines(wrong), "");
+        // The lists and fields in sight: the options view with its CAN box.
+        f.sButton1Click();
+        EXPECT_EQ(lines(misplacedInnerParts(&f)), "");
+        for (int col = 0; col < columns96.size(); ++col)
+            EXPECT_EQ(f.aux_.form9->AdvStringGrid_XLS_data->columnWidth(col), scaledPx(columns96[col], c.ppi))
+                << "preset grid column " << col;
+    }
+}
+
+TEST(DisplayScaling, NoCaptionIsCutOff)
+{
+    for (int ppi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(ppi);
+        Harness h(startedAt(ppi));
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_ScalingClick(); // the label now names the scale in effect
+        f.ui.Label_comm_errors->setText("Comm errors: 6");
+        for (QWidget* window : windowsOf(f))
+            EXPECT_EQ(lines(clippedCaptions(window)), "") << window->objectName().toStdString();
+    }
+}
+
+TEST(DisplayScaling, ChangeAndCancelLeaveEveryWindowAsItWas)
+{
+    for (int ppi : {120, 250}) {
+        SCOPED_TRACE(ppi);
+        Harness h(startedAt(96));
+        TForm1& f = h.form();
+        ASSERT_TRUE(f.OpenSelectedPort()); // the pump test view opens only with the port open
+        pictures(f); // once through, so the views' Cancel and Close have set what they set
+        const QList<QImage> before = pictures(f);
+        const QMap<QString, Drawn> controlsBefore = drawnControls(f);
+
+        changeScaleTo(f, ppi);
+        ASSERT_EQ(f.CurrentScale, ppi);
+        f.Button_Cancel_ScalingClick();
+        EXPECT_EQ(f.CurrentScale, 96);
+        EXPECT_EQ(f.ui.Label_New_PPI->text(), "Change from 96 PPI to :");
+        f.Button_Cancel_Scaling_mainClick();
+        f.Button_Cancel_Options_menuClick();
+
+        const QMap<QString, Drawn> controlsAfter = drawnControls(f);
+        QStringList changed;
+        for (auto it = controlsBefore.begin(); it != controlsBefore.end(); ++it) {
+            const Drawn& b = it.value();
+            const Drawn a = controlsAfter.value(it.key());
+            if (a.geometry != b.geometry || a.font != b.font)
+                changed << it.key();
+        }
+        EXPECT_EQ(lines(changed), "");
+        const QList<QImage> after = pictures(f);
+        ASSERT_EQ(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_TRUE(after[i] == before[i]) << "picture " << i << " differs after Change and Cancel";
+    }
+}
+
+TEST(DisplayScaling, AScaleLargerThanTheScreenIsRefused)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    Harness h(startedAt(96, screen));
+    TForm1& f = h.form();
+    // The largest scale whose window, frame included, fits the screen.
+    const QSize frame = f.frameGeometry().size() - f.geometry().size();
+    int largest = 96;
+    for (int ppi = 97; ppi <= 250; ++ppi) {
+        if (scaledPx(789, ppi) + frame.width() <= 1280 && scaledPx(754, ppi) + frame.height() <= 1024)
+            largest = ppi;
+    }
+    ASSERT_GT(largest, 120);
+    ASSERT_LT(largest, 144);
+
+    changeScaleTo(f, 144);
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(h.boxes().texts()[0].toStdString(),
+              QStringLiteral("At 144 PPI the window does not fit on this screen !!!\r\r\n"
+                             "The largest scale for this screen is %1 PPI")
+                  .arg(largest)
+                  .toStdString());
+    EXPECT_EQ(f.CurrentScale, 96);
+    EXPECT_EQ(f.size(), QSize(789, 754));
+    EXPECT_FALSE(f.ui.Panel_Scaling_in_Progress->isVisibleTo(&f)) << "still choosing a scale";
+    EXPECT_TRUE(f.ui.Button_Change_scaling_main->isVisibleTo(&f));
+
+    // The largest scale that fits is taken, and Save and Cancel are on the screen.
+    h.boxes().clear();
+    f.ui.sDecimalSpinEdit_New_PPI->setValue(largest);
+    f.Button_Change_scaling_mainClick();
+    EXPECT_EQ(h.boxes().texts().size(), 0);
+    EXPECT_EQ(f.CurrentScale, largest);
+    for (QWidget* b : {static_cast<QWidget*>(f.ui.Button_Save_Scaling), static_cast<QWidget*>(f.ui.Button_Cancel_Scaling)}) {
+        ASSERT_TRUE(b->isVisibleTo(&f));
+        EXPECT_TRUE(screen.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()))) << b->objectName().toStdString();
+    }
+
+    // A scale saved on a larger screen starts as large as this one allows
+    // (before the window is shown its frame is not known yet).
+    Harness big(startedAt(250, screen));
+    EXPECT_EQ(big.form().CurrentScale, 130) << "754 x 130 / 96 = 1021 high, 131 would be 1029";
+    EXPECT_EQ(big.form().SavedPPI, 130) << "Cancel of a later change returns here";
+}
+
+TEST(DisplayScaling, AfterCancelTheScalingGroupLeavesTheCanSettingsButtonFree)
+{
+    for (int ppi : {96, 120}) {
+        Harness h(startedAt(96));
+        TForm1& f = h.form();
+        changeScaleTo(f, ppi);
+        f.Button_Cancel_ScalingClick();
+        ASSERT_TRUE(f.ui.sGroupBox_Scaling->isVisibleTo(&f));
+        ASSERT_TRUE(f.ui.sButton1->isVisibleTo(&f));
+        const QRect button(f.ui.sButton1->mapTo(f.ui.Panel_Options, QPoint(0, 0)), f.ui.sButton1->size());
+        EXPECT_FALSE(f.ui.sGroupBox_Scaling->geometry().intersects(button)) << ppi;
+        EXPECT_FALSE(f.ui.sGroupBox_Scaling->geometry().intersects(f.ui.GroupBox_Pump_settings->geometry())) << ppi;
+    }
+}
