@@ -90,21 +90,26 @@ void markDialogKey(QPushButton* b, const char* role) { b->setProperty("dialogKey
 
 QIcon drawnIcon(int w, int h, const std::function<void(QPainter&)>& draw)
 {
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    QIcon icon(pm);
-    // A greyed copy for the disabled keys.
-    QPixmap grey(w, h);
-    grey.fill(Qt::transparent);
-    QPainter g(&grey);
-    g.setOpacity(0.35);
-    g.drawPixmap(0, 0, pm);
-    g.end();
-    icon.addPixmap(grey, QIcon::Disabled);
+    QIcon icon;
+    // Drawn again for each larger scale, so a scaled window shows them sharp.
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 2.5, 3.0}) {
+        QPixmap pm(qRound(w * scale), qRound(h * scale));
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        draw(p);
+        p.end();
+        icon.addPixmap(pm);
+        // A greyed copy for the disabled keys.
+        QPixmap grey(pm.size());
+        grey.fill(Qt::transparent);
+        QPainter g(&grey);
+        g.setOpacity(0.35);
+        g.drawPixmap(0, 0, pm);
+        g.end();
+        icon.addPixmap(grey, QIcon::Disabled);
+    }
     return icon;
 }
 

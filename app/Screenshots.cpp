@@ -8,8 +8,10 @@
 #include <QSlider>
 
 #include "app/AuxWindows.h"
+#include "app/SerialPortsDialog.h"
 #include "app/TForm1.h"
 #include "platform/Gauges.h"
+#include "platform/SkinScaling.h"
 
 namespace {
 void settle()
@@ -39,6 +41,9 @@ QStringList SaveScreenshots(TForm1& f, const QString& folder)
     f.Button_CAN_settings_OkClick();
     f.Button_ScalingClick();
     shot(&f, QStringLiteral("scaling"));
+    f.Button_Change_scaling_mainClick(); // to the scale in effect: Save and Cancel offered, nothing changes
+    shot(&f, QStringLiteral("scaling_progress"));
+    f.Button_Cancel_ScalingClick();
     f.Button_Cancel_Scaling_mainClick();
     f.Button_Change_User_Access_levelClick();
     shot(&f, QStringLiteral("password"));
@@ -49,6 +54,12 @@ QStringList SaveScreenshots(TForm1& f, const QString& folder)
 
     f.sBitBtn_comportClick();
     shot(&f, QStringLiteral("communication_port"));
+    f.Button_Manual_select_Com_portClick();
+    shot(&f, QStringLiteral("communication_port_manual"));
+    f.Button2Click();
+    SerialPortsDialog ports(SerialPortDetails, &f);
+    ScaleWindow(&ports, f.CurrentScale);
+    shot(&ports, QStringLiteral("serial_ports"));
     f.Button_Cancel_set_communicationportClick();
 
     f.sBitBtn_Pump_test_F5Click();

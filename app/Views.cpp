@@ -109,6 +109,7 @@ void TForm1::sBitBtn_options_F4Click()
     // The pump settings whenever the level lets them be read; another view
     // may have hidden them when the options view last closed.
     const bool restricted = NoAccess() || DashboardOnly();
+    ui.GroupBox_CAN_settings->setVisible(false);
     ui.GroupBox_Pump_settings->setVisible(!restricted);
     ui.Label_settings_not_available->setVisible(restricted);
     ShowOptionsButtons(true);

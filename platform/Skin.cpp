@@ -30,9 +30,10 @@ QPalette darkPalette()
     pal.setColor(QPalette::ToolTipBase, QColor(43, 43, 43));
     pal.setColor(QPalette::ToolTipText, QColor(240, 240, 240));
     pal.setColor(QPalette::Link, QColor(255, 160, 64));
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
-    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(122, 122, 122));
+    // Greyed, yet a value in a disabled field stays readable.
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(140, 140, 140));
+    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 150, 150));
     pal.setColor(QPalette::Disabled, QPalette::Base, QColor(52, 52, 52));
     return pal;
 }

@@ -165,10 +165,17 @@ void TForm1::sButton1Click()
     MoveDesigned(ui.GroupBox_CAN_settings, {19, 45});
     for (int signal = 0; signal < 3; ++signal)
         RefreshCanModeControls(signal);
+    // The box stands in for the pump settings it is opened over, whose
+    // title would show above its own.
+    ui.GroupBox_Pump_settings->setVisible(false);
     ui.GroupBox_CAN_settings->setVisible(true);
 }
 
-void TForm1::Button_CAN_settings_OkClick() { ui.GroupBox_CAN_settings->setVisible(false); }
+void TForm1::Button_CAN_settings_OkClick()
+{
+    ui.GroupBox_CAN_settings->setVisible(false);
+    ui.GroupBox_Pump_settings->setVisible(true);
+}
 
 void TForm1::CanModeMouseDown(int signal) { SetDropDownButtonVisible(ui.canSignal(signal).mode, true); }
 

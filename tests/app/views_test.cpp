@@ -286,3 +286,28 @@ TEST(PowerPanel, GivesWayToAnOpenViewAndComesBack)
         EXPECT_TRUE(h.runUntil([&] { return panel->isVisibleTo(&f); }, 1000)) << "back with the next poll";
     }
 }
+
+TEST(OptionsView, TheCanSettingsBoxStandsInForThePumpSettings)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.sBitBtn_options_F4Click();
+    f.sButton1Click();
+    ASSERT_TRUE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+    // Nothing else of the options view shows through or beside the box's title.
+    for (QWidget* w : f.ui.Panel_Options->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w != f.ui.GroupBox_CAN_settings && w->isVisibleTo(&f))
+            EXPECT_FALSE(w->geometry().intersects(f.ui.GroupBox_CAN_settings->geometry()))
+                << w->objectName().toStdString();
+    }
+    f.Button_CAN_settings_OkClick();
+    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_FALSE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+
+    // Closed with the box open, the options view opens again at the pump settings.
+    f.sButton1Click();
+    f.Button_Cancel_Options_menuClick();
+    f.sBitBtn_options_F4Click();
+    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_FALSE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+}
