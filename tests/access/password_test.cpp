@@ -197,40 +197,29 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     EXPECT_TRUE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
     EXPECT_FALSE(f.ui.Button_Send_to_ECU->isEnabled());
+    // Nor can a new password reach a dongle that was never set up.
+    EXPECT_FALSE(f.ui.Button_Change_password->isEnabled());
+    f.ui.Button_Change_password->click();
+    EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
+    h.run(5000);
+    EXPECT_TRUE(h.wire().isEmpty());
+    EXPECT_EQ(f.CommErrorCount, 0);
     f.Button_Change_password_CancelClick();
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
 }
 
-TEST(AccessLevels, ChangePasswordNeedsTheLink)
+TEST(AccessLevels, ChangePasswordIsOfferedOnceLoggedIn)
 {
-    {
-        // Offline the levels can be looked at; nothing can reach a dongle
-        // that was never set up.
-        Harness h({"-O", "-C"});
-        TForm1& f = h.form();
-        f.SetOnlineState(false);
-        f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
-        ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
-        EXPECT_FALSE(f.ui.Button_Change_password->isEnabled());
-        f.ui.Button_Change_password->click();
-        EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
-        h.run(5000);
-        EXPECT_TRUE(h.wire().isEmpty());
-        EXPECT_EQ(f.CommErrorCount, 0);
-    }
-    {
-        Harness h;
-        startUp(h);
-        TForm1& f = h.form();
-        f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
-        type(h, "QTX");
-        ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
-        EXPECT_TRUE(f.ui.Button_Change_password->isEnabled());
-        EXPECT_TRUE(f.ui.Button_Send_to_ECU->isEnabled());
-    }
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.sBitBtn_options_F4Click();
+    f.Button_Change_User_Access_levelClick();
+    type(h, "QTX");
+    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+    EXPECT_TRUE(f.ui.Button_Change_password->isEnabled());
+    EXPECT_TRUE(f.ui.Button_Send_to_ECU->isEnabled());
 }
 
 TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
