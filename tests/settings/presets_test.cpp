@@ -150,6 +150,55 @@ TEST(Presets, MissingFile)
     EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 1);
 }
 
+// Every cell of the shipped presets must be taken as written: a number outside
+// its control's range would be clamped silently, and a misspelt word ("motorola")
+// silently selects the other list item.
+TEST(Presets, ShippedPresetsAreSourcedAndWithinRanges)
+{
+    QFile file(QStringLiteral(QTX_DATA_DIR "/Can_preset_QTX.mmu"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = ParsePresetFile(file.readAll());
+    ASSERT_EQ(rows.size(), 1 + 10) << "title line and the presets";
+
+    const struct {
+        int offset;
+        int low, high;
+    } numbers[] = {{0, 1, 2047}, {4, 0, 63}, {5, 1, 16}, {6, 1, 255}, {8, 0, 63}, {9, 1, 16}, {10, 0, 255}, {11, 0, 255}};
+    const struct {
+        int offset;
+        QStringList words;
+    } choices[] = {{1, {"signed", "unsigned"}}, {2, {"Motorola", "Intel"}}, {3, {"Signal", "M="}}, {7, {"Motorola", "Intel"}}};
+
+    for (int r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        SCOPED_TRACE(row.value(1).toStdString());
+        ASSERT_EQ(row.size(), 39);
+        // The first preset is the template for a bus not listed; every other one cites its source.
+        if (r == 1) {
+            EXPECT_TRUE(row[1].startsWith("Generic"));
+        } else {
+            EXPECT_TRUE(row[2].contains("https://") || row[2].contains("http://")) << "no address in the notes";
+        }
+        for (int block : {3, 15, 27}) {
+            SCOPED_TRACE(block);
+            for (const auto& n : numbers) {
+                const std::optional<int> v = ParseWholeNumber(row[block + n.offset]);
+                ASSERT_TRUE(v.has_value()) << "'" << row[block + n.offset].toStdString() << "'";
+                EXPECT_GE(*v, n.low) << "column " << block + n.offset;
+                EXPECT_LE(*v, n.high) << "column " << block + n.offset;
+            }
+            for (const auto& c : choices) {
+                EXPECT_TRUE(c.words.contains(row[block + c.offset])) << "'" << row[block + c.offset].toStdString() << "'";
+            }
+            // The value, and in mode M= the mode field, lie within the eight data bytes.
+            EXPECT_LE(*ParseWholeNumber(row[block + 4]) + *ParseWholeNumber(row[block + 5]), 64);
+            if (row[block + 3] == "M=") {
+                EXPECT_LE(*ParseWholeNumber(row[block + 8]) + *ParseWholeNumber(row[block + 9]), 64);
+            }
+        }
+    }
+}
+
 TEST(Presets, ShippedFileLoadsCleanly)
 {
     Harness h({"-O", "-C"});
