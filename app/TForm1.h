@@ -113,6 +113,8 @@ public:
     // --- settings ---
     SettingsRecord Settings{};
     QString MapFileName;
+    // The last map file a save completed: what the next save proposes.
+    QString SavedMapFileName;
     QString HelpDocumentName;
 
     // --- start-up and closing (app/TForm1.cpp) ---

@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "platform/Widgets.h"
+#include "settings/MapFile.h"
+
+#include <functional>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -162,4 +166,90 @@ TEST(MapFile, CancelledDialogDoesNothing)
     h.form().sBitBtn_savefile_F3Click();
     EXPECT_TRUE(h.boxes().shown().isEmpty());
     EXPECT_TRUE(h.form().IsOnline());
+}
+
+TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
+{
+    Harness probe({"-O", "-C"});
+    probe.form().ui.SpinEdit_Pump_max->setValue(77);
+    probe.nextFile = probe.dir() + "good.Qtx";
+    probe.form().sBitBtn_savefile_F3Click();
+    const QByteArray good = readAll(probe.nextFile);
+    ASSERT_EQ(good.size(), 210);
+
+    // `make` puts the file at the path; empty `box`: opened like the 210 bytes.
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QString box;
+    } cases[] = {
+        {"one byte long", [&](const QString& p) { writeAll(p, good + "x"); }, ""},
+        {"4 GiB, sparse",
+         [&](const QString& p) {
+             writeAll(p, good);
+             QFile f(p);
+             ASSERT_TRUE(f.resize(qint64(4) << 30));
+         },
+         ""},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "Error on reading file"},
+        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, "Error on reading file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        h.nextFile = h.dir() + "x.Qtx";
+        c.make(h.nextFile);
+        f.sBitBtn_openfile_F2Click();
+        EXPECT_EQ(h.boxes().texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.box.isEmpty() ? 77 : 100);
+        EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
+    }
+
+    // A FIFO that is never closed: the open must not wait for its end.
+    Harness h({"-O", "-C"});
+    h.nextFile = h.dir() + "fifo.Qtx";
+    StuckFifo fifo(h.nextFile, good);
+    ASSERT_TRUE(fifo.ok());
+    h.form().sBitBtn_openfile_F2Click();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Error on reading file"});
+    EXPECT_EQ(h.form().ui.SpinEdit_Pump_max->value(), 100);
+}
+
+TEST(MapFile, SaveProposesTheLastFileSavedOnly)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    ASSERT_TRUE(QDir(h.dir()).mkdir("maps"));
+    const QString customer = h.dir() + "maps/customer.Qtx";
+    writeAll(customer, BuildMapFile("QTXAAC001", {}));
+    auto proposal = [&] {
+        h.nextFile.clear(); // the user cancels
+        f.sBitBtn_savefile_F3Click();
+        const auto c = h.fileChoices.last();
+        return QStringList{c.save ? "save" : "open", c.folder, c.name};
+    };
+
+    h.nextFile = customer;
+    f.sBitBtn_openfile_F2Click();
+    EXPECT_EQ(proposal(), (QStringList{"save", h.dir(), "noname.Qtx"})) << "not the file just opened";
+
+    h.nextFile = h.dir() + "a.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    const QStringList savedA{"save", h.dir(), "a.Qtx"};
+    EXPECT_EQ(proposal(), savedA);
+
+    writeAll(h.dir() + "notafolder", "x");
+    h.nextFile = h.dir() + "notafolder/b.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Error on saving data"});
+    EXPECT_EQ(proposal(), savedA) << "not the file that failed";
+
+    h.nextFile = customer;
+    f.sBitBtn_openfile_F2Click();
+    EXPECT_EQ(proposal(), savedA);
+
+    h.nextFile = customer;
+    f.sBitBtn_savefile_F3Click();
+    EXPECT_EQ(proposal(), (QStringList{"save", h.dir() + "maps/", "customer.Qtx"}));
 }
