@@ -14,6 +14,8 @@ constexpr int kReadBackRecords = 73; // records 6 to 72 are read back after a sa
 
 void TForm1::sBitBtn_savefile_F3Click()
 {
+    if (RefuseTypedListText())
+        return;
     // Propose the last file saved, never the one just opened: saving over it
     // by accident would lose what the file held.
     const QFileInfo saved(SavedMapFileName);

@@ -216,6 +216,53 @@ TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
     EXPECT_EQ(h.form().ui.SpinEdit_Pump_max->value(), 100);
 }
 
+TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
+{
+    // Values a newer controller or file may hold that the lists have no item
+    // for; each shares its word with another setting.
+    const struct {
+        int word, value;
+    } unlisted[] = {
+        {0, 0x8028},  // load input 128, min pump current 40 %
+        {3, 0x0203},  // pump activate input 2, prime puls 3
+        {3, 0x0901},  // pump activate input 9, prime puls 1
+        {16, 0xC800}, // preset 200 of a list with fewer
+    };
+    for (const auto& u : unlisted) {
+        SCOPED_TRACE(u.word);
+        Harness h;
+        ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D"; }, 5000));
+        TForm1& f = h.form();
+        std::array<int, 32> words{};
+        for (int n = 0; n < 32; ++n)
+            words[n] = f.PackSettingsWord(n);
+        words[u.word] = u.value;
+        const QByteArray original = BuildMapFile(f.ShownIdentification(), words);
+        h.nextFile = h.dir() + "unlisted.Qtx";
+        writeAll(h.nextFile, original);
+        f.sBitBtn_openfile_F2Click();
+        EXPECT_EQ(f.PackSettingsWord(u.word), u.value);
+
+        h.nextFile = h.dir() + "resaved.Qtx";
+        f.sBitBtn_savefile_F3Click();
+        EXPECT_EQ(readAll(h.nextFile).toHex(' '), original.toHex(' ')) << "byte for byte";
+
+        f.ui.GroupBox_up_download_menu->setVisible(false);
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return !f.DownloadRunning && h.wire().last() == "D"; }, 10000));
+        EXPECT_EQ(h.device().words[u.word], u.value);
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    }
+
+    // A choice made in the list counts, not the value it was given.
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.ParseSettingsPage(1, QByteArray::fromHex("0000000000000203"));
+    EXPECT_EQ(f.PackSettingsWord(3), 0x0203);
+    f.ui.sComboBox_Prime_puls->setCurrentIndex(1);
+    EXPECT_EQ(f.PackSettingsWord(3), 0x0201);
+}
+
 TEST(MapFile, SaveProposesTheLastFileSavedOnly)
 {
     Harness h({"-O", "-C"});
