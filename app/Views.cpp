@@ -149,6 +149,7 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
         ui.Panel_Options->setVisible(false);
         ui.GroupBox_Settings->setVisible(false);
         ui.GroupBox_Change_password->setVisible(false);
+        PendingNewPassword.clear();
     }
     SetOnlineState(true);
     StopLink();
