@@ -29,6 +29,23 @@ void type(Harness& h, const QString& text)
 }
 
 bool visible(TForm1& f, QWidget* w) { return w->isVisibleTo(&f); }
+
+// Logged in with the controller's password, a password change started and the
+// old password accepted: the dialogue asks for the new one.
+void reachNewPasswordStep(Harness& h)
+{
+    TForm1& f = h.form();
+    const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
+    f.sBitBtn_options_F4Click();
+    f.Button_Change_User_Access_levelClick();
+    type(h, old);
+    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+    f.Button_Change_passwordClick();
+    EXPECT_EQ(f.ui.GroupBox_Change_password->title(), "Change Password");
+    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
+    type(h, old);
+    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter New Password :");
+}
 } // namespace
 
 TEST(Password, BytesOnTheWire)
@@ -94,16 +111,7 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     Harness h;
     startUp(h);
     TForm1& f = h.form();
-    const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
-    f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
-    type(h, old);
-    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
-    f.Button_Change_passwordClick();
-    EXPECT_EQ(f.ui.GroupBox_Change_password->title(), "Change Password");
-    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
-    type(h, old);
-    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter New Password :");
+    reachNewPasswordStep(h);
     type(h, "NEW1");
     EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Re-enter New Password :");
     h.clearWire();
@@ -145,12 +153,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
         Harness h;
         startUp(h);
         TForm1& f = h.form();
-        const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
-        f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
-        type(h, old);
-        f.Button_Change_passwordClick();
-        type(h, old);
+        reachNewPasswordStep(h);
         type(h, "NEW1");
         h.device().refusePasswordChange = true;
         type(h, "NEW1");

@@ -170,12 +170,9 @@ TEST(MapFile, CancelledDialogDoesNothing)
 
 TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
 {
-    Harness probe({"-O", "-C"});
-    probe.form().ui.SpinEdit_Pump_max->setValue(77);
-    probe.nextFile = probe.dir() + "good.Qtx";
-    probe.form().sBitBtn_savefile_F3Click();
-    const QByteArray good = readAll(probe.nextFile);
-    ASSERT_EQ(good.size(), 210);
+    std::array<int, 32> words{};
+    words[2] = 77; // max pump current
+    const QByteArray good = BuildMapFile("QTXAAC001", words);
 
     // `make` puts the file at the path; empty `box`: opened like the 210 bytes.
     const struct {
