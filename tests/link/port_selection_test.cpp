@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "link/ComIni.h"
 
@@ -116,4 +118,34 @@ TEST(PortView, SaveFailureIsReported)
     EXPECT_EQ(h.boxes().texts(), QStringList{"Write Error File: com.ini"});
     EXPECT_FALSE(f.ui.GroupBox_set_communicationport->isVisibleTo(&f));
     EXPECT_EQ(f.SelectedPort, "COM1");
+}
+
+TEST(PortView, AFailedWriteKeepsTheEarlierFileAndPort)
+{
+    // Nothing or half of the file fits, as on a full disk.
+    for (rlim_t limit : {rlim_t(0), rlim_t(20)}) {
+        SCOPED_TRACE(limit);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [](Harness& h) { writeFile(h.dir() + "com.ini", BuildComIni("COM3")); };
+        Harness h(o);
+        TForm1& f = h.form();
+        ASSERT_TRUE(f.OpenSelectedPort());
+        f.sBitBtn_comportClick();
+        f.ui.Edit_commport->setText("COM7");
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.active());
+            f.Button_Save_set_communicationportClick();
+        }
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Write Error File: com.ini"});
+        QFile kept(h.dir() + "com.ini");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), BuildComIni("COM3"));
+        EXPECT_EQ(f.SelectedPort, "COM3");
+        EXPECT_EQ(h.port().portName(), "COM3");
+        EXPECT_TRUE(h.port().isOpen());
+        EXPECT_EQ(f.ui.sBitBtn_comport->text(), "COM3");
+        EXPECT_EQ(QDir(h.dir()).entryList({"com.ini*"}, QDir::Files | QDir::Hidden), QStringList{"com.ini"});
+    }
 }

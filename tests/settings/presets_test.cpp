@@ -6,14 +6,18 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <functional>
+#include <memory>
+
 #include "app/AuxWindows.h"
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "platform/Widgets.h"
 #include "settings/PresetFile.h"
 
 namespace {
 // A title line and three presets; `d` separates the fields.
-QByteArray presetFile(char d)
+QByteArray presetFile(char d, const char* lineEnd = "\r\n")
 {
     QStringList title{"Nr", "Name", "Note"};
     for (int i = 3; i < 39; ++i)
@@ -31,7 +35,7 @@ QByteArray presetFile(char d)
              block("14", "signed", "Motorola", "Signal", 0));
     QByteArray out;
     for (const QStringList& r : rows)
-        out += r.join(QChar(d)).toLatin1() + "\r\n";
+        out += r.join(QChar(d)).toLatin1() + lineEnd;
     return out;
 }
 
@@ -209,4 +213,74 @@ TEST(Presets, ShippedFileLoadsCleanly)
         h.form().ComboBox_CAN_Msg_preset_valuesChange();
     }
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
+
+TEST(Presets, AnyLineEndEndsALine)
+{
+    const QList<QStringList> rows = ParsePresetFile(presetFile(';'));
+    for (const char* lineEnd : {"\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(lineEnd).toHex().toStdString());
+        EXPECT_EQ(ParsePresetFile(presetFile(';', lineEnd)), rows);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [&](Harness& h) {
+            QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+            writeFile(h.dir() + "Can_preset_QTX.mmu", presetFile(';', lineEnd));
+        };
+        Harness h(o);
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+        ASSERT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 3);
+        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->itemText(2), "Bad");
+        EXPECT_EQ(h.form().ui.AdvSpinEdit_RpmCan_Id->value(), 256) << "the first preset applied";
+    }
+}
+
+TEST(Presets, OnlyAFileOfAPresetFilesSizeIsRead)
+{
+    constexpr qint64 kLimit = 1024 * 1024;
+    QByteArray atLimit = presetFile(';');
+    atLimit.replace("First;x", "First;x" + QByteArray(kLimit - atLimit.size(), ' '));
+    ASSERT_EQ(atLimit.size(), kLimit);
+    const QStringList refused{"Error on reading file Can_preset_QTX.mmu", "'' is not a valid integer value"};
+    // `make` puts the preset file at the path; `loaded`: its three presets are listed.
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        bool loaded;
+    } cases[] = {
+        {"1 MiB", [&](const QString& p) { writeFile(p, atLimit); }, true},
+        {"1 MiB and a byte", [&](const QString& p) { writeFile(p, atLimit + "\n"); }, false},
+        {"4 GiB, sparse",
+         [&](const QString& p) {
+             writeFile(p, presetFile(';'));
+             QFile f(p);
+             ASSERT_TRUE(f.resize(qint64(4) << 30));
+         },
+         false},
+        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [&](Harness& h) {
+            QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+            c.make(h.dir() + "Can_preset_QTX.mmu");
+        };
+        Harness h(o);
+        EXPECT_EQ(h.boxes().texts(), c.loaded ? QStringList() : refused);
+        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), c.loaded ? 3 : 1);
+    }
+
+    // A FIFO that is never closed: start-up must not wait for its end.
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    std::unique_ptr<StuckFifo> fifo;
+    o.before = [&](Harness& h) {
+        QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+        fifo = std::make_unique<StuckFifo>(h.dir() + "Can_preset_QTX.mmu", presetFile(';'));
+        ASSERT_TRUE(fifo->ok());
+    };
+    Harness h(o);
+    EXPECT_EQ(h.boxes().texts(), refused);
 }
