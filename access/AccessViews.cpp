@@ -64,14 +64,13 @@ void TForm1::Button_Change_password_OKClick()
         ui.Label_custompassword_txt->setText(kReenterNew);
     } else if (prompt == kReenterNew) {
         if (text != PendingNewPassword) {
-            PendingNewPassword.clear();
+            PendingNewPassword.clear(); // back to "Enter New Password :", which replaces it
             Box(MsgIcon::Warning, QStringLiteral("New password is not correct !!!\r\r\nplease try again"));
             ClearPasswordField();
             ui.Label_custompassword_txt->setText(kEnterNew);
         } else {
-            // Sent now: nothing of it is needed any more, except the field
-            // the re-send of a lost request builds from.
-            PendingNewPassword.clear();
+            // Kept until the controller accepts it: after a refusal the same
+            // password may be typed again at this step.
             ChangePassword(text);
         }
     }
@@ -85,6 +84,7 @@ void TForm1::MaskEdit_PasswordKeyDown(int key)
 
 void TForm1::Button_Change_passwordClick()
 {
+    PendingNewPassword.clear(); // a new change starts from the old password
     ui.Label_custompassword_txt->setText(kEnterOld);
     ui.GroupBox_Change_password->setTitle(QStringLiteral("Change Password"));
     ui.GroupBox_Change_password->setVisible(true);

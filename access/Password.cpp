@@ -1,5 +1,12 @@
 #include "access/Password.h"
 
+#include <algorithm>
+
+bool IsPasswordText(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; });
+}
+
 QByteArray PasswordToBytes(const QString& text)
 {
     QByteArray out = text.toUpper().toLatin1().left(10);

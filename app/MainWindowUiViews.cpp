@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QValidator>
 
+#include "access/Password.h"
 #include "platform/Fonts.h"
 #include "platform/Gauges.h"
 
@@ -67,12 +68,15 @@ QGroupBox* makeView(QWidget* parent, const char* name, const QString& title, int
 
 void markDialogKey(QPushButton* b, const char* role) { b->setProperty(kDialogKey, QLatin1String(role)); }
 
-// The password edit shows capitals only, as the controller compares them.
-class UpperCaseValidator : public QValidator {
+// The password edit shows capitals only, as the controller compares them,
+// and takes only characters that are one byte each on the wire.
+class PasswordValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
+        if (!IsPasswordText(input))
+            return Invalid;
         input = input.toUpper();
         return Acceptable;
     }
@@ -287,7 +291,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     MaskEdit_Password = make<QLineEdit>(GroupBox_Change_password, "MaskEdit_Password", 20, 56, 281, 28);
     MaskEdit_Password->setEchoMode(QLineEdit::Password);
     MaskEdit_Password->setMaxLength(10);
-    MaskEdit_Password->setValidator(new UpperCaseValidator(MaskEdit_Password));
+    MaskEdit_Password->setValidator(new PasswordValidator(MaskEdit_Password));
     Button_Change_password_OK =
         makeButton(GroupBox_Change_password, "Button_Change_password_OK", QStringLiteral("&Ok"), 111, 104, 90, 30);
     Button_Change_password_Cancel = makeButton(GroupBox_Change_password, "Button_Change_password_Cancel",

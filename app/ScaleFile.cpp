@@ -1,7 +1,7 @@
 #include "app/ScaleFile.h"
+#include "platform/Files.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -20,12 +20,8 @@ int ReadScaleFile(const QString& path)
 
 bool WriteScaleFile(const QString& path, int ppi)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     const char rec[4] = {char(ppi & 0xFF), char((ppi >> 8) & 0xFF), 0, 0};
-    f.write(rec, 4);
-    return f.commit();
+    return WriteFileAtomically(path, QByteArray(rec, 4));
 }
 
 namespace {

@@ -116,6 +116,8 @@ public:
     // --- settings ---
     SettingsRecord Settings{};
     QString MapFileName;
+    // The last map file a save completed: what the next save proposes.
+    QString SavedMapFileName;
     QString HelpDocumentName;
 
     // --- start-up and closing (app/TForm1.cpp) ---
@@ -281,6 +283,9 @@ public:
     void ParseSettingsPage(int page, const QByteArray& bytes);
     void RefreshCanModeControls(int signal);
     void SetLostSignalEnabled(bool enabled);
+    // Text typed into a list leaves it without a setting to send or save:
+    // warns and returns true when any list holds such text.
+    bool RefuseTypedListText();
     void ComboBox_Load_inputChange();
     void sButton1Click();
     void Button_CAN_settings_OkClick();

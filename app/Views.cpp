@@ -162,6 +162,7 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
         ui.Panel_Options->setVisible(false);
         ui.GroupBox_Settings->setVisible(false);
         ui.GroupBox_Change_password->setVisible(false);
+        PendingNewPassword.clear();
     }
     SetOnlineState(true);
     StopLink();
@@ -175,6 +176,8 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
 
 void TForm1::Button_ok_Options_menuClick()
 {
+    if (IsOnline() && RefuseTypedListText())
+        return; // the view stays open to choose from the list
     ui.Panel_Options->setVisible(false);
     ui.GroupBox_Pump_settings->setVisible(true);
     if (!IsOnline()) {
@@ -186,7 +189,7 @@ void TForm1::Button_ok_Options_menuClick()
     EnableFunctionKeys(false);
     ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    ui.Gauge_up_down_loading->setMaximum(2 * (PageStart[4] - PageStart[0]) + 2);
+    ui.Gauge_up_down_loading->setMaximum(2 * kSettingsWords + 2);
     ui.Gauge_up_down_loading->setPosition(0);
     WordIndex = 0;
     WordsAcknowledged = 0;

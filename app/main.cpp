@@ -3,11 +3,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDesktopServices>
-#include <QFileDialog>
+#include <QDialog>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
+#include "app/MapFileDialog.h"
 #include "app/Screenshots.h"
 #include "app/TForm1.h"
 #include "platform/Clock.h"
@@ -16,32 +17,7 @@
 #include "platform/SerialPorts.h"
 #include "platform/SimComPort.h"
 #include "platform/Skin.h"
-#include "platform/SkinScaling.h"
 #include "sim/Device.h"
-
-namespace {
-const QString kMapFilter = QStringLiteral("Quorvel Q-TX mapping (*.Qtx)");
-
-QString chooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName)
-{
-    QFileDialog dialog(parent, save ? QStringLiteral("Save as") : QStringLiteral("Open"), folder, kMapFilter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("Qtx"));
-    // The program asks nothing before replacing a file; a save never destroys
-    // the old file before the new one is complete.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    // Our own dialog, not the desktop's: it wears the program's skin and scale.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (parent)
-        ScaleWindow(&dialog, WindowPpi(parent));
-    if (save && !defaultName.isEmpty())
-        dialog.selectFile(defaultName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
-}
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -99,7 +75,7 @@ int main(int argc, char* argv[])
 
     TForm1* form = nullptr;
     platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
-        return chooseMapFile(form, save, folder, defaultName);
+        return ChooseMapFile(form, save, folder, defaultName);
     };
     TForm1 window(platform);
     form = &window;

@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "link/ComIni.h"
 #include "platform/ComPort.h"
+#include "platform/Files.h"
 #include "platform/SkinScaling.h"
 
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -107,8 +107,8 @@ void TForm1::Button_Save_set_communicationportClick()
             QStringLiteral("Please click on the auto search button\r\nor select manually the COM port !!!"));
         return;
     }
-    QSaveFile f(ProgramDirectory + QStringLiteral("com.ini"));
-    bool ok = f.open(QIODevice::WriteOnly) && f.write(BuildComIni(name)) == 42 && f.commit();
+    // Complete or not at all: a failed save keeps the earlier file and port.
+    bool ok = WriteFileAtomically(ProgramDirectory + QStringLiteral("com.ini"), BuildComIni(name));
     if (ok) {
         SelectedPort = name;
         // A port open under another name is reopened under the new one.

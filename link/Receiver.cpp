@@ -325,18 +325,19 @@ void TForm1::HandleAnswer()
             break;
         }
     } else if (answer == "NO") {
+        // A refusal ends nothing on the link: the poll clock is left running
+        // and the dashboard stays live.
         switch (PendingCommand) {
         case Tag::SendAccessLevel:
-            Timer1.setEnabled(false);
             Box(MsgIcon::Warning, QStringLiteral("Changing settings is not possible !!!"));
             break;
         case Tag::ChangePassword:
-            PendingNewPassword.clear();
+            // The dialogue stays at "Re-enter New Password :", so the new
+            // password stays too, for the retyped one to be compared with.
             Box(MsgIcon::Warning, QStringLiteral("Password is transmitted not correctly !!!\r\r\nPlease try again"));
             ClearPasswordField();
             break;
         case Tag::CheckPassword:
-            Timer1.setEnabled(false);
             Box(MsgIcon::Warning, QStringLiteral("Password is not correct !!!\r\r\nPlease try again"));
             ClearPasswordField();
             break;

@@ -35,6 +35,8 @@ void TForm1::StartUploadSequence()
 
 void TForm1::sBitBtn_DownloadClick()
 {
+    if (RefuseTypedListText())
+        return;
     SetDashboardActive(false);
     StopLink();
     CommErrorCount = 0;
@@ -191,10 +193,11 @@ void TForm1::Timer3Timer()
 
 void TForm1::WritePageStep(int page)
 {
-    static constexpr int kWords[] = {6, 6, 5, 5};
     static constexpr int kNext[] = {20, 30, 40, 388};
-    const int s = PageStart[page - 1];
-    const int n = kWords[page - 1];
+    // The settings image has one layout, so a download writes words 0-5 and
+    // 16-31 however the page-start table was left (it is empty until a
+    // controller's identification has been checked).
+    const int n = PageWordsWritten(page);
     WordIndex += 1;
     if (WordIndex > n) {
         Timer2.setEnabled(false);
@@ -204,7 +207,7 @@ void TForm1::WritePageStep(int page)
         Timer3.setEnabled(true);
         return;
     }
-    const int address = s + WordIndex - 1;
+    const int address = PageFirstWord(page) + WordIndex - 1;
     WritePayload = Frame::WritePayload(address, PackSettingsWord(address));
     WriteWord();
     ui.Gauge_up_down_loading->addProgress(2);

@@ -2,8 +2,6 @@
 
 #include "settings/SettingsImage.h"
 
-#include <QSaveFile>
-
 namespace {
 constexpr int kFirstSettingsRecord = 6;
 
@@ -62,31 +60,4 @@ QByteArray MapFilePage(const QByteArray& fileBytes, int page, bool* ok)
         bytes.append(fileBytes.at(2 * r + 1)).append(fileBytes.at(2 * r));
     setOk(ok, true);
     return bytes;
-}
-
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile file(path);
-    // Never fall back to writing the target in place: that is what could
-    // leave a half-written map file.
-    file.setDirectWriteFallback(false);
-    // Unbuffered, because a buffered QSaveFile takes a short write (full disk,
-    // file size limit) for success and commits the truncated file; written
-    // directly, every short write shows in the count.
-    bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    qint64 offset = 0;
-    while (done && offset < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + offset, bytes.size() - offset);
-        done = n > 0;
-        offset += n;
-    }
-    if (done)
-        done = file.commit();
-    if (!done) {
-        if (error)
-            *error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                          : QStringLiteral("Could not write all of %1").arg(path);
-        file.cancelWriting(); // removes the temporary file if one was made
-    }
-    return done;
 }

@@ -23,8 +23,3 @@ QByteArray MapFileIdentification(const QByteArray& fileBytes, bool* ok);
 // ok = false (and an empty result) when the file ends before the page's last
 // record or the page does not exist.
 QByteArray MapFilePage(const QByteArray& fileBytes, int page, bool* ok);
-
-// Writes beside the target and moves into place only once everything is
-// written, so a failure leaves any earlier file as it was and no temporary
-// file behind. On failure returns false and, when given, fills *error.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);

@@ -1,9 +1,11 @@
 // F2 and F3: map files (*.Qtx) holding one complete settings set together
 // with the identification of the controller it came from.
 #include "app/TForm1.h"
+#include "platform/Files.h"
 #include "settings/MapFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString kDefaultName = QStringLiteral("noname.Qtx");
@@ -12,12 +14,21 @@ constexpr int kReadBackRecords = 73; // records 6 to 72 are read back after a sa
 
 void TForm1::sBitBtn_savefile_F3Click()
 {
-    const QString path = platform_.chooseFile(true, ProgramDirectory, MapFileName.isEmpty() ? kDefaultName : MapFileName);
+    if (RefuseTypedListText())
+        return;
+    // Propose the last file saved, never the one just opened: saving over it
+    // by accident would lose what the file held.
+    const QFileInfo saved(SavedMapFileName);
+    const QString path =
+        SavedMapFileName.isEmpty()
+            ? platform_.chooseFile(true, ProgramDirectory, kDefaultName)
+            : platform_.chooseFile(true, saved.absolutePath() + QLatin1Char('/'), saved.fileName());
     if (path.isEmpty())
         return;
     MapFileName = path;
     if (!SaveMapFile())
         return;
+    SavedMapFileName = MapFileName;
     // Prove the records can be read again.
     QFile f(MapFileName);
     bool ok = f.open(QIODevice::ReadOnly);
@@ -42,8 +53,7 @@ bool TForm1::SaveMapFile()
         words[n] = PackSettingsWord(n);
     // Written beside the old file and moved into place only when complete, so
     // a failed save never destroys what the user had.
-    QString error;
-    if (!WriteFileAtomically(MapFileName, BuildMapFile(ShownIdentification(), words), &error)) {
+    if (!WriteFileAtomically(MapFileName, BuildMapFile(ShownIdentification(), words))) {
         Box(MsgIcon::Error, QStringLiteral("Error on saving data"));
         return false;
     }
@@ -71,12 +81,10 @@ void TForm1::sBitBtn_openfile_F2Click()
 
 void TForm1::OpenMapFile()
 {
-    QFile f(MapFileName);
-    QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    bool ok = f.isOpen();
-    const QByteArray identification = ok ? MapFileIdentification(bytes, &ok) : QByteArray();
+    // Only what the format holds is read, whatever the size of the file.
+    const std::optional<QByteArray> bytes = ReadRegularFile(MapFileName, kMapFileSize);
+    bool ok = bytes.has_value();
+    const QByteArray identification = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
     if (!ok) {
         Box(MsgIcon::Error, QStringLiteral("Error on reading file"));
         return;
@@ -89,7 +97,7 @@ void TForm1::OpenMapFile()
         return;
     }
     for (int page = 1; page <= 4; ++page) {
-        const QByteArray pageBytes = MapFilePage(bytes, page, &ok);
+        const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
         if (!ok) {
             Box(MsgIcon::Error, QStringLiteral("Error on reading file"));
             return;

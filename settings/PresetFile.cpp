@@ -55,7 +55,9 @@ QStringList SplitDelimitedLine(const QString& line, char delimiter)
 QList<QStringList> ParsePresetFile(const QByteArray& bytes)
 {
     QString text = QString::fromLatin1(bytes);
+    // CR LF, LF and CR alone all end a line.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -2,18 +2,21 @@
 // name in the preset list, copied into the three signal definitions.
 #include "app/AuxWindows.h"
 #include "app/TForm1.h"
+#include "platform/Files.h"
 #include "platform/SkinScaling.h"
 #include "platform/Widgets.h"
 #include "settings/PresetFile.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QSpinBox>
 #include <QTableWidget>
 
 namespace {
 const QString kPresetFile = QStringLiteral("Can_preset_QTX.mmu");
 constexpr int kColumns = 39;
+// The preset index is one byte, so no useful file has more than 256 presets
+// of a few hundred bytes each; anything past 1 MiB is not a preset file.
+constexpr qint64 kPresetFileLimit = 1024 * 1024;
 } // namespace
 
 void TForm1::SetPresetColumnWidths()
@@ -25,11 +28,9 @@ void TForm1::SetPresetColumnWidths()
 
 void TForm1::LoadPresetFile()
 {
-    QFile f(ProgramDirectory + kPresetFile);
-    QByteArray bytes;
-    if (f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
-    if (bytes.isEmpty()) {
+    const QByteArray bytes =
+        ReadRegularFile(ProgramDirectory + kPresetFile, kPresetFileLimit + 1).value_or(QByteArray());
+    if (bytes.isEmpty() || bytes.size() > kPresetFileLimit) {
         Box(MsgIcon::Error, QStringLiteral("Error on reading file Can_preset_QTX.mmu"));
         return; // the grid keeps what it had
     }

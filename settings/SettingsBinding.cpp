@@ -10,8 +10,32 @@
 #include <QVariant>
 
 namespace {
+// A value that a list has no item for, as the controller or a map file gave it.
+constexpr char kUnlistedValue[] = "unlistedValue";
+
 // A list takes the index as it is; one beyond its items leaves no selection.
-void setList(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
+// The list keeps that value, so that saving or downloading gives back the
+// byte that was read instead of -1, which would borrow from the other byte
+// of the word.
+void setList(QComboBox* c, int index)
+{
+    const bool listed = index >= 0 && index < c->count();
+    c->setCurrentIndex(listed ? index : -1);
+    c->setProperty(kUnlistedValue, listed || index < 0 ? QVariant() : QVariant(index));
+}
+
+// The list's setting: the selected item, else the unlisted value it was given
+// (while nothing has been chosen or typed since), else -1.
+int readList(const QComboBox* c)
+{
+    const int selected = SelectedIndex(c);
+    if (selected >= 0)
+        return selected;
+    const QVariant unlisted = c->property(kUnlistedValue);
+    if (c->currentIndex() < 0 && c->currentText().isEmpty() && unlisted.isValid())
+        return unlisted.toInt();
+    return -1;
+}
 
 // Pump settings in slot order 0..10: list, spin, spin, spin, spin, spin, list, list, spin, spin, spin.
 QWidget* pumpControl(const MainWindowUi& ui, int slot)
@@ -36,7 +60,7 @@ QWidget* pumpControl(const MainWindowUi& ui, int slot)
 int readControl(QWidget* w)
 {
     if (auto* c = qobject_cast<QComboBox*>(w))
-        return SelectedIndex(c);
+        return readList(c);
     if (auto* s = qobject_cast<QSpinBox*>(w))
         return s->value();
     return 0;
@@ -158,6 +182,18 @@ void TForm1::ComboBox_Load_inputChange()
         return;
     }
     SetLostSignalEnabled(index != 1);
+}
+
+bool TForm1::RefuseTypedListText()
+{
+    for (QComboBox* list : {ui.ComboBox_Load_input, ui.sComboBox_Pump_activate_input, ui.sComboBox_Prime_puls,
+                            ui.ComboBox_CAN_Msg_preset_values}) {
+        if (readList(list) < 0) {
+            Box(MsgIcon::Warning, QStringLiteral("Do not edit\r\nuse pulldown menu !!!"));
+            return true;
+        }
+    }
+    return false;
 }
 
 void TForm1::sButton1Click()

@@ -3,6 +3,7 @@
 namespace {
 constexpr std::array<int, kSettingsPages> kPageWords = {16, 6, 5, 5};
 constexpr std::array<int, kSettingsPages> kPageFirstWord = {0, 16, 22, 27};
+constexpr std::array<int, kSettingsPages> kPageWordsWritten = {6, 6, 5, 5};
 constexpr std::array<int, kSettingsPages> kPageBytesUsed = {11, 12, 10, 10};
 
 int word(int high, int low) { return high * 256 + low; }
@@ -79,6 +80,8 @@ int PackSettingsWord(const SettingsRecord& r, int n)
 int PageWordCount(int page) { return page >= 1 && page <= kSettingsPages ? kPageWords[page - 1] : 0; }
 
 int PageFirstWord(int page) { return page >= 1 && page <= kSettingsPages ? kPageFirstWord[page - 1] : 0; }
+
+int PageWordsWritten(int page) { return page >= 1 && page <= kSettingsPages ? kPageWordsWritten[page - 1] : 0; }
 
 int PageBytesUsed(int page) { return page >= 1 && page <= kSettingsPages ? kPageBytesUsed[page - 1] : 0; }
 

@@ -66,6 +66,9 @@ int PackSettingsWord(const SettingsRecord& record, int word);
 // (0, 16, 22, 27); 0 for other pages.
 int PageWordCount(int page);
 int PageFirstWord(int page);
+// Words of page 1..4 that a download writes (6, 6, 5, 5): the reserved
+// words 6..15 of page 1 are never written.
+int PageWordsWritten(int page);
 // Bytes a page must have for every listed position (11, 12, 10, 10).
 int PageBytesUsed(int page);
 

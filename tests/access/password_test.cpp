@@ -1,8 +1,10 @@
 // Login, password change and level change against the simulated controller.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +29,23 @@ void type(Harness& h, const QString& text)
 }
 
 bool visible(TForm1& f, QWidget* w) { return w->isVisibleTo(&f); }
+
+// Logged in with the controller's password, a password change started and the
+// old password accepted: the dialogue asks for the new one.
+void reachNewPasswordStep(Harness& h)
+{
+    TForm1& f = h.form();
+    const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
+    f.sBitBtn_options_F4Click();
+    f.Button_Change_User_Access_levelClick();
+    type(h, old);
+    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+    f.Button_Change_passwordClick();
+    EXPECT_EQ(f.ui.GroupBox_Change_password->title(), "Change Password");
+    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
+    type(h, old);
+    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter New Password :");
+}
 } // namespace
 
 TEST(Password, BytesOnTheWire)
@@ -57,12 +76,17 @@ TEST(Password, LoginRightAndWrong)
     EXPECT_EQ(h.wire().first(), "70 57 52 4F 4E 47 30 30 30 30 30 ED");
     EXPECT_EQ(h.boxes().texts(), QStringList{"Password is not correct !!!\r\r\nPlease try again"});
     EXPECT_TRUE(f.ui.MaskEdit_Password->text().isEmpty());
-    EXPECT_FALSE(f.Timer1.enabled()) << "a refused password stops the polls";
+    h.clearWire();
+    h.run(500);
+    EXPECT_GE(h.wire().count("D"), 3) << "a refused password leaves the dashboard live";
     h.boxes().clear();
     type(h, "secret");
     EXPECT_TRUE(h.boxes().shown().isEmpty());
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
     EXPECT_TRUE(visible(f, f.ui.GroupBox_Settings));
+    h.clearWire();
+    h.run(500);
+    EXPECT_GE(h.wire().count("D"), 3);
 }
 
 TEST(Password, NoPollOvertakesThePasswordCheck)
@@ -87,16 +111,7 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     Harness h;
     startUp(h);
     TForm1& f = h.form();
-    const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
-    f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
-    type(h, old);
-    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
-    f.Button_Change_passwordClick();
-    EXPECT_EQ(f.ui.GroupBox_Change_password->title(), "Change Password");
-    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
-    type(h, old);
-    EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter New Password :");
+    reachNewPasswordStep(h);
     type(h, "NEW1");
     EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Re-enter New Password :");
     h.clearWire();
@@ -126,6 +141,74 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     type(h, "X");
     EXPECT_EQ(h.boxes().texts(), QStringList{"Password is transmitted not correctly !!!\r\r\nPlease try again"});
     EXPECT_EQ(h.device().password, QByteArray("NEW1000000"));
+}
+
+TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
+{
+    // After one refusal the same new password is typed again at
+    // "Re-enter New Password :"; leaving the dialogue forgets it.
+    const char* ways[] = {"retyped", "Cancel", "Change Password again"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        reachNewPasswordStep(h);
+        type(h, "NEW1");
+        h.device().refusePasswordChange = true;
+        type(h, "NEW1");
+        ASSERT_EQ(h.boxes().texts(), QStringList{"Password is transmitted not correctly !!!\r\r\nPlease try again"});
+        EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Re-enter New Password :");
+        EXPECT_EQ(f.PendingNewPassword, "NEW1");
+        h.device().refusePasswordChange = false;
+        h.boxes().clear();
+        if (QString(way) == "retyped") {
+            type(h, "NEW1");
+            EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+            EXPECT_EQ(h.device().password, QByteArray("NEW1000000"));
+            EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
+        } else if (QString(way) == "Cancel") {
+            f.Button_Change_password_CancelClick();
+        } else {
+            f.Button_Change_passwordClick();
+            EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
+        }
+        EXPECT_TRUE(f.PendingNewPassword.isEmpty());
+    }
+}
+
+TEST(Password, TheFieldTakesOnlyCharactersOfOneByte)
+{
+    // Printable ASCII only, turned to capitals; typed one key at a time.
+    const struct {
+        QString typed, shown;
+        const char* sent;
+    } cases[] = {
+        {QString::fromUtf8("€ßab"), "AB", "70 41 42 30 30 30 30 30 30 30 30 73"},
+        {"a b~", "A B~", "70 41 20 42 7E 30 30 30 30 30 30 B1"},
+        {QString::fromUtf8("Ünï1"), "N1", "70 4E 31 30 30 30 30 30 30 30 30 6F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        for (QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(f.ui.MaskEdit_Password, &press);
+        }
+        EXPECT_EQ(f.ui.MaskEdit_Password->text(), c.shown);
+        f.ui.MaskEdit_Password->selectAll();
+        f.ui.MaskEdit_Password->insert(c.typed); // pasted whole: refused whole
+        EXPECT_EQ(f.ui.MaskEdit_Password->text(), c.shown);
+        h.clearWire();
+        f.Button_Change_password_OKClick();
+        h.run(20);
+        ASSERT_FALSE(h.wire().isEmpty());
+        EXPECT_EQ(h.wire().first(), c.sent);
+    }
 }
 
 TEST(AccessLevels, SendingTheLevels)
@@ -166,12 +249,15 @@ TEST(AccessLevels, RefusedAndAcceptedChange)
 {
     Harness h;
     startUp(h);
+    h.run(10); // the last poll's answer is in
     TForm1& f = h.form();
     h.device().refuseAccessWrite = true;
     f.Button_Send_to_ECUClick();
     h.run(300);
     EXPECT_EQ(h.boxes().texts(), QStringList{"Changing settings is not possible !!!"});
-    EXPECT_FALSE(f.Timer1.enabled());
+    h.clearWire();
+    h.run(500);
+    EXPECT_GE(h.wire().count("D"), 3) << "a refused level change leaves the dashboard live";
 
     // Accepted "display dashboard only": the dashboard stays live.
     h.device().refuseAccessWrite = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -201,7 +202,10 @@ QStringList clippedCaptions(QWidget* window)
 QList<QImage> pictures(TForm1& f)
 {
     QList<QImage> out;
-    auto shot = [&out](QWidget* w) { out << w->grab().toImage(); };
+    auto shot = [&out](QWidget* w) {
+        QApplication::processEvents(); // the layouts a shown window has done by now
+        out << w->grab().toImage();
+    };
     shot(&f);
     f.sBitBtn_options_F4Click();
     shot(&f);

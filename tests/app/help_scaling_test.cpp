@@ -1,6 +1,7 @@
 // Help documents, the mode information window and display scaling.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 #include "app/AuxWindows.h"
 #include "app/ScaleFile.h"
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 
 namespace {
@@ -140,4 +142,32 @@ TEST(Scaling, CancelOfTheGroupBringsThePumpSettingsBack)
     EXPECT_FALSE(f.ui.sGroupBox_Scaling->isVisibleTo(&f));
     EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
     EXPECT_TRUE(f.ui.Button_ok_Options_menu->isVisibleTo(&f));
+}
+
+TEST(Scaling, AFailedWriteKeepsTheSavedScale)
+{
+    // Nothing or half of the file fits, as on a full disk.
+    for (rlim_t limit : {rlim_t(0), rlim_t(2)}) {
+        SCOPED_TRACE(limit);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [](Harness& h) { ASSERT_TRUE(WriteScaleFile(h.dir() + "sc.ini", 120)); };
+        Harness h(o);
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_ScalingClick();
+        f.ui.sDecimalSpinEdit_New_PPI->setValue(144);
+        f.Button_Change_scaling_mainClick();
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.active());
+            f.Button_Save_ScalingClick();
+        }
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Write Error File: sc.ini"});
+        QFile kept(h.dir() + "sc.ini");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(Hex(kept.readAll()), "78 00 00 00");
+        EXPECT_EQ(f.SavedPPI, 120);
+        EXPECT_EQ(QDir(h.dir()).entryList({"sc.ini*"}, QDir::Files | QDir::Hidden), QStringList{"sc.ini"});
+    }
 }

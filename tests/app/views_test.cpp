@@ -296,9 +296,10 @@ TEST(OptionsView, TheCanSettingsBoxStandsInForThePumpSettings)
     ASSERT_TRUE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
     // Nothing else of the options view shows through or beside the box's title.
     for (QWidget* w : f.ui.Panel_Options->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w != f.ui.GroupBox_CAN_settings && w->isVisibleTo(&f))
+        if (w != f.ui.GroupBox_CAN_settings && w->isVisibleTo(&f)) {
             EXPECT_FALSE(w->geometry().intersects(f.ui.GroupBox_CAN_settings->geometry()))
                 << w->objectName().toStdString();
+        }
     }
     f.Button_CAN_settings_OkClick();
     EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));

@@ -19,7 +19,10 @@ Harness::Harness(Options options) : port_(clock_, device_)
     };
     p.availableGeometry = [screen = options.screen] { return screen; };
     p.serialPortDetails = options.serialPortDetails;
-    p.chooseFile = [this](bool, const QString&, const QString&) { return nextFile; };
+    p.chooseFile = [this](bool save, const QString& folder, const QString& name) {
+        fileChoices.append({save, folder, name});
+        return nextFile;
+    };
     p.openDocument = [this](const QString& path) { openedDocuments << path; };
     p.programDirectory = dir();
     p.args = options.args;

@@ -61,6 +61,12 @@ public:
     void clearWire() { device_.clearLog(); }
     // The path chooseFile answers next (empty: the user cancels).
     QString nextFile;
+    // What each file dialog was opened with.
+    struct FileChoice {
+        bool save;
+        QString folder, name;
+    };
+    QList<FileChoice> fileChoices;
     int modalRuns = 0;
     QStringList openedDocuments;
 

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 
 #include "app/ScaleFile.h"
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "link/ComIni.h"
 
@@ -231,5 +233,35 @@ TEST(PortView, OpenDeviceManagerListsTheSerialPorts)
         }
         EXPECT_TRUE(h.boxes().texts().isEmpty()) << "a list, not a message box";
         EXPECT_FALSE(f.ui.Panel_manual_select_Com_port->isVisibleTo(&f));
+    }
+}
+
+TEST(PortView, AFailedWriteKeepsTheEarlierFileAndPort)
+{
+    // Nothing or half of the file fits, as on a full disk.
+    for (rlim_t limit : {rlim_t(0), rlim_t(20)}) {
+        SCOPED_TRACE(limit);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [](Harness& h) { writeFile(h.dir() + "com.ini", BuildComIni("COM3")); };
+        Harness h(o);
+        TForm1& f = h.form();
+        ASSERT_TRUE(f.OpenSelectedPort());
+        f.sBitBtn_comportClick();
+        f.ui.Edit_commport->setText("COM7");
+        {
+            FileSizeLimit full(limit);
+            ASSERT_TRUE(full.active());
+            f.Button_Save_set_communicationportClick();
+        }
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Write Error File: com.ini"});
+        QFile kept(h.dir() + "com.ini");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), BuildComIni("COM3"));
+        EXPECT_EQ(f.SelectedPort, "COM3");
+        EXPECT_EQ(h.port().portName(), "COM3");
+        EXPECT_TRUE(h.port().isOpen());
+        EXPECT_EQ(f.ui.sBitBtn_comport->text(), "COM3");
+        EXPECT_EQ(QDir(h.dir()).entryList({"com.ini*"}, QDir::Files | QDir::Hidden), QStringList{"com.ini"});
     }
 }

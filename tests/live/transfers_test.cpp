@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include "harness/Harness.h"
 #include "link/Frames.h"
 #include "platform/Widgets.h"
+#include "settings/MapFile.h"
 #include "settings/SettingsImage.h"
 
 namespace {
@@ -404,5 +406,76 @@ TEST(Transfers, FunctionKeysWaitForTheEndOfEveryTransfer)
                 EXPECT_TRUE(h.wire().contains(page)) << page;
         }
         EXPECT_EQ(h.functionKeys(), "11111") << "enabled again at the end";
+    }
+}
+
+TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
+{
+    const QList<int> addresses{0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    for (bool fromOptionsView : {false, true}) {
+        SCOPED_TRACE(fromOptionsView ? "Send to ECU, table emptied" : "-C, foreign map file, ALT+P");
+        Harness h(fromOptionsView ? QStringList{"-O"} : QStringList{"-O", "-C"});
+        TForm1& f = h.form();
+        if (fromOptionsView) {
+            startUp(h);
+            h.run(10); // the last poll's answer is in
+            f.PageStart = {};
+            f.sBitBtn_options_F4Click();
+            f.ui.SpinEdit_Pump_max->setValue(77);
+            h.clearWire();
+            f.Button_ok_Options_menuClick();
+        } else {
+            // Only a QTX identification fills the page-start table.
+            std::array<int, 32> words{};
+            f.ui.SpinEdit_Pump_max->setValue(77);
+            for (int n = 0; n < 32; ++n)
+                words[n] = f.PackSettingsWord(n);
+            h.nextFile = h.dir() + "foreign.Qtx";
+            QFile file(h.nextFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(BuildMapFile("ABCAAC001", words));
+            file.close();
+            f.sBitBtn_openfile_F2Click();
+            ASSERT_EQ(f.PageStart, (std::array<int, 6>{}));
+            f.FormKeyDown(80, true);
+        }
+        EXPECT_EQ(f.ui.Gauge_up_down_loading->maximum(), 66);
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 10000))
+            << h.wire().join(" | ").toStdString();
+        QStringList expected;
+        for (int a : addresses)
+            expected << QString("%1=%2").arg(a).arg(f.PackSettingsWord(a) & 0xFFFF);
+        EXPECT_EQ(writes(h), expected);
+        EXPECT_EQ(h.device().words[2] & 0xFF, 77);
+    }
+}
+
+TEST(Download, TextTypedIntoAListIsNeitherSavedNorSent)
+{
+    const char* actions[] = {"F3", "Send to ECU", "ALT+P"};
+    for (bool presetList : {false, true}) {
+        for (const char* action : actions) {
+            SCOPED_TRACE(std::string(presetList ? "preset list, " : "load input, ") + action);
+            Harness h;
+            startUp(h);
+            h.run(10);
+            TForm1& f = h.form();
+            f.sBitBtn_options_F4Click();
+            (presetList ? f.ui.ComboBox_CAN_Msg_preset_values : f.ui.ComboBox_Load_input)->setEditText("PW");
+            h.clearWire();
+            h.nextFile = h.dir() + "typed.Qtx";
+            if (QString(action) == "F3")
+                f.sBitBtn_savefile_F3Click();
+            else if (QString(action) == "Send to ECU")
+                f.Button_ok_Options_menuClick();
+            else
+                f.FormKeyDown(80, true);
+            h.run(3000);
+            EXPECT_EQ(h.boxes().texts(), QStringList{"Do not edit\r\nuse pulldown menu !!!"});
+            EXPECT_TRUE(writes(h).isEmpty()) << h.wire().join(" | ").toStdString();
+            EXPECT_FALSE(QFile::exists(h.nextFile));
+            EXPECT_TRUE(f.ui.Panel_Options->isVisibleTo(&f)) << "left open to choose from the list";
+            EXPECT_TRUE(polling(h)) << "the link goes on as before";
+        }
     }
 }

@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "platform/Widgets.h"
+#include "settings/MapFile.h"
+
+#include <functional>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -162,4 +166,134 @@ TEST(MapFile, CancelledDialogDoesNothing)
     h.form().sBitBtn_savefile_F3Click();
     EXPECT_TRUE(h.boxes().shown().isEmpty());
     EXPECT_TRUE(h.form().IsOnline());
+}
+
+TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
+{
+    std::array<int, 32> words{};
+    words[2] = 77; // max pump current
+    const QByteArray good = BuildMapFile("QTXAAC001", words);
+
+    // `make` puts the file at the path; empty `box`: opened like the 210 bytes.
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QString box;
+    } cases[] = {
+        {"one byte long", [&](const QString& p) { writeAll(p, good + "x"); }, ""},
+        {"4 GiB, sparse",
+         [&](const QString& p) {
+             writeAll(p, good);
+             QFile f(p);
+             ASSERT_TRUE(f.resize(qint64(4) << 30));
+         },
+         ""},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "Error on reading file"},
+        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, "Error on reading file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        h.nextFile = h.dir() + "x.Qtx";
+        c.make(h.nextFile);
+        f.sBitBtn_openfile_F2Click();
+        EXPECT_EQ(h.boxes().texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.box.isEmpty() ? 77 : 100);
+        EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
+    }
+
+    // A FIFO that is never closed: the open must not wait for its end.
+    Harness h({"-O", "-C"});
+    h.nextFile = h.dir() + "fifo.Qtx";
+    StuckFifo fifo(h.nextFile, good);
+    ASSERT_TRUE(fifo.ok());
+    h.form().sBitBtn_openfile_F2Click();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Error on reading file"});
+    EXPECT_EQ(h.form().ui.SpinEdit_Pump_max->value(), 100);
+}
+
+TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
+{
+    // Values a newer controller or file may hold that the lists have no item
+    // for; each shares its word with another setting.
+    const struct {
+        int word, value;
+    } unlisted[] = {
+        {0, 0x8028},  // load input 128, min pump current 40 %
+        {3, 0x0203},  // pump activate input 2, prime puls 3
+        {3, 0x0901},  // pump activate input 9, prime puls 1
+        {16, 0xC800}, // preset 200 of a list with fewer
+    };
+    for (const auto& u : unlisted) {
+        SCOPED_TRACE(u.word);
+        Harness h;
+        ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D"; }, 5000));
+        TForm1& f = h.form();
+        std::array<int, 32> words{};
+        for (int n = 0; n < 32; ++n)
+            words[n] = f.PackSettingsWord(n);
+        words[u.word] = u.value;
+        const QByteArray original = BuildMapFile(f.ShownIdentification(), words);
+        h.nextFile = h.dir() + "unlisted.Qtx";
+        writeAll(h.nextFile, original);
+        f.sBitBtn_openfile_F2Click();
+        EXPECT_EQ(f.PackSettingsWord(u.word), u.value);
+
+        h.nextFile = h.dir() + "resaved.Qtx";
+        f.sBitBtn_savefile_F3Click();
+        EXPECT_EQ(readAll(h.nextFile).toHex(' '), original.toHex(' ')) << "byte for byte";
+
+        f.ui.GroupBox_up_download_menu->setVisible(false);
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return !f.DownloadRunning && h.wire().last() == "D"; }, 10000));
+        EXPECT_EQ(h.device().words[u.word], u.value);
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    }
+
+    // A choice made in the list counts, not the value it was given.
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.ParseSettingsPage(1, QByteArray::fromHex("0000000000000203"));
+    EXPECT_EQ(f.PackSettingsWord(3), 0x0203);
+    f.ui.sComboBox_Prime_puls->setCurrentIndex(1);
+    EXPECT_EQ(f.PackSettingsWord(3), 0x0201);
+}
+
+TEST(MapFile, SaveProposesTheLastFileSavedOnly)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    ASSERT_TRUE(QDir(h.dir()).mkdir("maps"));
+    const QString customer = h.dir() + "maps/customer.Qtx";
+    writeAll(customer, BuildMapFile("QTXAAC001", {}));
+    auto proposal = [&] {
+        h.nextFile.clear(); // the user cancels
+        f.sBitBtn_savefile_F3Click();
+        const auto c = h.fileChoices.last();
+        return QStringList{c.save ? "save" : "open", c.folder, c.name};
+    };
+
+    h.nextFile = customer;
+    f.sBitBtn_openfile_F2Click();
+    EXPECT_EQ(proposal(), (QStringList{"save", h.dir(), "noname.Qtx"})) << "not the file just opened";
+
+    h.nextFile = h.dir() + "a.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    const QStringList savedA{"save", h.dir(), "a.Qtx"};
+    EXPECT_EQ(proposal(), savedA);
+
+    writeAll(h.dir() + "notafolder", "x");
+    h.nextFile = h.dir() + "notafolder/b.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Error on saving data"});
+    EXPECT_EQ(proposal(), savedA) << "not the file that failed";
+
+    h.nextFile = customer;
+    f.sBitBtn_openfile_F2Click();
+    EXPECT_EQ(proposal(), savedA);
+
+    h.nextFile = customer;
+    f.sBitBtn_savefile_F3Click();
+    EXPECT_EQ(proposal(), (QStringList{"save", h.dir() + "maps/", "customer.Qtx"}));
 }

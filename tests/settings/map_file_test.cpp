@@ -3,15 +3,6 @@
 #include "settings/MapFile.h"
 #include "settings/SettingsImage.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
 // Words of the controls' initial values (see the settings image tests).
 std::array<int, 32> InitialWords()
@@ -28,18 +19,6 @@ std::array<int, 32> InitialWords()
 }
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 } // namespace
 
 TEST(MapFile, ExactBytesOfTheStartUpFile)
@@ -159,89 +138,3 @@ TEST(MapFile, PageNeedsAllItsRecords)
     EXPECT_FALSE(ok);
     EXPECT_TRUE(MapFilePage(file.left(20), 1, nullptr).isEmpty());
 }
-
-TEST(WriteFileAtomically, ReplacesTheFileAndLeavesNothingElse)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("map.Qtx"));
-    ASSERT_TRUE(WriteRaw(path, "old contents that are longer than the new ones"));
-
-    QString error;
-    EXPECT_TRUE(WriteFileAtomically(path, "new", &error)) << error.toStdString();
-    EXPECT_EQ(ReadAll(path), "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"map.Qtx"});
-
-    const QString fresh = dir.filePath(QStringLiteral("fresh.Qtx"));
-    EXPECT_TRUE(WriteFileAtomically(fresh, BuildMapFile("QTXAAC001", {}), nullptr));
-    EXPECT_EQ(ReadAll(fresh).size(), 210);
-}
-
-TEST(WriteFileAtomically, FolderThatCannotBeCreatedInFails)
-{
-    // A regular file as the parent folder stops the write even for root.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString notAFolder = dir.filePath(QStringLiteral("plain"));
-    ASSERT_TRUE(WriteRaw(notAFolder, "keep"));
-
-    QString error;
-    EXPECT_FALSE(WriteFileAtomically(notAFolder + QStringLiteral("/map.Qtx"), "new", &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(ReadAll(notAFolder), "keep");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
-              QStringList{"plain"});
-}
-
-#ifdef Q_OS_LINUX
-namespace {
-// Limits the size of files this process may write, so that a write fails part
-// way through even for root; SIGXFSZ is ignored so the write just fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
-} // namespace
-
-TEST(WriteFileAtomically, FailureHalfWayLeavesTheEarlierFileIntact)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("map.Qtx"));
-    const QByteArray earlier = BuildMapFile("QTXAAC001", InitialWords());
-    ASSERT_TRUE(WriteRaw(path, earlier));
-
-    std::array<int, 32> other{};
-    other.fill(0x1111);
-    bool written = true;
-    QString error;
-    {
-        FileSizeLimit limit(100); // the new file stops after 100 of its 210 bytes
-        ASSERT_TRUE(limit.active());
-        written = WriteFileAtomically(path, BuildMapFile("QTXABA001", other), &error);
-    }
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(ReadAll(path), earlier);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"map.Qtx"});
-}
-#endif

@@ -6,14 +6,18 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <functional>
+#include <memory>
+
 #include "app/AuxWindows.h"
+#include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "platform/Widgets.h"
 #include "settings/PresetFile.h"
 
 namespace {
 // A title line and three presets; `d` separates the fields.
-QByteArray presetFile(char d)
+QByteArray presetFile(char d, const char* lineEnd = "\r\n")
 {
     QStringList title{"Nr", "Name", "Note"};
     for (int i = 3; i < 39; ++i)
@@ -31,7 +35,7 @@ QByteArray presetFile(char d)
              block("14", "signed", "Motorola", "Signal", 0));
     QByteArray out;
     for (const QStringList& r : rows)
-        out += r.join(QChar(d)).toLatin1() + "\r\n";
+        out += r.join(QChar(d)).toLatin1() + lineEnd;
     return out;
 }
 
@@ -150,6 +154,55 @@ TEST(Presets, MissingFile)
     EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 1);
 }
 
+// Every cell of the shipped presets must be taken as written: a number outside
+// its control's range would be clamped silently, and a misspelt word ("motorola")
+// silently selects the other list item.
+TEST(Presets, ShippedPresetsAreSourcedAndWithinRanges)
+{
+    QFile file(QStringLiteral(QTX_DATA_DIR "/Can_preset_QTX.mmu"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = ParsePresetFile(file.readAll());
+    ASSERT_EQ(rows.size(), 1 + 10) << "title line and the presets";
+
+    const struct {
+        int offset;
+        int low, high;
+    } numbers[] = {{0, 1, 2047}, {4, 0, 63}, {5, 1, 16}, {6, 1, 255}, {8, 0, 63}, {9, 1, 16}, {10, 0, 255}, {11, 0, 255}};
+    const struct {
+        int offset;
+        QStringList words;
+    } choices[] = {{1, {"signed", "unsigned"}}, {2, {"Motorola", "Intel"}}, {3, {"Signal", "M="}}, {7, {"Motorola", "Intel"}}};
+
+    for (int r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        SCOPED_TRACE(row.value(1).toStdString());
+        ASSERT_EQ(row.size(), 39);
+        // The first preset is the template for a bus not listed; every other one cites its source.
+        if (r == 1) {
+            EXPECT_TRUE(row[1].startsWith("Generic"));
+        } else {
+            EXPECT_TRUE(row[2].contains("https://") || row[2].contains("http://")) << "no address in the notes";
+        }
+        for (int block : {3, 15, 27}) {
+            SCOPED_TRACE(block);
+            for (const auto& n : numbers) {
+                const std::optional<int> v = ParseWholeNumber(row[block + n.offset]);
+                ASSERT_TRUE(v.has_value()) << "'" << row[block + n.offset].toStdString() << "'";
+                EXPECT_GE(*v, n.low) << "column " << block + n.offset;
+                EXPECT_LE(*v, n.high) << "column " << block + n.offset;
+            }
+            for (const auto& c : choices) {
+                EXPECT_TRUE(c.words.contains(row[block + c.offset])) << "'" << row[block + c.offset].toStdString() << "'";
+            }
+            // The value, and in mode M= the mode field, lie within the eight data bytes.
+            EXPECT_LE(*ParseWholeNumber(row[block + 4]) + *ParseWholeNumber(row[block + 5]), 64);
+            if (row[block + 3] == "M=") {
+                EXPECT_LE(*ParseWholeNumber(row[block + 8]) + *ParseWholeNumber(row[block + 9]), 64);
+            }
+        }
+    }
+}
+
 TEST(Presets, ShippedFileLoadsCleanly)
 {
     Harness h({"-O", "-C"});
@@ -160,4 +213,74 @@ TEST(Presets, ShippedFileLoadsCleanly)
         h.form().ComboBox_CAN_Msg_preset_valuesChange();
     }
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
+
+TEST(Presets, AnyLineEndEndsALine)
+{
+    const QList<QStringList> rows = ParsePresetFile(presetFile(';'));
+    for (const char* lineEnd : {"\n", "\r"}) {
+        SCOPED_TRACE(QByteArray(lineEnd).toHex().toStdString());
+        EXPECT_EQ(ParsePresetFile(presetFile(';', lineEnd)), rows);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [&](Harness& h) {
+            QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+            writeFile(h.dir() + "Can_preset_QTX.mmu", presetFile(';', lineEnd));
+        };
+        Harness h(o);
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+        ASSERT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 3);
+        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->itemText(2), "Bad");
+        EXPECT_EQ(h.form().ui.AdvSpinEdit_RpmCan_Id->value(), 256) << "the first preset applied";
+    }
+}
+
+TEST(Presets, OnlyAFileOfAPresetFilesSizeIsRead)
+{
+    constexpr qint64 kLimit = 1024 * 1024;
+    QByteArray atLimit = presetFile(';');
+    atLimit.replace("First;x", "First;x" + QByteArray(kLimit - atLimit.size(), ' '));
+    ASSERT_EQ(atLimit.size(), kLimit);
+    const QStringList refused{"Error on reading file Can_preset_QTX.mmu", "'' is not a valid integer value"};
+    // `make` puts the preset file at the path; `loaded`: its three presets are listed.
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        bool loaded;
+    } cases[] = {
+        {"1 MiB", [&](const QString& p) { writeFile(p, atLimit); }, true},
+        {"1 MiB and a byte", [&](const QString& p) { writeFile(p, atLimit + "\n"); }, false},
+        {"4 GiB, sparse",
+         [&](const QString& p) {
+             writeFile(p, presetFile(';'));
+             QFile f(p);
+             ASSERT_TRUE(f.resize(qint64(4) << 30));
+         },
+         false},
+        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness::Options o;
+        o.args = {"-O", "-C"};
+        o.before = [&](Harness& h) {
+            QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+            c.make(h.dir() + "Can_preset_QTX.mmu");
+        };
+        Harness h(o);
+        EXPECT_EQ(h.boxes().texts(), c.loaded ? QStringList() : refused);
+        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), c.loaded ? 3 : 1);
+    }
+
+    // A FIFO that is never closed: start-up must not wait for its end.
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    std::unique_ptr<StuckFifo> fifo;
+    o.before = [&](Harness& h) {
+        QFile::remove(h.dir() + "Can_preset_QTX.mmu");
+        fifo = std::make_unique<StuckFifo>(h.dir() + "Can_preset_QTX.mmu", presetFile(';'));
+        ASSERT_TRUE(fifo->ok());
+    };
+    Harness h(o);
+    EXPECT_EQ(h.boxes().texts(), refused);
 }

@@ -1,0 +1,30 @@
+#include "app/MapFileDialog.h"
+
+#include <QFileDialog>
+
+#include "platform/SkinScaling.h"
+
+void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& defaultName)
+{
+    dialog.setWindowTitle(save ? QStringLiteral("Save as") : QStringLiteral("Open"));
+    dialog.setNameFilter(QStringLiteral("Quorvel Q-TX mapping (*.Qtx)"));
+    dialog.setDirectory(folder);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("Qtx"));
+    if (save && !defaultName.isEmpty())
+        dialog.selectFile(defaultName);
+}
+
+QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName)
+{
+    QFileDialog dialog(parent);
+    SetUpMapFileDialog(dialog, save, folder, defaultName);
+    // Our own dialog, not the desktop's: it wears the program's skin and scale.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (parent)
+        ScaleWindow(&dialog, WindowPpi(parent));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}

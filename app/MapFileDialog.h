@@ -1,0 +1,13 @@
+#pragma once
+// The open and save dialogs of the map-file commands (F2, F3).
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+// Title, filter, folder, default extension and proposed name. A save asks
+// before it replaces an existing file.
+void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& defaultName);
+
+// Shows the dialog; the chosen path, empty when cancelled.
+QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName);
