@@ -20,7 +20,6 @@
 #include "platform/Widgets.h"
 
 namespace {
-
 QFont arialPx(int pixels, bool bold = false)
 {
     QFont f(ArialFamily());
@@ -802,6 +801,6 @@ QList<GradientPanel*> MainWindowUi::valueDisplays() const
 
 QList<QWidget*> MainWindowUi::overlayViews() const
 {
-    return {Panel_Options,        GroupBox_up_download_menu, sGroupBox_Pump_test, GroupBox_set_communicationport,
+    return {Panel_Options,     GroupBox_up_download_menu, sGroupBox_Pump_test, GroupBox_set_communicationport,
             GroupBox_Settings, GroupBox_Change_password};
 }
