@@ -30,16 +30,29 @@ void type(Harness& h, const QString& text)
 
 bool visible(TForm1& f, QWidget* w) { return w->isVisibleTo(&f); }
 
-// Logged in with the controller's password, a password change started and the
-// old password accepted: the dialogue asks for the new one.
+// The controller's password as typed.
+QString devicePassword(const Harness& h)
+{
+    return QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
+}
+
+// Logged in with the controller's password: the access-level view.
+void logIn(Harness& h)
+{
+    TForm1& f = h.form();
+    f.sBitBtn_options_F4Click();
+    f.Button_Change_User_Access_levelClick();
+    type(h, devicePassword(h));
+    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+}
+
+// Logged in, a password change started and the old password accepted: the
+// dialogue asks for the new one.
 void reachNewPasswordStep(Harness& h)
 {
     TForm1& f = h.form();
-    const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
-    f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
-    type(h, old);
-    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
+    const QString old = devicePassword(h);
+    logIn(h);
     f.Button_Change_passwordClick();
     EXPECT_EQ(f.ui.GroupBox_Change_password->title(), "Change Password");
     EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
@@ -299,11 +312,8 @@ TEST(AccessLevels, ChangePasswordIsOfferedOnceLoggedIn)
 {
     Harness h;
     startUp(h);
+    logIn(h);
     TForm1& f = h.form();
-    f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
-    type(h, "QTX");
-    ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_TRUE(f.ui.Button_Change_password->isEnabled());
     EXPECT_TRUE(f.ui.Button_Send_to_ECU->isEnabled());
 }
@@ -345,11 +355,8 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
         SCOPED_TRACE(l.level);
         Harness h;
         startUp(h);
+        logIn(h);
         TForm1& f = h.form();
-        f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
-        type(h, "QTX");
-        ASSERT_TRUE(visible(f, f.ui.GroupBox_Settings));
         f.ui.CheckBox_Display_dashboard_only->setChecked(l.dashboardOnly);
         f.ui.CheckBox_No_access_to_ECU->setChecked(l.noAccess);
         f.Button_Send_to_ECUClick();
