@@ -113,8 +113,9 @@ TEST(PlotHistory, ThinsToTheColumnsAndKeepsEverySpike)
         const qint64 samples = c.hours * 36000;
         PlotHistory h;
         for (qint64 i = 0; i < samples; ++i) {
-            const double v = i == samples / 3 ? 20.0 : i == samples / 2 ? 0.5 : 13.0 + double(i % 3) / 10;
-            h.append(t0 + i * 100, Values(v, kNone, i == samples / 4 ? 1 : 0));
+            // Off round numbers, so no spike opens a slot or a column.
+            const double v = i == samples / 3 + 7 ? 20.0 : i == samples / 2 + 13 ? 0.5 : 13.0 + double(i % 3) / 10;
+            h.append(t0 + i * 100, Values(v, kNone, i == samples / 4 + 5 ? 1 : 0));
         }
         EXPECT_EQ(h.sampleCount(), samples);
         EXPECT_EQ(h.slotMs(), c.slotMs);
