@@ -1,5 +1,6 @@
 #pragma once
-// Live-data answers built word by word, for the recording and plot tests.
+// Live-data answers built word by word, for the tests of decoding, recording
+// and plotting.
 #include <QByteArray>
 #include <QDateTime>
 #include <QTimeZone>
