@@ -169,6 +169,7 @@ void PlotWindow::buildChart()
         axis->setLabelsColor(colour);
         axis->setTitleBrush(colour);
         axis->setGridLineVisible(false);
+        axis->setVisible(!IsLamp(c)); // a lamp's band needs no scale
         valueAxes_[size_t(c)] = axis;
     }
     ChartView_plot = new QChartView(chart_, this);
@@ -294,8 +295,12 @@ void PlotWindow::setPaused(bool paused)
 
 void PlotWindow::setChannelShown(LiveChannel channel, bool shown)
 {
+    QCheckBox* box = CheckBox_channel[size_t(channel)];
+    if (box->isChecked() != shown) {
+        box->setChecked(shown); // toggled() comes back here
+        return;
+    }
     shown_[size_t(channel)] = shown;
-    CheckBox_channel[size_t(channel)]->setChecked(shown);
     arrangeAxes();
     refresh();
 }
@@ -312,6 +317,7 @@ void PlotWindow::zoomTo(qint64 fromMs, qint64 toMs)
     zoomed_ = true;
     zoomFromMs_ = fromMs;
     zoomToMs_ = toMs;
+    rescale_.fill(true); // Qt's zoom has moved the value scales too
     Button_reset_zoom->setEnabled(true);
     refresh();
 }
@@ -361,25 +367,16 @@ void PlotWindow::arrangeAxes()
         for (QLineSeries* s : lines_[size_t(c)])
             s->setParent(this);
     }
-    int valueAxes = 0, lamps = 0;
-    for (int c = 0; c < kLiveChannelCount; ++c)
-        lamps += shown_[size_t(c)] && IsLamp(c);
-    if (const int lampSteps = lamps > 0 ? kLampSteps : 0; lampSteps != lampSteps_) {
+    if (const int lampSteps = shownLamps() > 0 ? kLampSteps : 0; lampSteps != lampSteps_) {
         lampSteps_ = lampSteps;
         rescale_.fill(true);
     }
-    int lamp = 0;
+    int valueAxes = 0;
     for (int c = 0; c < kLiveChannelCount; ++c) {
         if (!shown_[size_t(c)])
             continue;
         QValueAxis* axis = valueAxes_[size_t(c)];
         if (IsLamp(c)) {
-            // A band of the bottom part each, the first lamp on top; 0 and 1
-            // fill the middle 70 % of the band.
-            const double band = double(kLampSteps) / (kLampSteps + kValueSteps) / lamps;
-            const double y0 = band * (lamps - 1 - lamp++) + 0.15 * band, y1 = y0 + 0.7 * band;
-            axis->setRange(-y0 / (y1 - y0), (1 - y0) / (y1 - y0));
-            axis->setVisible(false);
             chart_->addAxis(axis, Qt::AlignLeft);
         } else {
             axis->setGridLineVisible(valueAxes == 0); // the scales' steps meet: one grid will do
@@ -396,6 +393,29 @@ void PlotWindow::arrangeAxes()
                 m->setVisible(i == 0);
     }
     settingAxes_ = wasSetting;
+}
+
+int PlotWindow::shownLamps() const
+{
+    int lamps = 0;
+    for (int c = 0; c < kLiveChannelCount; ++c)
+        lamps += shown_[size_t(c)] && IsLamp(c);
+    return lamps;
+}
+
+void PlotWindow::placeLamps()
+{
+    // A band of the bottom part each, the first lamp on top; 0 and 1 fill the
+    // middle 70 % of the band. Set at every redraw: Qt's zoom moves them too.
+    const int lamps = shownLamps();
+    int lamp = 0;
+    for (int c = 0; c < kLiveChannelCount; ++c) {
+        if (!shown_[size_t(c)] || !IsLamp(c))
+            continue;
+        const double band = double(kLampSteps) / (kLampSteps + kValueSteps) / lamps;
+        const double y0 = band * (lamps - 1 - lamp++) + 0.15 * band, y1 = y0 + 0.7 * band;
+        valueAxes_[size_t(c)]->setRange(-y0 / (y1 - y0), (1 - y0) / (y1 - y0));
+    }
 }
 
 void PlotWindow::updateView()
@@ -439,6 +459,8 @@ void PlotWindow::refresh()
                 s->clear();
     timeAxis_->setFormat(viewToMs_ - viewFromMs_ < 20'000 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(viewFromMs_), QDateTime::fromMSecsSinceEpoch(viewToMs_));
+    timeAxis_->setLabelsVisible(!history_.isEmpty()); // no times before there are any
+    placeLamps();
     for (int c = 0; c < kLiveChannelCount; ++c)
         if (shown_[size_t(c)] && !IsLamp(c))
             scaleValueAxis(c, traces[size_t(c)]);

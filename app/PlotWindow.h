@@ -104,6 +104,8 @@ private:
     void onRefreshTick();
     int plotWidth() const;
     void arrangeAxes();
+    int shownLamps() const;
+    void placeLamps();
     void updateView();
     // Makes sure a channel has series for `count` lines.
     void provideLines(int channel, int count);

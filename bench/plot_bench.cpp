@@ -1,7 +1,8 @@
 // qtx-plot-bench: what recording and the plot window cost at ten answers a
 // second, in CPU per second of live data, measured in this process on the
 // program's own classes in virtual time (the window is painted as the event
-// loop would paint it). Also the plot's memory after long runs.
+// loop would paint it). Also the plot's memory after long runs, and what
+// opening a long recording costs.
 //
 //   qtx-plot-bench [--seconds S] [--only NAME]
 //
@@ -87,6 +88,7 @@ public:
     void record();
     void plot(const QString& name, qint64 preloadSeconds, PlotWindow::Span span);
     void memory();
+    void openRecording(qint64 hours);
     void print() const;
 
 private:
@@ -183,6 +185,33 @@ void PlotBench::memory()
     }
 }
 
+void PlotBench::openRecording(qint64 hours)
+{
+    if (!wanted(QStringLiteral("open")))
+        return;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("recording.csv")));
+    file.open(QIODevice::WriteOnly);
+    file.write(LiveLogHeader().toUtf8());
+    const QDateTime start = QDateTime::currentDateTime();
+    for (qint64 i = 0; i < hours * 36000; ++i)
+        file.write(LiveLogLine(LiveLogRow{start.addMSecs(i * 100), i * 100, Sample(i)}).toUtf8());
+    file.close();
+    VirtualClock clock;
+    RecordingMessageBoxes boxes;
+    PlotWindow window(PlotPlatform{&clock, &boxes, {}, QString()});
+    window.resize(1000, 640);
+    window.show();
+    QApplication::processEvents();
+    const double cpu = cpuMs();
+    window.openRecording(file.fileName());
+    QApplication::processEvents();
+    notes_ << QStringLiteral("opening a recording of %1 h (%2 MiB): %3 ms of CPU")
+                  .arg(hours)
+                  .arg(double(QFileInfo(file.fileName()).size()) / (1 << 20), 0, 'f', 1)
+                  .arg(cpuMs() - cpu, 0, 'f', 0);
+}
+
 void PlotBench::print() const
 {
     std::printf("%-62s %14s %12s\n", "At ten answers a second", "CPU ms per s", "% of a core");
@@ -203,7 +232,7 @@ int main(int argc, char* argv[])
                       QStringLiteral("120")});
     parser.addOption({QStringLiteral("only"),
                       QStringLiteral("Only the measurements whose name starts so (\"recording\", \"plot\", "
-                                     "\"plot, all\", \"memory\")."),
+                                     "\"plot, all\", \"memory\", \"open\")."),
                       QStringLiteral("NAME")});
     parser.process(app);
 
@@ -216,6 +245,7 @@ int main(int argc, char* argv[])
     bench.plot(QStringLiteral("plot, 1 min window, after 5 min of data"), 300, PlotWindow::OneMinute);
     bench.plot(QStringLiteral("plot, all, after 5 min of data"), 300, PlotWindow::All);
     bench.plot(QStringLiteral("plot, all, after 8 h of data"), 8 * 3600, PlotWindow::All);
+    bench.openRecording(8);
     bench.print();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // The lower and higher of two slots, with which of them came first.
@@ -104,12 +105,12 @@ std::vector<PlotHistory::Item> PlotHistory::recentItems(int channel, qint64 from
             hi = mid;
     }
     std::vector<Item> items;
-    qint64 previousPresent = -1;
+    std::optional<qint64> previousPresent;
     for (qint64 i = std::max<qint64>(lo - 1, 0); i < n; ++i) {
         const Sample& s = recent(i);
         const float v = s.values[size_t(channel)];
         const bool present = !std::isnan(v);
-        const bool gap = previousPresent >= 0 && s.timeMs - previousPresent > kGapMs;
+        const bool gap = previousPresent && s.timeMs - *previousPresent > kGapMs;
         items.push_back({s.timeMs, s.timeMs, v, v, present, gap});
         if (present)
             previousPresent = s.timeMs;

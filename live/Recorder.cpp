@@ -1,6 +1,7 @@
 #include "live/Recorder.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QFileInfo>
 
 #include "platform/Clock.h"
@@ -33,7 +34,11 @@ Recorder::Recorder(Clock& clock, QObject* parent)
 {
 }
 
-Recorder::~Recorder() { stop(); }
+Recorder::~Recorder()
+{
+    blockSignals(true); // a failure now has nobody left to tell
+    stop();
+}
 
 bool Recorder::start(const QString& folder, const QString& serialNumber, const QDateTime& startTime)
 {
@@ -122,7 +127,7 @@ QString Recorder::writePending()
     }
     pending_.clear();
     if (done > 0 && !SyncToDisk(file_))
-        return QStringLiteral("The data could not be written to the disk.");
+        return qt_error_string(errno);
     return QString();
 }
 
