@@ -44,11 +44,6 @@ bool Recorder::start(const QString& folder, const QString& serialNumber, const Q
 {
     stop();
     const QFileInfo name(QDir(folder).filePath(LiveLogFileName(serialNumber, startTime)));
-    pending_ = LiveLogHeader().toUtf8();
-    lines_ = 0;
-    startTime_ = startTime;
-    startMs_ = clock_.nowMs();
-    stoppedElapsedMs_ = 0;
     // A second recording started within the same second gets a name of its own.
     for (int n = 1; n <= 99; ++n) {
         const QString suffix = n == 1 ? QString() : QStringLiteral("_%1").arg(n);
@@ -58,15 +53,32 @@ bool Recorder::start(const QString& folder, const QString& serialNumber, const Q
         if (!file_.exists())
             break; // not a clash: the folder is missing or not writable
     }
+    return begin(startTime);
+}
+
+bool Recorder::startFile(const QString& path, const QDateTime& startTime)
+{
+    stop();
+    file_.setFileName(path);
+    file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return begin(startTime);
+}
+
+bool Recorder::begin(const QDateTime& startTime)
+{
+    lines_ = 0;
+    startTime_ = startTime;
+    startMs_ = clock_.nowMs();
+    stoppedElapsedMs_ = 0;
     if (!file_.isOpen()) {
-        pending_.clear();
         emit failed(Message(QStringLiteral("The recording could not be started:"), file_.fileName(), file_.errorString()));
         return false;
     }
     // The header goes out at once, so a folder that takes no data says so now.
+    pending_ = LiveLogHeader().toUtf8();
     if (const QString reason = writePending(); !reason.isEmpty()) {
         fail(QStringLiteral("The recording could not be started:"), reason);
-        QFile::remove(file_.fileName()); // ours, new and empty: nothing to keep
+        QFile::remove(file_.fileName()); // new or emptied, and nothing in it: nothing to keep
         return false;
     }
     flushTimer_.setEnabled(true);

@@ -27,6 +27,9 @@ public:
     // overwritten: "_2", "_3" ... is added to the name. Returns false and
     // reports through failed() when the file cannot be made.
     bool start(const QString& folder, const QString& serialNumber, const QDateTime& startTime);
+    // The same into a file the caller names (a command line's --csv FILE),
+    // which is replaced if it exists.
+    bool startFile(const QString& path, const QDateTime& startTime);
     // One accepted answer: the line's times are the start time plus the time
     // since the start on the clock. Nothing happens while not recording.
     void append(const LiveValues& values);
@@ -47,6 +50,8 @@ signals:
     void failed(const QString& message);
 
 private:
+    // Starts on the file opened (or not) by start() or startFile().
+    bool begin(const QDateTime& startTime);
     // Writes and syncs the pending lines; flush() stops the recording when
     // that fails, writePending() returns the reason (empty: all written).
     bool flush();

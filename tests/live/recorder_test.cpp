@@ -154,6 +154,24 @@ TEST(Recorder, NeverOverwritesAndStaysInItsFolder)
     EXPECT_TRUE(rig.messages.isEmpty());
 }
 
+TEST(Recorder, AFileNamedByTheCallerIsReplaced)
+{
+    Rig rig;
+    const QString path = rig.dir.filePath("watch.csv");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(5000, 'x'));
+    old.close();
+    ASSERT_TRUE(rig.recorder.startFile(path, StartTime()));
+    rig.clock.advance(250);
+    rig.feed({.voltage = 1234, .status = 0x0001});
+    rig.recorder.stop();
+    EXPECT_EQ(ReadAll(path), LiveLogHeader().toUtf8() +
+                                 "2026-11-01T14:03:07.373+01:00,0.250,12.3,0,0,0,0,0,0.000,1,0,0,0,,0\n");
+    EXPECT_EQ(rig.recorder.fileName(), "watch.csv");
+    EXPECT_TRUE(rig.messages.isEmpty());
+}
+
 TEST(Recorder, AFailedWriteStopsTheRecordingWithAMessage)
 {
     const QString header = LiveLogHeader();
