@@ -1,27 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "live/LiveAnswers.h"
 #include "live/LiveData.h"
 
+using live_answers::Answer;
+using live_answers::Words;
+
 namespace {
-struct Words {
-    int voltage = 0, rpm = 0, temperature = 0, load = 0, output = 0, canRpm = 0, injTime = 0, status = 0;
-};
-
-// A complete 30-byte answer: 'D', eight words high byte first, 12 filler
-// bytes, checksum.
-QByteArray Response(const Words& w)
-{
-    QByteArray r("D");
-    for (int v : {w.voltage, w.rpm, w.temperature, w.load, w.output, w.canRpm, w.injTime, w.status})
-        r.append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
-    r.append(QByteArray(12, char(0x5A)));
-    quint8 sum = 0;
-    for (char c : r)
-        sum += quint8(c);
-    r.append(char(sum));
-    return r;
-}
-
 const QLocale kPoint = QLocale::c();
 const QLocale kComma(QLocale::German, QLocale::Germany);
 } // namespace
@@ -39,8 +24,8 @@ TEST(LiveData, VoltageHasThreeSignificantDigitsAndOneDecimal)
         {12350, "124.0", "124,0"}, {65535, "655.0", "655,0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DecodeLiveData(Response({.voltage = c.raw}), kPoint).inputVoltage, c.point) << c.raw;
-        EXPECT_EQ(DecodeLiveData(Response({.voltage = c.raw}), kComma).inputVoltage, c.comma) << c.raw;
+        EXPECT_EQ(DecodeLiveData(Answer({.voltage = c.raw}), kPoint).inputVoltage, c.point) << c.raw;
+        EXPECT_EQ(DecodeLiveData(Answer({.voltage = c.raw}), kComma).inputVoltage, c.comma) << c.raw;
     }
 }
 
@@ -55,8 +40,8 @@ TEST(LiveData, InjectionTimeHasThreeDecimals)
         {7, "0.007", "0,007"},    {12345, "12.345", "12,345"}, {1000, "1.000", "1,000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DecodeLiveData(Response({.injTime = c.raw}), kPoint).canInjTime, c.point) << c.raw;
-        EXPECT_EQ(DecodeLiveData(Response({.injTime = c.raw}), kComma).canInjTime, c.comma) << c.raw;
+        EXPECT_EQ(DecodeLiveData(Answer({.injTime = c.raw}), kPoint).canInjTime, c.point) << c.raw;
+        EXPECT_EQ(DecodeLiveData(Answer({.injTime = c.raw}), kComma).canInjTime, c.comma) << c.raw;
     }
 }
 
@@ -65,7 +50,7 @@ TEST(LiveData, IntegerValuesWithoutSeparatorsAndSignedTemperature)
     const Words w{.voltage = 1234, .rpm = 3000, .temperature = 0xFFF6, .load = 65535, .output = 100,
                   .canRpm = 12000, .injTime = 1500, .status = 0x0007};
     for (const QLocale& locale : {kPoint, kComma}) {
-        const LiveTexts t = DecodeLiveData(Response(w), locale);
+        const LiveTexts t = DecodeLiveData(Answer(w), locale);
         EXPECT_EQ(t.pumpRpm, "3000");
         EXPECT_EQ(t.driverTemp, "-10");
         EXPECT_EQ(t.inputLoad, "65535");
@@ -78,7 +63,7 @@ TEST(LiveData, IntegerValuesWithoutSeparatorsAndSignedTemperature)
         const char* text;
     } temperatures[] = {{0x0019, "25"}, {0x8000, "-32768"}, {0x7FFF, "32767"}, {0xFFFF, "-1"}, {0, "0"}};
     for (const auto& c : temperatures)
-        EXPECT_EQ(DecodeLiveData(Response({.temperature = c.raw}), kComma).driverTemp, c.text) << c.raw;
+        EXPECT_EQ(DecodeLiveData(Answer({.temperature = c.raw}), kComma).driverTemp, c.text) << c.raw;
 }
 
 TEST(LiveData, ShortAnswerReadsMissingBytesAsZero)

@@ -1,0 +1,139 @@
+#pragma once
+// The plot window: the live values against time, each chosen series on a
+// scale of its own in the dashboard's units, the lamps as steps along the
+// bottom. A time window of 1, 5 or 15 minutes or everything, pause, and zoom
+// (drag across the plot; a right click zooms out). It also opens a recording
+// to look at it later, in a window of its own.
+//
+// Appending only stores the sample. The plot is redrawn when the view would
+// move by two pixels, at most every kRefreshMs, not at all while paused or
+// zoomed. Memory stays bounded however long it runs (see PlotHistory).
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "live/LiveLog.h"
+#include "live/PlotHistory.h"
+#include "platform/Timer.h"
+
+class Clock;
+class MessageBoxes;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QValueAxis;
+
+struct PlotPlatform {
+    Clock* clock = nullptr;
+    MessageBoxes* boxes = nullptr;
+    // Asks for a recording to open, starting in `folder`; empty when cancelled.
+    std::function<QString(const QString& folder)> chooseRecording;
+    QString recordingsFolder;
+};
+
+class PlotWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Span { OneMinute, FiveMinutes, FifteenMinutes, All };
+    // Redraws are at least this far apart, and further in a long view.
+    static constexpr int kRefreshMs = 500;
+    // Lines are thinned to a low and a high per column of this many pixels.
+    static constexpr int kPixelsPerColumn = 2;
+    // Beyond this many breaks in view, the oldest stretches are joined.
+    static constexpr int kMaxLinesPerChannel = 32;
+
+    explicit PlotWindow(PlotPlatform platform, QWidget* parent = nullptr);
+    ~PlotWindow() override;
+
+    // One accepted live-data answer. Ignored by a window that shows a file.
+    void append(const QDateTime& time, const LiveValues& values);
+    // Shows a recording in this window instead of live values; false after a
+    // message when the file cannot be read or is not a recording.
+    bool openRecording(const QString& path);
+    // "Open recording...": asks for a file and opens it in a new window
+    // (owned by this one); nullptr when cancelled or unreadable.
+    PlotWindow* openRecordingWindow();
+
+    // Draws what is in view now.
+    void refresh();
+    void setSpan(Span span);
+    void setPaused(bool paused);
+    void setChannelShown(LiveChannel channel, bool shown);
+    // Shows [fromMs, toMs] and pauses, as a drag across the plot does.
+    void zoomTo(qint64 fromMs, qint64 toMs);
+    void resetZoom();
+
+    bool paused() const { return paused_; }
+    bool zoomed() const { return zoomed_; }
+    bool showsFile() const { return showsFile_; }
+    const PlotHistory& history() const { return history_; }
+    // The lines drawn now for a channel: one series per unbroken stretch.
+    QList<QLineSeries*> channelSeries(LiveChannel channel) const;
+    // The time range drawn now, in ms since the epoch.
+    qint64 viewFromMs() const { return viewFromMs_; }
+    qint64 viewToMs() const { return viewToMs_; }
+    // Columns the lines are thinned to.
+    int columns() const;
+    // Time between redraws while live data comes.
+    qint64 redrawIntervalMs() const;
+    int redraws() const { return redraws_; }
+
+    QComboBox* ComboBox_time_window;
+    QPushButton* Button_pause;
+    QPushButton* Button_reset_zoom;
+    QPushButton* Button_open_recording;
+    std::array<QCheckBox*, kLiveChannelCount> CheckBox_channel{};
+    QChartView* ChartView_plot;
+    QLabel* Label_status;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void buildChart();
+    void onRefreshTick();
+    int plotWidth() const;
+    void arrangeAxes();
+    int shownLamps() const;
+    void placeLamps();
+    void updateView();
+    // Makes sure a channel has series for `count` lines.
+    void provideLines(int channel, int count);
+    void scaleValueAxis(int channel, const QList<PlotHistory::Line>& lines);
+    void updateStatus();
+    void onUserRangeChange(qint64 fromMs, qint64 toMs);
+
+    PlotPlatform platform_;
+    PlotHistory history_;
+    Timer refreshTimer_;
+    QChart* chart_;
+    QDateTimeAxis* timeAxis_;
+    std::array<QValueAxis*, kLiveChannelCount> valueAxes_{};
+    std::array<std::vector<QLineSeries*>, kLiveChannelCount> lines_;
+    std::array<bool, kLiveChannelCount> shown_{};
+    std::array<bool, kLiveChannelCount> rescale_{}; // the scale is made anew at the next redraw
+    int lampSteps_ = 0;                             // steps below the values, for the lamps
+    Span span_ = FiveMinutes;
+    bool paused_ = false;
+    bool pausedByZoom_ = false;
+    bool zoomed_ = false;
+    bool showsFile_ = false;
+    bool dirty_ = false;
+    bool settingAxes_ = false; // our own range changes are not the user's zoom
+    qint64 pausedAtMs_ = 0;
+    qint64 zoomFromMs_ = 0, zoomToMs_ = 0;
+    qint64 viewFromMs_ = 0, viewToMs_ = 0;
+    qint64 lastRedrawMs_ = 0;
+    int redraws_ = 0;
+    QString fileSummary_;
+};

@@ -1,0 +1,187 @@
+// The recording format: header, lines, file name, reading back.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <cmath>
+
+#include "live/LiveData.h"
+#include "live/LiveLog.h"
+#include "live/LiveAnswers.h"
+
+using namespace live_answers;
+
+namespace {
+const char* const kHeader =
+    "Time,Seconds [s],Input voltage [V],Pump RPM [RPM],Driver temp. [°C],Input load [%],Pump output [%],"
+    "CAN RPM [RPM],CAN Inj. time [ms],Enable pin [0/1],Pump on [0/1],Error [0/1],Power interrupted [0/1],"
+    "Pump test output [%],Comm errors\n";
+
+struct LocaleScope {
+    explicit LocaleScope(const QLocale& l) { QLocale::setDefault(l); }
+    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
+};
+
+LiveLogReadResult Read(const QByteArray& text, QList<LiveLogRow>* rows)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadLiveLog(buffer, [rows](const LiveLogRow& r) { rows->append(r); });
+}
+} // namespace
+
+TEST(LiveLog, HeaderNamesEveryColumnWithItsUnit)
+{
+    EXPECT_EQ(LiveLogHeader(), QString::fromUtf8(kHeader));
+}
+
+TEST(LiveLog, LinesCarryTheShownNumbersWithADotInEveryLocale)
+{
+    const struct {
+        Words words;
+        std::optional<int> testOutput;
+        int commErrors;
+        qint64 elapsedMs;
+        const char* line;
+    } cases[] = {
+        {{1234, 3000, 0xFFF6, 45, 60, 2500, 1500, 0x0007}, std::nullopt, 0, 0,
+         "2026-11-01T14:03:07.123+01:00,0.000,12.3,3000,-10,45,60,2500,1.500,1,1,1,0,,0\n"},
+        {{999, 0, 25, 0, 0, 0, 65535, 0x0008}, 55, 3, 1234,
+         "2026-11-01T14:03:08.357+01:00,1.234,10.0,0,25,0,0,0,65.535,0,0,0,1,55,3\n"},
+        {{65535, 65535, 0x8000, 65535, 65535, 65535, 7, 0xFFF0}, 0, 5, 3'600'000,
+         "2026-11-01T15:03:07.123+01:00,3600.000,655.0,65535,-32768,65535,65535,65535,0.007,0,0,0,0,0,5\n"},
+        {{0, 12, 0x7FFF, 100, 100, 800, 0, 0xFFFF}, 100, 0, 86'399'999,
+         "2026-11-02T14:03:07.122+01:00,86399.999,0.0,12,32767,100,100,800,0.000,1,1,1,1,100,0\n"},
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QLocale& locale : {german, english}) {
+        LocaleScope scope(locale);
+        for (const auto& c : cases) {
+            LiveLogRow row;
+            row.elapsedMs = c.elapsedMs;
+            row.time = StartTime().addMSecs(c.elapsedMs);
+            row.values = LiveValuesFromAnswer(Answer(c.words), c.testOutput, c.commErrors);
+            EXPECT_EQ(LiveLogLine(row), QString::fromUtf8(c.line)) << locale.name().toStdString();
+        }
+        EXPECT_EQ(LiveLogHeader(), QString::fromUtf8(kHeader));
+    }
+    // The dashboard keeps the user's separator meanwhile.
+    EXPECT_EQ(DecodeLiveData(Answer({.voltage = 1234}), german).inputVoltage, "12,3");
+}
+
+TEST(LiveLog, TimeIsWrittenWithTheOffsetOfItsOwnZone)
+{
+    LiveLogRow row;
+    row.values = LiveValuesFromAnswer(Answer({}), std::nullopt, 0);
+    const struct {
+        QDateTime time;
+        const char* start;
+    } cases[] = {
+        {QDateTime(QDate(2026, 7, 1), QTime(9, 0), QTimeZone(7200)), "2026-07-01T09:00:00.000+02:00,"},
+        {QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59, 999), QTimeZone::utc()), "2026-01-31T23:59:59.999Z,"},
+        {QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59, 999), QTimeZone("Europe/Amsterdam")).addMSecs(1),
+         "2026-03-29T03:00:00.000+02:00,"},
+    };
+    for (const auto& c : cases) {
+        row.time = c.time;
+        EXPECT_TRUE(LiveLogLine(row).startsWith(QString::fromUtf8(c.start))) << LiveLogLine(row).toStdString();
+    }
+}
+
+TEST(LiveLog, FileNameFromSerialNumberAndStartIsSafe)
+{
+    const QDateTime start = StartTime();
+    const struct {
+        QString serial;
+        const char* name;
+    } cases[] = {
+        {"QT240117", "QT240117_2026-11-01_14-03-07.csv"},
+        {"  QT240117 ", "QT240117_2026-11-01_14-03-07.csv"},
+        {"../../etc/passwd", "______etc_passwd_2026-11-01_14-03-07.csv"},
+        {"A:B\\C/D*E?F\"G<H>I|J.K", "A_B_C_D_E_F_G_H_I_J_K_2026-11-01_14-03-07.csv"},
+        {QString::fromUtf8("Qé\x01\x7F-_9"), "Q___-_9_2026-11-01_14-03-07.csv"},
+        {"", "controller_2026-11-01_14-03-07.csv"},
+        {QString(40, QLatin1Char('X')), "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX_2026-11-01_14-03-07.csv"},
+    };
+    for (const auto& c : cases) {
+        const QString name = LiveLogFileName(c.serial, start);
+        EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.serial.toStdString();
+        EXPECT_FALSE(name.contains(QLatin1Char(':')));
+    }
+}
+
+TEST(LiveLog, ReadsBackWhatItWrote)
+{
+    QByteArray text = LiveLogHeader().toUtf8();
+    QList<LiveLogRow> written;
+    const struct {
+        Words words;
+        std::optional<int> testOutput;
+        int commErrors;
+    } answers[] = {
+        {{1234, 3000, 0xFFF6, 45, 60, 2500, 1500, 0x0007}, std::nullopt, 0},
+        {{999, 1, 25, 0, 0, 0, 65535, 0x0008}, 55, 3},
+        {{65535, 65535, 0x8000, 65535, 65535, 65535, 7, 0x0002}, 0, 5},
+    };
+    qint64 elapsed = 0;
+    for (const auto& a : answers) {
+        LiveLogRow row{StartTime().addMSecs(elapsed), elapsed, LiveValuesFromAnswer(Answer(a.words), a.testOutput, a.commErrors)};
+        written << row;
+        text += LiveLogLine(row).toUtf8();
+        elapsed += 5317;
+    }
+    QList<LiveLogRow> read;
+    const LiveLogReadResult r = Read(text, &read);
+    EXPECT_TRUE(r.isLog);
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_TRUE(r.badLines.isEmpty());
+    ASSERT_EQ(read.size(), written.size());
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].time, written[i].time);
+        EXPECT_EQ(read[i].time.offsetFromUtc(), 3600);
+        EXPECT_EQ(read[i].elapsedMs, written[i].elapsedMs);
+        for (int c = 0; c < kLiveChannelCount; ++c) {
+            if (std::isnan(written[i].values[c])) {
+                EXPECT_TRUE(std::isnan(read[i].values[c])) << i << " " << c;
+            } else {
+                EXPECT_EQ(read[i].values[c], written[i].values[c]) << i << " " << c;
+            }
+        }
+        EXPECT_EQ(LiveLogLine(read[i]), LiveLogLine(written[i]));
+    }
+}
+
+TEST(LiveLog, ReadingSkipsDamagedLinesAndRefusesOtherFiles)
+{
+    const QByteArray header = LiveLogHeader().toUtf8();
+    const QByteArray good = "2026-11-01T14:03:07.123+01:00,0.000,12.3,3000,-10,45,60,2500,1.500,1,1,1,0,,0\n";
+    const struct {
+        QByteArray text;
+        bool isLog;
+        int rows;
+        QList<int> bad;
+    } cases[] = {
+        {header + good + good, true, 2, {}},
+        {QByteArray(header).replace("\n", "\r\n") + QByteArray(good).replace("\n", "\r\n"), true, 1, {}},
+        {"\xEF\xBB\xBF" + header + good, true, 1, {}},
+        {header + good + "2026-11-01T14:03:07.223+01:00,0.100,12", true, 1, {3}},           // cut by a crash
+        {header + "\n" + good, true, 1, {}},                                                 // empty line
+        {header + QByteArray(good).replace("12.3", "12,3") + good, true, 1, {2}},            // a comma decimal
+        {header + QByteArray(good).replace("2026-11-01T", "yesterday ") + good, true, 1, {2}},
+        {header + QByteArray(good).replace(",0.000,", ",-1.000,"), true, 0, {2}},
+        {header + QByteArray(good).replace(",1.500,", ",,"), true, 0, {2}}, // only the test output may be empty
+        {header + QByteArray(5000, 'x') + "\n" + good, true, 1, {2}},
+        {"Time,Seconds\n" + good, false, 0, {}},
+        {QByteArray(), false, 0, {}},
+        {QByteArray(3000, '\0'), false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        QList<LiveLogRow> rows;
+        const LiveLogReadResult r = Read(c.text, &rows);
+        EXPECT_EQ(r.isLog, c.isLog) << c.text.left(80).toStdString();
+        EXPECT_EQ(r.rows, c.rows) << c.text.left(80).toStdString();
+        EXPECT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(r.badLines, c.bad) << c.text.left(80).toStdString();
+    }
+}
