@@ -15,6 +15,7 @@
 
 #include <tuple>
 
+#include "app/ProgramInfo.h"
 #include "platform/Fonts.h"
 #include "platform/Gauges.h"
 
@@ -86,7 +87,7 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
     };
     Label1 = whiteLabel("Label1", QStringLiteral("..."), 9, 202);
     Label3 = whiteLabel("Label3", QStringLiteral("Version:"), 9, 222);
-    Label_versie = whiteLabel("Label_versie", QStringLiteral("A1.05"), 67, 223);
+    Label_versie = whiteLabel("Label_versie", kVersionLabel, 67, 223);
     Label_versie->resize(100, 16);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -13,7 +13,7 @@ const QString kDutch = QStringLiteral("Quick-start Quorvel Q-TX (NL).pdf");
 
 void TForm1::SelectHelpDocument()
 {
-    QFile f(ProgramDirectory + QStringLiteral("Language.ini"));
+    QFile f(ShippedFile(QStringLiteral("Language.ini")));
     QByteArray head;
     if (f.open(QIODevice::ReadOnly))
         head = f.read(4);
@@ -29,7 +29,7 @@ void TForm1::SelectHelpDocument()
 void TForm1::OpenHelpDocument()
 {
     SelectHelpDocument();
-    const QString path = ProgramDirectory + HelpDocumentName;
+    const QString path = ShippedFile(HelpDocumentName);
     if (!QFileInfo::exists(path)) {
         Box(MsgIcon::Warning, QStringLiteral("Can't find:  ") + HelpDocumentName);
         return;

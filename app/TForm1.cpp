@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 #include "app/AuxWindows.h"
+#include "app/ProgramInfo.h"
 #include "app/ScaleFile.h"
 #include "platform/Clock.h"
 #include "platform/ComPort.h"
@@ -107,6 +108,11 @@ bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const
     return false;
 }
 
+QString TForm1::ShippedFile(const QString& name) const
+{
+    return platform_.shippedFiles.isEmpty() ? ProgramDirectory + name : platform_.shippedFiles.path(name);
+}
+
 void TForm1::FormCreate()
 {
     AutoConnect = true;
@@ -173,7 +179,7 @@ void TForm1::FormShow()
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
     LinkAction = 0;
 
-    setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + QStringLiteral("A1.05"));
+    setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + kVersionLabel);
 
     // Overlay views, in designed client coordinates.
     MoveDesigned(ui.Panel_Options, {5, 0});

@@ -13,6 +13,7 @@
 #include "app/MainWindowUi.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
+#include "platform/ShippedFiles.h"
 #include "platform/Timer.h"
 #include "settings/SettingsImage.h"
 
@@ -45,6 +46,8 @@ struct FormPlatform {
     std::function<QRect()> availableGeometry;
     QString programDirectory; // with trailing separator
     QStringList args;         // command-line parameters, program name excluded
+    // Where the files shipped with the program are; the program folder when empty.
+    ShippedFiles shippedFiles;
 };
 
 class TForm1 : public QWidget {
@@ -168,6 +171,8 @@ public:
     void sBitBtn_Pump_test_F5Click();
     void sBitBtn_Help_F1Click();
     void AdvSmoothStatusIndicator1Click();
+    // Where a file shipped with the program is read from.
+    QString ShippedFile(const QString& name) const;
     void SelectHelpDocument();
     void OpenHelpDocument();
     void ShowCommErrors();

@@ -1,14 +1,15 @@
 // qtx-tool: configure and watch the Q-TX fuel pump controller through its USB
 // CAN dongle.
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/MapFileDialog.h"
+#include "app/ProgramInfo.h"
 #include "app/Screenshots.h"
 #include "app/TForm1.h"
 #include "platform/Clock.h"
@@ -21,35 +22,26 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qtx-tool"));
-    ApplySkin(app);
-
-    // Our own switches come out of the argument list before the window
-    // looks at its first three parameters.
-    QStringList args = app.arguments().mid(1);
-    const bool simulate = args.removeAll(QStringLiteral("--simulate")) > 0;
-    QString screenshot;
-    int screenshotAfterMs = 3000;
-    QString screenshots;
-    for (int i = 0; i < args.size();) {
-        if (args[i] == QStringLiteral("--screenshot") && i + 1 < args.size()) {
-            screenshot = args[i + 1];
-            args.remove(i, 2);
-        } else if (args[i] == QStringLiteral("--screenshot-after") && i + 1 < args.size()) {
-            screenshotAfterMs = args[i + 1].toInt();
-            args.remove(i, 2);
-        } else if (args[i] == QStringLiteral("--screenshots") && i + 1 < args.size()) {
-            screenshots = args[i + 1];
-            args.remove(i, 2);
-        } else if (args[i] == QStringLiteral("--help")) {
-            std::printf("usage: qtx-tool [--simulate] [-O] [-C] [-T] [-1 .. -9] [--screenshot FILE.png "
-                        "[--screenshot-after MS]] [--screenshots FOLDER]\n");
-            return 0;
-        } else {
-            ++i;
-        }
+    // --help and --version need no display: they are answered before the
+    // window system is started.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    if (const QString answer = ParseToolCommandLine(rawArguments).answer; !answer.isEmpty()) {
+        std::fputs(qPrintable(answer), stdout);
+        return 0;
     }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(kProgramName);
+    ApplySkin(app);
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(kDesktopId);
+
+    // Qt's own switches (-platform, -style …) are gone from arguments() now.
+    const ToolCommandLine cmd = ParseToolCommandLine(QApplication::arguments());
+    for (const QString& problem : cmd.problems)
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
 
     QtClock clock;
     sim::Device device;
@@ -59,11 +51,11 @@ int main(int argc, char* argv[])
 
     FormPlatform platform;
     platform.clock = &clock;
-    platform.port = simulate ? static_cast<ComPort*>(&simPort) : static_cast<ComPort*>(&serialPort);
+    platform.port = cmd.simulate ? static_cast<ComPort*>(&simPort) : static_cast<ComPort*>(&serialPort);
     platform.boxes = &boxes;
     platform.execModal = [](QDialog* d) { return d->exec(); };
     platform.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
-    if (simulate) {
+    if (cmd.simulate) {
         // The simulated dongle answers on any name; offer one.
         platform.serialPorts = [] { return QStringList{QStringLiteral("COM1")}; };
     } else {
@@ -71,7 +63,9 @@ int main(int argc, char* argv[])
     }
     platform.serialPortDetails = SerialPortDetails;
     platform.programDirectory = QApplication::applicationDirPath() + QLatin1Char('/');
-    platform.args = args;
+    platform.shippedFiles
+        = ShippedFiles::ForExecutableIn(QApplication::applicationDirPath(), QStringLiteral(QTX_SHARE_FROM_BIN));
+    platform.args = cmd.windowArgs;
 
     TForm1* form = nullptr;
     platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
@@ -80,28 +74,37 @@ int main(int argc, char* argv[])
     TForm1 window(platform);
     form = &window;
     boxes.setParent(&window);
-    window.show();
 
-    if (!screenshots.isEmpty()) {
+    // Timed before the window is shown: a box at start runs its own event
+    // loop inside show(), and the pictures are taken all the same.
+    bool finished = false;
+    int exitCode = 0;
+    auto finish = [&window, &finished, &exitCode](int code) {
+        std::fflush(stdout);
+        finished = true;
+        exitCode = code;
+        window.close();
+        QApplication::exit(code);
+    };
+    if (!cmd.screenshots.isEmpty()) {
         // Every window and view, once the start-up upload has ended.
-        QTimer::singleShot(screenshotAfterMs, &window, [&window, screenshots] {
-            for (const QString& path : SaveScreenshots(window, screenshots))
+        QTimer::singleShot(cmd.screenshotAfterMs, &window, [&window, &cmd, finish] {
+            for (const QString& path : SaveScreenshots(window, cmd.screenshots))
                 std::printf("%s\n", qPrintable(path));
-            std::fflush(stdout);
-            window.close();
-            QApplication::quit();
+            finish(0);
         });
     }
-    if (!screenshot.isEmpty()) {
-        QTimer::singleShot(screenshotAfterMs, &window, [&window, screenshot] {
-            if (window.grab().save(screenshot))
-                std::printf("screenshot: %s\n", qPrintable(screenshot));
+    if (!cmd.screenshot.isEmpty()) {
+        QTimer::singleShot(cmd.screenshotAfterMs, &window, [&window, &cmd, finish] {
+            const bool saved = window.grab().save(cmd.screenshot);
+            if (saved)
+                std::printf("screenshot: %s\n", qPrintable(cmd.screenshot));
             else
-                std::fprintf(stderr, "could not write %s\n", qPrintable(screenshot));
-            std::fflush(stdout);
-            window.close();
-            QApplication::quit();
+                std::fprintf(stderr, "could not write %s\n", qPrintable(cmd.screenshot));
+            finish(saved ? 0 : 1);
         });
     }
-    return app.exec();
+    window.show();
+    // The pictures may have been taken while show() was still running.
+    return finished ? exitCode : app.exec();
 }

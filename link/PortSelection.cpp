@@ -157,7 +157,7 @@ void TForm1::Button_Auto_search_Com_portClick()
 void TForm1::Button_open_device_managerClick()
 {
 #ifdef Q_OS_WIN
-    const QString bat = ProgramDirectory + QStringLiteral("Com_view.bat");
+    const QString bat = ShippedFile(QStringLiteral("Com_view.bat"));
     if (!QFileInfo::exists(bat))
         Box(MsgIcon::Warning, QStringLiteral("Can't find:  Com_view.bat"));
     else if (platform_.openDocument)

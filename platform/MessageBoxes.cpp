@@ -1,5 +1,6 @@
 #include "platform/MessageBoxes.h"
 
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -7,10 +8,14 @@
 
 namespace {
 constexpr int kOrder[] = {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore};
-}
+// Every box shown also goes to standard error, for whoever runs the program
+// from a terminal or a script.
+Q_LOGGING_CATEGORY(lcBoxes, "qtx.box", QtInfoMsg)
+} // namespace
 
 int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)
 {
+    qCInfo(lcBoxes).noquote() << text.simplified();
     QMessageBox box(parent_);
     box.setWindowTitle(QStringLiteral("qtx-tool"));
     box.setText(text);

@@ -29,7 +29,7 @@ void TForm1::SetPresetColumnWidths()
 void TForm1::LoadPresetFile()
 {
     const QByteArray bytes =
-        ReadRegularFile(ProgramDirectory + kPresetFile, kPresetFileLimit + 1).value_or(QByteArray());
+        ReadRegularFile(ShippedFile(kPresetFile), kPresetFileLimit + 1).value_or(QByteArray());
     if (bytes.isEmpty() || bytes.size() > kPresetFileLimit) {
         Box(MsgIcon::Error, QStringLiteral("Error on reading file Can_preset_QTX.mmu"));
         return; // the grid keeps what it had

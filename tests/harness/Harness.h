@@ -42,6 +42,8 @@ public:
     RecordingMessageBoxes& boxes() { return boxes_; }
     VirtualClock& clock() { return clock_; }
     QString dir() const { return dir_.path() + QLatin1Char('/'); }
+    // The install's share folder, searched for shipped files after dir().
+    QString shareDir() const { return dir() + QStringLiteral("share/"); }
 
     void show();
     void run(qint64 ms) { clock_.advance(ms); }

@@ -1,0 +1,149 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+
+#include "app/ProgramInfo.h"
+
+namespace {
+
+QString seeHelp() { return QStringLiteral(" (see %1 --help)").arg(kProgramName); }
+
+// The option among `options` that `arg` names as the parser reads it
+// ("--name", "-name", "--name=value"), or null.
+const QCommandLineOption* named(const QList<QCommandLineOption>& options, const QString& arg)
+{
+    if (arg.size() < 2 || !arg.startsWith(QLatin1Char('-')))
+        return nullptr;
+    const QString name = arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+    for (const QCommandLineOption& o : options) {
+        if (o.names().contains(name))
+            return &o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    // "-O" is the window's switch O, not the letters of a group.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Configure and watch the Q-TX fuel pump controller through its USB CAN dongle.\n\n"
+                       "Of the parameters left once the -- switches are taken out, only the first three\n"
+                       "are looked at, and for -1 .. -9 only the first two."));
+
+    // The program's own switches.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Show this help and quit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version and quit."));
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save a picture of the main window to <file> and quit."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption screenshotAfter(
+        QStringLiteral("screenshot-after"),
+        QStringLiteral("Take the pictures <ms> milliseconds after the start (default 3000)."), QStringLiteral("ms"));
+    const QCommandLineOption screenshots(
+        QStringLiteral("screenshots"),
+        QStringLiteral("Save a picture of every window and view into <folder> and quit."), QStringLiteral("folder"));
+    const QList<QCommandLineOption> own = {help, version, simulate, screenshot, screenshotAfter, screenshots};
+
+    // The window's switches, as exactly as it compares them, and how many of
+    // its first parameters it looks for each in.
+    QCommandLineOption ports2to9({"2", "3", "4", "5", "6", "7", "8", "9"}, QString());
+    ports2to9.setFlags(QCommandLineOption::HiddenFromHelp);
+    const struct {
+        QCommandLineOption option;
+        int reach;
+    } windowSwitches[] = {
+        {QCommandLineOption(QStringLiteral("O"),
+                            QStringLiteral("Do not show the splash window at start (capital O only).")),
+         3},
+        {QCommandLineOption({QStringLiteral("C"), QStringLiteral("c")},
+                            QStringLiteral("Do not connect when the window opens.")),
+         3},
+        {QCommandLineOption({QStringLiteral("T"), QStringLiteral("t")},
+                            QStringLiteral("Test mode: present version code AAB and show the \"mmu\" button of "
+                                           "the preset grid.")),
+         3},
+        {QCommandLineOption(QStringLiteral("1"), QStringLiteral("Use port COM1 when com.ini cannot be read; "
+                                                                "-2 .. -9 likewise COM2 .. COM9.")),
+         2},
+        {ports2to9, 2},
+    };
+
+    parser.addOptions({help, version, simulate});
+    for (const auto& w : windowSwitches)
+        parser.addOption(w.option);
+    parser.addOptions({screenshot, screenshotAfter, screenshots});
+    // Unknown switches are judged below, by what the window will make of them.
+    parser.parse(arguments);
+
+    ToolCommandLine out;
+    if (parser.isSet(help)) {
+        // The usage line names the program, not the path it was started by.
+        out.answer = QStringLiteral("Usage: %1 [switches]\n").arg(kProgramName)
+                     + parser.helpText().section(QLatin1Char('\n'), 1);
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.answer = kProgramName + QLatin1Char(' ') + kVersionLabel + QLatin1Char('\n');
+        return out;
+    }
+    out.simulate = parser.isSet(simulate);
+    out.screenshot = parser.value(screenshot);
+    out.screenshots = parser.value(screenshots);
+    if (parser.isSet(screenshotAfter)) {
+        bool ok = false;
+        const int ms = parser.value(screenshotAfter).toInt(&ok);
+        if (ok && ms >= 0)
+            out.screenshotAfterMs = ms;
+        else
+            out.problems << QStringLiteral("%1: --screenshot-after takes milliseconds, not '%2'%3")
+                                .arg(kProgramName, parser.value(screenshotAfter), seeHelp());
+    }
+
+    // What is left, in order, is the window's; after "--" everything is.
+    bool ownEnded = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (!ownEnded && arg == QStringLiteral("--")) {
+            ownEnded = true;
+            continue;
+        }
+        const QCommandLineOption* o = ownEnded ? nullptr : named(own, arg);
+        if (!o) {
+            out.windowArgs << arg;
+        } else if (!o->valueName().isEmpty() && !arg.contains(QLatin1Char('='))) {
+            if (i + 1 == arguments.size())
+                out.problems << QStringLiteral("%1: %2 needs a value%3").arg(kProgramName, arg, seeHelp());
+            ++i;
+        }
+    }
+
+    // Name each parameter the window will not act on.
+    for (int i = 0; i < out.windowArgs.size(); ++i) {
+        const QString& arg = out.windowArgs[i];
+        int reach = 0;
+        for (const auto& w : windowSwitches) {
+            if (arg.size() >= 2 && arg[0] == QLatin1Char('-') && w.option.names().contains(arg.mid(1)))
+                reach = w.reach;
+        }
+        if (reach == 0)
+            out.problems << QStringLiteral("%1: unknown %2 '%3'%4")
+                                .arg(kProgramName,
+                                     arg.startsWith(QLatin1Char('-')) ? QStringLiteral("switch")
+                                                                      : QStringLiteral("parameter"),
+                                     arg, seeHelp());
+        else if (i >= reach)
+            out.problems << QStringLiteral("%1: %2 has no effect as parameter %3: only the first %4 count%5")
+                                .arg(kProgramName, arg, QString::number(i + 1),
+                                     reach == 3 ? QStringLiteral("three") : QStringLiteral("two"), seeHelp());
+    }
+    return out;
+}

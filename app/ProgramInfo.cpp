@@ -1,0 +1,6 @@
+#include "app/ProgramInfo.h"
+
+QIcon ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/") + kDesktopId + QStringLiteral(".svg"));
+}

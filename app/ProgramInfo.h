@@ -1,0 +1,12 @@
+#pragma once
+// What the program says of itself: in its title, --version and desktop menus.
+#include <QIcon>
+#include <QString>
+
+inline const QString kProgramName = QStringLiteral("qtx-tool");
+inline const QString kVersionLabel = QStringLiteral("A1.05");
+// The id of the desktop entry, the icon and the AppStream data.
+inline const QString kDesktopId = QStringLiteral(QTX_DESKTOP_ID);
+
+// The scalable icon, built into the program as a resource.
+QIcon ProgramIcon();

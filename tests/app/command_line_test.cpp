@@ -1,0 +1,95 @@
+// qtx-tool's command line: the program's own switches come out, the rest go
+// to the window in order, and every switch nobody will look at is named.
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include "app/CommandLine.h"
+#include "app/ProgramInfo.h"
+
+namespace {
+ToolCommandLine parse(QStringList args)
+{
+    args.prepend(QStringLiteral("/usr/bin/qtx-tool"));
+    return ParseToolCommandLine(args);
+}
+const QString kSeeHelp = QStringLiteral(" (see qtx-tool --help)");
+} // namespace
+
+TEST(CommandLine, OwnSwitchesOutWindowSwitchesInOrderUnusedOnesNamed)
+{
+    const struct {
+        QStringList args;
+        bool simulate;
+        QString screenshot;
+        int afterMs;
+        QStringList windowArgs;
+        QStringList problems;
+    } cases[] = {
+        {{}, false, "", 3000, {}, {}},
+        {{"--simulate", "-O", "-C", "-T"}, true, "", 3000, {"-O", "-C", "-T"}, {}},
+        // The program's switches do not take up any of the window's three places.
+        {{"-O", "--screenshot", "a.png", "-c", "--screenshot-after", "500", "-t", "--simulate"},
+         true, "a.png", 500, {"-O", "-c", "-t"}, {}},
+        {{"--screenshot=b.png", "-screenshot-after", "0", "-3"}, false, "b.png", 0, {"-3"}, {}},
+        // A mistyped switch reaches the window (which ignores it) and is named.
+        {{"--simulat", "-O"}, false, "", 3000, {"--simulat", "-O"},
+         {"qtx-tool: unknown switch '--simulat'" + kSeeHelp}},
+        // "-O" is exact; "-o" does nothing.
+        {{"-o"}, false, "", 3000, {"-o"}, {"qtx-tool: unknown switch '-o'" + kSeeHelp}},
+        {{"map.Qtx"}, false, "", 3000, {"map.Qtx"}, {"qtx-tool: unknown parameter 'map.Qtx'" + kSeeHelp}},
+        // Known switches beyond the places the window looks at.
+        {{"-O", "-C", "-T", "-c"}, false, "", 3000, {"-O", "-C", "-T", "-c"},
+         {"qtx-tool: -c has no effect as parameter 4: only the first three count" + kSeeHelp}},
+        {{"-O", "-2", "-5"}, false, "", 3000, {"-O", "-2", "-5"},
+         {"qtx-tool: -5 has no effect as parameter 3: only the first two count" + kSeeHelp}},
+        // After "--" everything is the window's, even what looks like ours.
+        {{"--", "--simulate"}, false, "", 3000, {"--simulate"},
+         {"qtx-tool: unknown switch '--simulate'" + kSeeHelp}},
+        {{"-O", "--screenshot"}, false, "", 3000, {"-O"}, {"qtx-tool: --screenshot needs a value" + kSeeHelp}},
+        {{"--screenshot-after", "soon"}, false, "", 3000, {},
+         {"qtx-tool: --screenshot-after takes milliseconds, not 'soon'" + kSeeHelp}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolCommandLine cmd = parse(c.args);
+        EXPECT_EQ(cmd.answer, QString());
+        EXPECT_EQ(cmd.simulate, c.simulate);
+        EXPECT_EQ(cmd.screenshot, c.screenshot);
+        EXPECT_EQ(cmd.screenshotAfterMs, c.afterMs);
+        EXPECT_EQ(cmd.windowArgs, c.windowArgs);
+        EXPECT_EQ(cmd.problems, c.problems);
+    }
+    EXPECT_EQ(parse({"--screenshots", "shots", "-O"}).screenshots, "shots");
+}
+
+TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
+{
+    for (const QStringList& args : {QStringList{"--help"}, {"-h"}, {"-?"}, {"-O", "--simulat", "--help"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const QString help = parse(args).answer;
+        EXPECT_TRUE(help.startsWith("Usage: qtx-tool ")) << help.toStdString();
+        for (const char* sw : {"--simulate", "-O ", "-C, -c", "-T, -t", "-1 ", "-2 .. -9", "--screenshot <file>",
+                               "--screenshot-after <ms>", "--screenshots <folder>", "--version"})
+            EXPECT_TRUE(help.contains(sw)) << sw;
+    }
+    EXPECT_EQ(parse({"--version"}).answer, "qtx-tool A1.05\n");
+    EXPECT_EQ(parse({"-C", "-v"}).answer, "qtx-tool A1.05\n");
+    // A file named like a switch is still a file.
+    EXPECT_EQ(parse({"--screenshot", "--help"}).answer, QString());
+}
+
+TEST(ProgramIcon, TheBuiltInIconDrawsAtMenuAndTitleBarSizes)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 48, 256}) {
+        const QImage image = icon.pixmap(size).toImage();
+        ASSERT_EQ(image.width(), size);
+        // Drawn, not blank: the middle is covered, the corner outside the rounded square is not.
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;
+    }
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix, makes the prefix read-only and runs
+# the installed programs from there, as they run from a package.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+id=com.quorvel.qtxtool
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+prefix=$work/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+while read -r f; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done <"$(dirname "$0")/installed-files"
+# Nothing the program writes is shipped.
+[ -z "$(find "$prefix" -name com.ini -o -name sc.ini)" ] || fail "a settings file is installed"
+
+# The desktop entry starts an installed program and names the installed icon.
+desktop=$prefix/share/applications/$id.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null \
+  || fail "appstreamcli validate: $(appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml")"
+grep -q "^Icon=$id$" "$desktop" || fail "the desktop entry names another icon"
+while read -r line; do
+  exe=${line#Exec=}; exe=${exe%% *}
+  [ -x "$prefix/bin/$exe" ] || fail "the desktop entry starts $exe, which is not installed"
+done < <(grep '^Exec=' "$desktop")
+
+chmod -R a-w "$prefix"
+# Permissions alone do not stop root: the prefix is also mounted read-only in
+# a mount namespace of its own (a user namespace for others) where one can be made.
+ns=(unshare -m)
+[ "$(id -u)" -ne 0 ] && ns=(unshare -r -m)
+in_prefix() {
+  if [ "$use_ns" = 1 ]; then
+    "${ns[@]}" -- bash -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' \
+      bash "$prefix" "$@"
+  else
+    "$@"
+  fi
+}
+use_ns=1
+in_prefix true 2>/dev/null || use_ns=0
+if in_prefix touch "$prefix/bin/written" 2>/dev/null; then fail "the prefix could not be made read-only"; fi
+
+# Each installed program runs from the read-only prefix.
+help=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-tool" --help) \
+  || fail "qtx-tool --help without a display ended with $?"
+[[ $help == "Usage: qtx-tool "* ]] || fail "qtx-tool --help printed: $help"
+version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-tool" --version) \
+  || fail "qtx-tool --version without a display ended with $?"
+[ "$version" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
+in_prefix "$prefix/bin/qtx-sim" --help >/dev/null || fail "qtx-sim --help ended with $?"
+# qtx-cli: in_prefix "$prefix/bin/qtx-cli" --simulate info
+
+# The window on the simulated controller: it must find its presets in the
+# share folder (every box it shows is logged on standard error).
+run_window() { # PREFIX OUT
+  QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qtx.box.info=true" \
+    in_prefix "$1/bin/qtx-tool" --simulate -O --screenshot "$2.png" --screenshot-after 1500 >"$2.out" 2>"$2.err"
+}
+run_window "$prefix" "$work/window" || fail "the installed window ended with $?: $(cat "$work/window.err")"
+grep -q "^screenshot: " "$work/window.out" && [ -s "$work/window.png" ] || fail "no screenshot of the installed window"
+! grep -q "^qtx.box: Error on reading file" "$work/window.err" || fail "$(grep '^qtx.box' "$work/window.err")"
+
+# The same check sees a missing preset file, and the window still ends.
+cp -a "$prefix" "$work/nopresets"
+chmod -R u+w "$work/nopresets"
+rm "$work/nopresets/share/qtx-tool/Can_preset_QTX.mmu"
+prefix=$work/nopresets run_window "$work/nopresets" "$work/bare" || fail "the window without presets ended with $?"
+grep -q "^qtx.box: Error on reading file Can_preset_QTX.mmu" "$work/bare.err" \
+  || fail "a missing preset file went unseen: $(cat "$work/bare.err")"
+echo "installed into $prefix and ran read-only"
