@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
 #include <ostream>
 
 #include "app/MainWindowUi.h"
