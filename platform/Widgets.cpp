@@ -4,16 +4,20 @@
 #include <QPainter>
 
 #include "platform/GradientPanel.h"
+#include "platform/WholeNumber.h"
 
 IntEdit::IntEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::editingFinished, this, &IntEdit::normalise);
+    connect(this, &QLineEdit::textChanged, this, &IntEdit::showValueInToolTip);
+    showValueInToolTip();
 }
 
 void IntEdit::setRange(int min, int max)
 {
     min_ = min;
     max_ = qMax(min, max);
+    showValueInToolTip(); // text that is no number reads as the new minimum
 }
 
 int IntEdit::value() const
@@ -21,9 +25,7 @@ int IntEdit::value() const
     const QString t = text().trimmed();
     if (t.isEmpty())
         return 0;
-    bool ok = false;
-    const int v = t.toInt(&ok, 10);
-    return ok ? v : min_;
+    return ParseWholeNumber(t).value_or(min_);
 }
 
 void IntEdit::setValue(int v)
@@ -39,6 +41,12 @@ void IntEdit::normalise()
     const int v = value();
     if (text() != QString::number(qBound(min_, v, max_)))
         setValue(v);
+}
+
+void IntEdit::showValueInToolTip()
+{
+    // What a transfer would send, as the preset file writes identifiers.
+    setToolTip(HexNumber(value()));
 }
 
 int SelectedIndex(const QComboBox* combo)

@@ -7,8 +7,9 @@
 class QComboBox;
 
 // A whole-number edit with a range, for the CAN identifiers. Text is free to
-// type; reading it follows fixed rules so a half-typed value never breaks a
-// transfer.
+// type, in decimal or in hexadecimal ("$280", "0x280") as the preset file
+// writes identifiers; reading it follows fixed rules so a half-typed value
+// never breaks a transfer. The tooltip shows the value in hexadecimal.
 class IntEdit : public QLineEdit {
     Q_OBJECT
 
@@ -19,9 +20,9 @@ public:
     int maximum() const { return max_; }
     // A maximum below the minimum is raised to it. The text is left as it is.
     void setRange(int min, int max);
-    // Empty text reads 0, text that is not a whole number reads the minimum,
-    // any other text the number it shows (which may lie outside the range
-    // while the user is still typing).
+    // Empty text reads 0, text that is not a whole number (ParseWholeNumber,
+    // spaces around it allowed) reads the minimum, any other text the number
+    // it shows (which may lie outside the range while the user is still typing).
     int value() const;
     // Clamped into the range and shown in decimal.
     void setValue(int v);
@@ -29,6 +30,7 @@ public:
 private:
     // Leaving the edit brings a typed number back into the range.
     void normalise();
+    void showValueInToolTip();
 
     int min_ = 0;
     int max_ = 99;

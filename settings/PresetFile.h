@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
-#include <optional>
+
+#include "platform/WholeNumber.h" // the number cells
 
 // The delimiter of the file, judged from its first two lines: among , ; # tab
 // | @ * - + & the one that occurs equally often in both and most often; the
@@ -13,6 +14,3 @@ char DetectDelimiter(const QString& line1, const QString& line2);
 QStringList SplitDelimitedLine(const QString& line, char delimiter);
 // The whole file as rows of cells.
 QList<QStringList> ParsePresetFile(const QByteArray& bytes);
-// A whole number as the preset cells hold it: leading spaces, a sign, and "$"
-// or "0x" for hexadecimal. Anything else, an empty cell included, is none.
-std::optional<int> ParseWholeNumber(const QString& text);

@@ -106,3 +106,34 @@ std::vector<std::pair<int, int>> ParseSettingsPage(int page, const QByteArray& b
     }
     return out;
 }
+
+SettingsWords PackSettingsWords(const SettingsRecord& record)
+{
+    SettingsWords words{};
+    for (int n = 0; n < kSettingsWords; ++n)
+        words[n] = PackSettingsWord(record, n);
+    return words;
+}
+
+SettingsRecord RecordFromWords(const SettingsWords& words)
+{
+    SettingsRecord record{};
+    for (int page = 1; page <= kSettingsPages; ++page) {
+        QByteArray bytes;
+        for (int n = PageFirstWord(page); n < PageFirstWord(page) + PageWordCount(page); ++n)
+            bytes.append(char((words[n] >> 8) & 0xFF)).append(char(words[n] & 0xFF));
+        for (const auto& [slot, value] : ParseSettingsPage(page, bytes))
+            record[slot] = value;
+    }
+    return record;
+}
+
+bool PutPageWords(SettingsWords& words, int page, const QByteArray& pageBytes)
+{
+    const int count = PageWordCount(page);
+    if (count == 0 || pageBytes.size() < 2 * count)
+        return false;
+    for (int k = 0; k < count; ++k)
+        words[PageFirstWord(page) + k] = quint8(pageBytes.at(2 * k)) * 256 + quint8(pageBytes.at(2 * k + 1));
+    return true;
+}

@@ -77,3 +77,20 @@ int PageBytesUsed(int page);
 // unsigned; a flags slot gets the raw byte; an identifier needs both its
 // bytes. Positions beyond the end of `bytes` are not assigned.
 std::vector<std::pair<int, int>> ParseSettingsPage(int page, const QByteArray& bytes);
+
+// The 32 words as they travel and are stored: each 0..65535 once it has been
+// through a map file or the controller; PackSettingsWord may give a negative
+// word, which stands for its value modulo 65536.
+using SettingsWords = std::array<int, kSettingsWords>;
+
+// All 32 words of the record, by PackSettingsWord.
+SettingsWords PackSettingsWords(const SettingsRecord& record);
+
+// Every setting as the words hold it, by ParseSettingsPage: bytes unsigned,
+// a flags slot the raw byte, no clamping into the controls' ranges.
+SettingsRecord RecordFromWords(const SettingsWords& words);
+
+// Puts page 1..4's byte sequence (per word high byte, then low byte, as a
+// block read returns it) into its words. False, and nothing changed, when the
+// page does not exist or the bytes are fewer than its words.
+bool PutPageWords(SettingsWords& words, int page, const QByteArray& pageBytes);

@@ -299,7 +299,7 @@ QByteArray Device::controllerAnswer(const QByteArray& frame, qint64 nowMs)
         // 16 bits as they come (a high byte of 128 or more is a setting, not a sign).
         const quint16 value = quint16(byteAt(frame, 3) * 256 + byteAt(frame, 4));
         if (address >= 0 && address < int(words.size()))
-            words[address] = value;
+            words[address] = address == misstoredWord ? quint16(value ^ 1) : value;
         else if (address == kTestOutputAddress)
             testOutput = value;
         else

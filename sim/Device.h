@@ -73,6 +73,9 @@ public:
     quint16 accessWord = 1;
     QByteArray password = "QTX0000000";
     bool refuseAccessWrite = false, refusePasswordChange = false, locked = false;
+    // A write to this settings word is acknowledged but stored with its
+    // lowest bit flipped, as a faulty controller would; -1 for none.
+    int misstoredWord = -1;
     int latencyMs = 2;
     bool dongleConfigured = false; // the dongle has echoed the 0x84 set-up frame
     bool powerInterrupted = true;  // status bit 3, cleared by the first restart 'R'

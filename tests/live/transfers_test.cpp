@@ -151,6 +151,9 @@ TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
     f.ui.SpinEdit_Pump_min->setValue(10);
     f.ui.SpinEdit_Pump_max->setValue(90);
     f.ui.AdvSpinEdit_InjCan_Id->setValue(2047);
+    // Typed in hexadecimal, as the preset file writes identifiers.
+    f.ui.AdvSpinEdit_RpmCan_Id->setText("0x280");
+    f.ui.AdvSpinEdit_PumpCan_Id->setText("$7E8");
     h.clearWire();
     f.sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
@@ -158,6 +161,8 @@ TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
     for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
         expected << QString("%1=%2").arg(a).arg(f.PackSettingsWord(a) & 0xFFFF);
     EXPECT_EQ(writes(h), expected);
+    EXPECT_TRUE(writes(h).contains("17=640") && writes(h).contains("22=2047") && writes(h).contains("27=2024"))
+        << writes(h).join(' ').toStdString();
     EXPECT_TRUE(h.wire().contains("43 00 02 0A 5A A9")) << "word 2 = 10, 90";
     const QStringList w = h.wire();
     EXPECT_EQ(w[w.indexOf("R") - 1].left(2), "43") << "R follows the last word";

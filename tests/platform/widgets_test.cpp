@@ -161,21 +161,33 @@ TEST(GradientPanel, ClickedOnlyWhenReleasedInside)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(IntEdit, ReadsTextByItsRules)
+TEST(IntEdit, ReadsTextByItsRulesAndShowsTheValueInHexadecimal)
 {
     IntEdit e;
     e.setRange(1, 2047);
+    // Hexadecimal as the preset file writes identifiers; the tooltip shows
+    // what a transfer would send.
     struct Case {
         const char* text;
         int value;
+        const char* toolTip;
     } cases[] = {
-        {"", 0},      {"   ", 0},    {"12", 12}, {" 42 ", 42}, {"2047", 2047}, {"5000", 5000}, {"-3", -3},
-        {"abc", 1},   {"1.5", 1},    {"12a", 1}, {"0x10", 1},  {"99999999999", 1},
+        {"", 0, "$0"},           {"   ", 0, "$0"},           {"12", 12, "$C"},        {" 42 ", 42, "$2A"},
+        {"2047", 2047, "$7FF"},  {"5000", 5000, "$1388"},    {"-3", -3, "-$3"},       {"abc", 1, "$1"},
+        {"1.5", 1, "$1"},        {"12a", 1, "$1"},           {"99999999999", 1, "$1"}, {"0x280", 640, "$280"},
+        {"0X7ff", 2047, "$7FF"}, {"$280", 640, "$280"},      {" $1F ", 31, "$1F"},    {"0x", 1, "$1"},
+        {"$", 1, "$1"},          {"0x28G", 1, "$1"},         {"$ 280", 1, "$1"},
     };
     for (const Case& c : cases) {
         e.setText(QString::fromLatin1(c.text));
         EXPECT_EQ(e.value(), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(e.toolTip(), QLatin1String(c.toolTip)) << '"' << c.text << '"';
     }
+
+    // Text that is no number reads as the minimum in force.
+    e.setText(QStringLiteral("abc"));
+    e.setRange(5, 2047);
+    EXPECT_EQ(e.toolTip(), QLatin1String("$5"));
 }
 
 TEST(IntEdit, WritesClampedAndBringsTypedNumbersIntoRange)
@@ -191,12 +203,13 @@ TEST(IntEdit, WritesClampedAndBringsTypedNumbersIntoRange)
         EXPECT_EQ(e.text(), QLatin1String(c.shown)) << c.value;
     }
 
-    // Leaving the edit: a typed number is clamped, garbage becomes the
-    // minimum it reads as, and empty stays empty (it reads 0).
+    // Leaving the edit: a typed number is clamped and shown in decimal,
+    // garbage becomes the minimum it reads as, and empty stays empty (it reads 0).
     struct Typed {
         const char* typed;
         const char* after;
-    } typed[] = {{"5000", "2047"}, {"0", "1"}, {"abc", "1"}, {"", ""}, {"77", "77"}};
+    } typed[] = {{"5000", "2047"}, {"0", "1"},        {"abc", "1"},     {"", ""},
+                 {"77", "77"},     {"0x280", "640"}, {"$FFF", "2047"}};
     for (const Typed& t : typed) {
         e.setText(QString::fromLatin1(t.typed));
         emit e.editingFinished();

@@ -184,5 +184,22 @@ TEST(SettingsPages, PackedPagesParseBackToTheSameRecord)
             for (const auto& [slot, value] : ParseSettingsPage(page, PageBytes(original, page)))
                 parsed[slot] = value;
         EXPECT_EQ(parsed, original);
+
+        // The same through the words, as a read-back or a backup holds them.
+        SettingsWords words{};
+        for (int page = 1; page <= 4; ++page)
+            ASSERT_TRUE(PutPageWords(words, page, PageBytes(original, page))) << page;
+        const SettingsWords packed = PackSettingsWords(original);
+        for (int n = 0; n < kSettingsWords; ++n)
+            EXPECT_EQ(words[n], packed[n] & 0xFFFF) << n;
+        EXPECT_EQ(RecordFromWords(words), original);
     }
+
+    // A page that is short or does not exist changes no word.
+    SettingsWords words{};
+    words.fill(7);
+    const SettingsWords before = words;
+    EXPECT_FALSE(PutPageWords(words, 2, PageBytes(DistinctRecord(), 2).chopped(1)));
+    EXPECT_FALSE(PutPageWords(words, 5, QByteArray(40, '\x01')));
+    EXPECT_EQ(words, before);
 }

@@ -1,0 +1,48 @@
+#pragma once
+// Backups of what a controller held: every settings set read from one is
+// kept as a map file in one folder, named by the controller's serial number
+// and the time it was read, the latest 50 per controller.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+#include "settings/SettingsImage.h"
+
+struct Backup {
+    QString path;
+    QString serialNumber; // as the name holds it (a very long one is cut)
+    QDateTime taken;      // local time, to the second
+};
+
+class BackupStore {
+public:
+    static constexpr int kKeptPerController = 50;
+
+    // The folder is made when the first backup is written.
+    explicit BackupStore(QString folder);
+    const QString& folder() const { return folder_; }
+
+    // Writes the settings and the controller's identification as a map file,
+    // then removes that controller's oldest backups beyond the latest 50.
+    // The path written; empty on failure, with *error filled when given.
+    QString save(const QString& serialNumber, const QByteArray& identification, const SettingsWords& words,
+                 const QDateTime& taken, QString* error = nullptr);
+
+    // Newest first: every backup in the folder, or one controller's.
+    std::vector<Backup> backups() const;
+    std::vector<Backup> backupsOf(const QString& serialNumber) const;
+
+    // "<serial>_<yyyy-MM-dd_HH-mm-ss>.Qtx", "_2", "_3" … before ".Qtx" for a
+    // second backup of the same second. The serial number comes from the
+    // controller: every character but letters, digits and '-' is written as
+    // %XX (UTF-8), so the name can neither leave the folder nor be mistaken
+    // for another controller's.
+    static QString FileName(const QString& serialNumber, const QDateTime& taken, int sameSecond = 1);
+
+private:
+    std::vector<Backup> list(const QString* serialNumber) const;
+
+    QString folder_;
+};

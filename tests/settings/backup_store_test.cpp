@@ -1,0 +1,145 @@
+// Backups of what a controller held: names, listing, and the latest 50 per
+// controller.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "settings/BackupStore.h"
+#include "settings/MapFile.h"
+
+namespace {
+const QDateTime kTaken(QDate(2024, 5, 1), QTime(14, 3, 7));
+
+SettingsWords SomeWords(int seed)
+{
+    SettingsWords w{};
+    for (int n = 0; n < kSettingsWords; ++n)
+        w[n] = (seed * 31 + n * 257) & 0xFFFF;
+    return w;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList Names(const std::vector<Backup>& backups)
+{
+    QStringList names;
+    for (const Backup& b : backups)
+        names << QFileInfo(b.path).fileName();
+    return names;
+}
+} // namespace
+
+TEST(BackupStore, NamedBySerialNumberAndTimeInsideTheFolder)
+{
+    const QString longSerial(300, QLatin1Char('A'));
+    const struct {
+        QString serial;
+        const char* name;
+        QString listedSerial; // as the name gives it back
+    } cases[] = {
+        {"QT240117", "QT240117_2024-05-01_14-03-07.Qtx", "QT240117"},
+        {"QT-24", "QT-24_2024-05-01_14-03-07.Qtx", "QT-24"},
+        {"../../x", "%2E%2E%2F%2E%2E%2Fx_2024-05-01_14-03-07.Qtx", "../../x"},
+        {"C:\\QT 24", "C%3A%5CQT%2024_2024-05-01_14-03-07.Qtx", "C:\\QT 24"},
+        {"QT_24", "QT%5F24_2024-05-01_14-03-07.Qtx", "QT_24"},
+        {"50%", "50%25_2024-05-01_14-03-07.Qtx", "50%"},
+        {"Q\xC3\x9C*?\"<>|", "Q%C3%9C%2A%3F%22%3C%3E%7C_2024-05-01_14-03-07.Qtx", "Q\xC3\x9C*?\"<>|"},
+        {"", "%_2024-05-01_14-03-07.Qtx", ""},
+        {longSerial, nullptr, QString(96, QLatin1Char('A'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial.toStdString());
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString folder = scratch.filePath("backups");
+        BackupStore store(folder);
+        QString error;
+        const QString path = store.save(c.serial, "QTXAAC001", SomeWords(1), kTaken, &error);
+        ASSERT_FALSE(path.isEmpty()) << error.toStdString();
+
+        const QString expectedName = c.name ? QString::fromUtf8(c.name) : c.listedSerial + "_2024-05-01_14-03-07.Qtx";
+        EXPECT_EQ(QFileInfo(path).fileName(), expectedName);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{expectedName});
+        EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"backups"});
+        EXPECT_EQ(ReadAll(path), BuildMapFile("QTXAAC001", SomeWords(1)));
+
+        const std::vector<Backup> listed = store.backupsOf(c.serial);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].path, path);
+        EXPECT_EQ(listed[0].serialNumber, c.listedSerial);
+        EXPECT_EQ(listed[0].taken, kTaken);
+    }
+}
+
+TEST(BackupStore, KeepsTheLatestFiftyPerController)
+{
+    const struct {
+        int saved;
+        int kept;
+    } cases[] = {{50, 50}, {51, 50}, {53, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        BackupStore store(scratch.path());
+        // Another controller's backups and files that are no backups stay.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FALSE(store.save("OTHER", "QTXAAC001", SomeWords(i), kTaken.addDays(-1).addSecs(i)).isEmpty());
+        for (const char* stranger : {"notes.txt", "QT240117_old.Qtx", "QT240117_2024-05-01_14-03-07.Qtx.bak"}) {
+            QFile f(scratch.filePath(stranger));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+
+        QStringList written;
+        for (int i = 0; i < c.saved; ++i)
+            written << QFileInfo(store.save("QT240117", "QTXAAC001", SomeWords(i), kTaken.addSecs(60 * i))).fileName();
+
+        const std::vector<Backup> kept = store.backupsOf("QT240117");
+        QStringList newestFirst = written.mid(c.saved - c.kept);
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        EXPECT_EQ(Names(kept), newestFirst) << "the oldest are removed";
+        EXPECT_EQ(store.backupsOf("OTHER").size(), 3u);
+        EXPECT_EQ(store.backups().size(), size_t(c.kept) + 3);
+        for (const char* stranger : {"notes.txt", "QT240117_old.Qtx", "QT240117_2024-05-01_14-03-07.Qtx.bak"})
+            EXPECT_TRUE(QFile::exists(scratch.filePath(stranger))) << stranger;
+    }
+}
+
+TEST(BackupStore, TwoBackupsInOneSecondAreBothKept)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    BackupStore store(scratch.path());
+    // The backup before a download and the read-back after it.
+    const QString before = store.save("QT240117", "QTXAAC001", SomeWords(1), kTaken);
+    const QString after = store.save("QT240117", "QTXAAC001", SomeWords(2), kTaken);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(ReadAll(before), BuildMapFile("QTXAAC001", SomeWords(1)));
+    EXPECT_EQ(ReadAll(after), BuildMapFile("QTXAAC001", SomeWords(2)));
+    EXPECT_EQ(Names(store.backupsOf("QT240117")),
+              (QStringList{"QT240117_2024-05-01_14-03-07_2.Qtx", "QT240117_2024-05-01_14-03-07.Qtx"}));
+}
+
+TEST(BackupStore, AFolderThatCannotBeMadeIsReported)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QFile inTheWay(scratch.filePath("backups"));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    BackupStore store(scratch.filePath("backups"));
+    QString error;
+    EXPECT_TRUE(store.save("QT240117", "QTXAAC001", SomeWords(1), kTaken, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(store.backups().empty());
+}
