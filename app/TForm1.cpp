@@ -62,6 +62,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
       Timer5(*platform.clock, QStringLiteral("Timer5"), 500, [this] { Timer5Timer(); }),
       Timer6(*platform.clock, QStringLiteral("Timer6"), 60000, [this] { Timer6Timer(); }),
       Timer7(*platform.clock, QStringLiteral("Timer7"), 1000, [this] { Timer7Timer(); }),
+      LateAnswers(*platform.clock, [this](const QByteArray& frame, bool held) { return WriteRequest(frame, held); }),
       clock_(platform.clock),
       port_(platform.port),
       boxes_(platform.boxes),

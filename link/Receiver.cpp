@@ -6,6 +6,8 @@
 #include "link/Identification.h"
 #include "platform/ComPort.h"
 
+#include <utility>
+
 namespace {
 // First bytes that any answer may start with.
 bool knownFirstByte(quint8 b)
@@ -35,8 +37,14 @@ void TForm1::Recovery()
 
 void TForm1::ComPort1RxChar(int count)
 {
+    LateAnswers.bytesArrived();
     if (LinkBusy)
         return; // left in the port, read with later bytes once the link runs again
+    if (LateAnswers.holding()) {
+        // A late answer to a request given up: it answers nothing pending.
+        port_->read(qMax(count, port_->bytesAvailable()));
+        return;
+    }
 
     const QByteArray bytes = port_->read(qMax(count, port_->bytesAvailable()));
     if (bytes.isEmpty())
@@ -131,12 +139,16 @@ void TForm1::ComPort1RxChar(int count)
             CommErrorCount = 0;
             ReceiveCount = 0;
             ReceiveBuffer.clear();
+            if (RequestAfterPoll)
+                std::exchange(RequestAfterPoll, nullptr)();
         }
         break;
     case Tag::WriteWord:
         if (acknowledged('Y')) {
             CommErrorCount = 0;
-            WordsAcknowledged += 1;
+            const int address = WordAt(WritePayload, 0);
+            if (address >= 0 && address < 32)
+                WordsAcknowledged |= 1u << address;
             StepReady = true;
         }
         break;
@@ -257,6 +269,8 @@ void TForm1::HandleIdentification()
                     StopLink();
                     ui.GroupBox_gauge_up_down_loading->setVisible(false);
                     EnableFunctionKeys(true);
+                    DownloadRunning = false;
+                    ResumePolling();
                     return;
                 }
                 Box(MsgIcon::Warning, QStringLiteral("After downloading, upload data (System -> PC)\r\r\nand "
@@ -270,6 +284,7 @@ void TForm1::HandleIdentification()
         } else {
             StopLink();
             SetOnlineState(false);
+            DownloadRunning = false;
             ui.GroupBox_gauge_up_down_loading->setVisible(false);
             Box(MsgIcon::Warning, QStringLiteral("This version nr : ") + text + QStringLiteral("\r\r\n") +
                                       QStringLiteral("is not supported by this software ") +
