@@ -76,6 +76,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     port_->onRxChar = [this](int n) { ComPort1RxChar(n); };
     port_->onBreak = [this] { ComPort1Break(); };
     port_->onLineError = [this] { ComPort1Error(); };
+    port_->onReadError = [this] { ComPort1ReadError(); };
     FormCreate();
     aux_.form3 = std::make_unique<TForm3>();
     aux_.form5 = std::make_unique<TForm5>();
@@ -95,6 +96,7 @@ TForm1::~TForm1()
     port_->onRxChar = nullptr;
     port_->onBreak = nullptr;
     port_->onLineError = nullptr;
+    port_->onReadError = nullptr;
 }
 
 bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const

@@ -203,6 +203,7 @@ public:
 
     // --- receive state machine (link/Receiver.cpp) ---
     void ComPort1RxChar(int count);
+    void ComPort1ReadError();
     void Recovery();
     void HandleIdentification();
     void HandleAnswer();

@@ -210,6 +210,27 @@ void TForm1::ComPort1RxChar(int count)
     }
 }
 
+void TForm1::ComPort1ReadError()
+{
+    // Reading failed: the device is gone and the port has closed. While the
+    // link reads it is the read error of the receive handler, and its
+    // retry finds the port closed and goes offline; one box for one loss.
+    if (!LinkBusy) {
+        StopLink();
+        LinkAction = 6;
+        Timer4.setEnabled(true);
+        Box(MsgIcon::Error, QStringLiteral("Comm Error test"), MsgYes | MsgNo);
+        return;
+    }
+    // A stopped link reads nothing and so meets no error; it only must not
+    // look connected. The next connection opens the port again.
+    if (IsOnline()) {
+        StopLink();
+        SetOnlineState(false);
+        LinkLost();
+    }
+}
+
 void TForm1::HandleIdentification()
 {
     const QByteArray content = ReceiveBuffer.mid(1, ReceiveBuffer.size() - 2);

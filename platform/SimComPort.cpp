@@ -13,8 +13,8 @@ SimComPort::SimComPort(Clock& clock, sim::Device& device) : clock_(clock), devic
 SimComPort::~SimComPort()
 {
     cancelInFlight();
-    if (lineErrorEvent_)
-        clock_.cancel(lineErrorEvent_);
+    if (readErrorEvent_)
+        clock_.cancel(readErrorEvent_);
     device_.onVanish = nullptr;
 }
 
@@ -100,12 +100,15 @@ void SimComPort::cancelInFlight()
 void SimComPort::vanished()
 {
     // Reported like a driver's error event: from the event loop, once, and
-    // only to a port that is still open then.
-    if (!open_ || lineErrorEvent_)
+    // only to a port that is still open then, which it closes.
+    if (!open_ || readErrorEvent_)
         return;
-    lineErrorEvent_ = clock_.schedule(clock_.nowMs(), [this] {
-        lineErrorEvent_ = 0;
-        if (open_ && onLineError)
-            onLineError();
+    readErrorEvent_ = clock_.schedule(clock_.nowMs(), [this] {
+        readErrorEvent_ = 0;
+        if (!open_)
+            return;
+        close();
+        if (onReadError)
+            onReadError();
     });
 }

@@ -57,7 +57,7 @@ private:
     Parity parity_ = Parity::Space;
     QByteArray rx_;
     QHash<int, bool> inFlight_;
-    int lineErrorEvent_ = 0;
+    int readErrorEvent_ = 0;
     QStringList available_;
     QString error_;
     int opens_ = 0;
