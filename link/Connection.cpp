@@ -44,7 +44,6 @@ void TForm1::RetryRequest()
 {
     ReceiveCount = 0;
     ReceiveBuffer.clear();
-    LateAnswers.retried();
     if (!port_->isOpen()) {
         // The port went away under the link (the device vanished): nothing
         // can be sent again, so the window must not stay online.

@@ -4,24 +4,30 @@
 
 #include <utility>
 
-LateAnswerGuard::LateAnswerGuard(Clock& clock, Write write)
-    : clock_(clock), write_(std::move(write))
-{
-}
+LateAnswerGuard::LateAnswerGuard(Clock& clock, Write write) : clock_(clock), write_(std::move(write)) {}
 
 LateAnswerGuard::~LateAnswerGuard() { dropHeld(); }
 
-void LateAnswerGuard::lateFrom(qint64 sentMs)
-{
-    quietUntil_ = qMax(quietUntil_, sentMs + kLateAnswerMs);
-}
-
-qint64 LateAnswerGuard::releaseAt(quint8 tag, const QByteArray& frame) const
+void LateAnswerGuard::expire()
 {
     const qint64 now = clock_.nowMs();
-    if (tag == lastTag_ && frame == lastFrame_)
+    while (!owed_.empty() && owed_.front() + kLateAnswerMs <= now)
+        owed_.pop_front();
+}
+
+int LateAnswerGuard::owed()
+{
+    expire();
+    return int(owed_.size());
+}
+
+qint64 LateAnswerGuard::releaseAt(quint8 tag, const QByteArray& frame)
+{
+    expire();
+    const qint64 now = clock_.nowMs();
+    if (owed_.empty() || (tag == lastTag_ && frame == lastFrame_))
         return now;
-    return qMax(now, quietUntil_);
+    return owed_.back() + kLateAnswerMs;
 }
 
 bool LateAnswerGuard::send(quint8 tag, const QByteArray& frame)
@@ -41,21 +47,22 @@ bool LateAnswerGuard::send(quint8 tag, const QByteArray& frame)
 
 bool LateAnswerGuard::writeNow(quint8 tag, const QByteArray& frame, bool held)
 {
-    // A request superseded before any byte of its answer came may still be
-    // answered, late.
-    if (lastSentMs_ >= 0 && !answered_)
-        lateFrom(lastSentMs_);
+    expire();
+    owed_.push_back(clock_.nowMs());
+    paidSinceSend_ = false;
     lastTag_ = tag;
     lastFrame_ = frame;
-    lastSentMs_ = clock_.nowMs();
-    answered_ = false;
     return write_(frame, held);
 }
 
-void LateAnswerGuard::retried()
+void LateAnswerGuard::bytesArrived()
 {
-    if (lastSentMs_ >= 0)
-        lateFrom(lastSentMs_);
+    if (paidSinceSend_)
+        return;
+    paidSinceSend_ = true;
+    expire();
+    if (!owed_.empty())
+        owed_.pop_front();
 }
 
 void LateAnswerGuard::dropHeld()

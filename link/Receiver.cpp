@@ -331,6 +331,10 @@ void TForm1::HandleAnswer()
     const QByteArray answer = ReceiveBuffer.mid(1, 2);
     AnswerAwaited = false;
     if (answer == "OK") {
+        // Polling goes on once the answer is handled; a retry of this
+        // request stopped the poll clock. (A level change reconnects.)
+        if (PendingCommand != Tag::SendAccessLevel)
+            Timer1.setEnabled(true);
         switch (PendingCommand) {
         case Tag::SendAccessLevel:
             ui.GroupBox_Settings->setVisible(false);

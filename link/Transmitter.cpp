@@ -66,6 +66,9 @@ void afterLabelledSend(TForm1& f)
 
 void TForm1::ConnectDongle()
 {
+    // A new connection abandons whatever answer the last one awaited.
+    AnswerAwaited = false;
+    RequestAfterPoll = nullptr;
     PendingCommand = Tag::Connect;
     bool ok = true;
     if (port_->isOpen() && port_->portName() != SelectedPort)

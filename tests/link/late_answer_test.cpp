@@ -68,24 +68,38 @@ bool controllerHoldsTheWindowsWords(Harness& h)
 }
 } // namespace
 
-TEST(LateAnswerGuard, HoldsADifferentRequestWhileALateAnswerMayCome)
+TEST(LateAnswerGuard, ADifferentRequestWaitsWhileAnAnswerIsOwed)
 {
-    // (what happened before, then a request): when it may go out.
+    // What happened on the line (sends and arrivals at their times), then a
+    // request at `at`: when it goes out.
+    struct Step {
+        qint64 at;
+        char what; // 's': send `frame` with `tag`; 'a': bytes arrive
+        quint8 tag = 0;
+        QByteArray frame = {};
+    };
     const QByteArray v("V"), d("D"), s("S");
+    const int late = LateAnswerGuard::kLateAnswerMs;
     const struct {
         const char* what;
-        std::function<void(LateAnswerGuard&, VirtualClock&)> before;
+        QList<Step> before;
+        qint64 at;
         quint8 tag;
         QByteArray frame;
-        qint64 releaseAt; // relative to the first send at 0
+        qint64 goesAt;
     } cases[] = {
-        {"answered, then another", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('V', v); c.advance(2); g.bytesArrived(); c.advance(8); }, 'S', s, 10},
-        {"timed out and re-sent, then another", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('V', v); c.advance(500); g.retried(); g.send('V', v); c.advance(2); g.bytesArrived(); }, 'S', s, LateAnswerGuard::kLateAnswerMs},
-        {"timed out, the same again", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('V', v); c.advance(500); g.retried(); }, 'V', v, 500},
-        {"same letter, other tag", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('7', v); c.advance(500); g.retried(); g.send('7', v); c.advance(2); g.bytesArrived(); }, 'V', v, LateAnswerGuard::kLateAnswerMs},
-        {"abandoned before any answer", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('D', d); c.advance(80); g.send('7', v); c.advance(2); g.bytesArrived(); }, 'S', s, LateAnswerGuard::kLateAnswerMs},
-        {"rejected answer", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('S', s); c.advance(2); g.bytesArrived(); c.advance(80); g.retried(); g.send('S', s); c.advance(2); g.bytesArrived(); }, 'a', "a", LateAnswerGuard::kLateAnswerMs},
-        {"long after a time-out", [&](LateAnswerGuard& g, VirtualClock& c) { g.send('V', v); c.advance(500); g.retried(); c.advance(2000); }, 'S', s, 2500},
+        {"answered, then another", {{0, 's', 'V', v}, {2, 'a'}}, 10, 'S', s, 10},
+        {"split answer: one answer", {{0, 's', 'S', s}, {2, 'a'}, {3, 'a'}}, 10, 'a', "a", 10},
+        {"the same again", {{0, 's', 'V', v}}, 500, 'V', v, 500},
+        {"re-sent, one answer came", {{0, 's', 'V', v}, {500, 's', 'V', v}, {502, 'a'}}, 510, 'S', s, 500 + late},
+        {"same letter, other tag", {{0, 's', '7', v}, {500, 's', '7', v}, {502, 'a'}}, 582, 'V', v, 500 + late},
+        {"abandoned before any answer", {{0, 's', 'D', d}}, 80, '7', v, late},
+        {"long after", {{0, 's', 'V', v}, {500, 's', 'V', v}}, 2000, 'S', s, 2000},
+        // A late answer of the first poll arrives after the third was sent:
+        // one answer is still owed, and it is taken to be the newest.
+        {"answers shifted by a late one",
+         {{0, 's', 'D', d}, {100, 's', 'D', d}, {102, 'a'}, {200, 's', 'D', d}, {202, 'a'}, {602, 'a'}},
+         650, 'p', "p", 200 + late},
     };
     for (const auto& c : cases) {
         VirtualClock clock;
@@ -94,14 +108,20 @@ TEST(LateAnswerGuard, HoldsADifferentRequestWhileALateAnswerMayCome)
             written << qMakePair(clock.nowMs(), f);
             return true;
         });
-        c.before(guard, clock);
+        for (const Step& st : c.before) {
+            clock.advance(st.at - clock.nowMs());
+            if (st.what == 's')
+                guard.send(st.tag, st.frame);
+            else
+                guard.bytesArrived();
+        }
+        clock.advance(c.at - clock.nowMs());
         const int before = int(written.size());
-        EXPECT_EQ(guard.releaseAt(c.tag, c.frame), c.releaseAt) << c.what;
         guard.send(c.tag, c.frame);
-        EXPECT_EQ(guard.holding(), c.releaseAt > clock.nowMs()) << c.what;
+        EXPECT_EQ(guard.holding(), c.goesAt > c.at) << c.what;
         clock.advance(3000);
         ASSERT_EQ(written.size(), before + 1) << c.what;
-        EXPECT_EQ(written.last(), qMakePair(c.releaseAt, c.frame)) << c.what;
+        EXPECT_EQ(written.last(), qMakePair(c.goesAt, c.frame)) << c.what;
     }
 }
 
