@@ -93,6 +93,12 @@ quint8 SessionDriver::pendingTag() const { return form_->PendingCommand; }
 void SessionDriver::awaitAnswer(quint8 tag, int blockLength)
 {
     TForm1& f = *form_;
+    // Nothing left running from before: only this answer is judged.
+    for (Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6, &f.Timer7})
+        t->setEnabled(false);
+    f.LateAnswers.dropHeld();
+    if (f.PageStart[1] == 0)
+        f.PageStart = {0, 16, 22, 27, 32, 66};
     if (!f.port().isOpen())
         f.OpenSelectedPort();
     f.PendingCommand = tag;
