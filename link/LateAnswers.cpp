@@ -15,12 +15,6 @@ void LateAnswerGuard::expire()
         owed_.pop_front();
 }
 
-int LateAnswerGuard::owed()
-{
-    expire();
-    return int(owed_.size());
-}
-
 qint64 LateAnswerGuard::releaseAt(quint8 tag, const QByteArray& frame)
 {
     expire();

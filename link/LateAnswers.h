@@ -52,8 +52,6 @@ public:
     bool holding() const { return heldEvent_ != 0; }
     // Earliest time a request may go out.
     qint64 releaseAt(quint8 tag, const QByteArray& frame);
-    // Answers owed now.
-    int owed();
 
 private:
     void expire();

@@ -515,9 +515,11 @@ TEST_F(AppE2E, ADeviceThatKeepsSendingWhileTheLinkIsStoppedGrowsNothing)
     f.StopLink();
     sim().signal(SIGUSR1);
     ASSERT_TRUE(waitUntil([&] { return sim().output().contains("FLOODED"); }, kConnectMs)) << state();
-    // Everything the line took has come in.
-    ASSERT_TRUE(waitUntil([&] { return port_.discarded() + port_.bytesAvailable() >= kNoise - 64; }, kTestMs))
-        << port_.discarded() << " + " << port_.bytesAvailable();
+    // What the line took (a busy reader loses some) has all come in.
+    const qint64 taken = sim().output().section(QStringLiteral("FLOODED "), 1).section(QLatin1Char('\n'), 0, 0).toLongLong();
+    ASSERT_GE(taken, kNoise / 4);
+    ASSERT_TRUE(waitUntil([&] { return port_.discarded() + port_.bytesAvailable() >= taken; }, kTestMs))
+        << port_.discarded() << " + " << port_.bytesAvailable() << " of " << taken;
     EXPECT_LE(port_.bytesAvailable(), SerialComPort::kReadLimit);
 
     // The link runs again and reads valid answers.
