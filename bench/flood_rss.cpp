@@ -7,49 +7,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QProcess>
-#include <QTimer>
 #include <csignal>
 #include <cstdio>
-#include <functional>
 
 #include "app/TForm1.h"
+#include "bench/BenchSupport.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialComPort.h"
-#include "sim/ScratchProgramFolder.h"
 
-namespace {
-
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-qint64 rssKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -68,7 +35,7 @@ int main(int argc, char* argv[])
     const qint64 rate = parser.value(rateOpt).toLongLong();
     const int every = qMax(1, parser.value(everyOpt).toInt());
 
-    sim::ScratchProgramFolder folder(QStringLiteral("/tmp/qfXXXXXX"));
+    bench::ProgramFolder folder;
     QProcess sim;
     sim.setProgram(QStringLiteral(QTX_SIM_PATH));
     sim.setArguments({QStringLiteral("--flood-bytes"), QString::number(seconds * rate), QStringLiteral("--flood-rate"),
@@ -76,7 +43,7 @@ int main(int argc, char* argv[])
     sim.start();
     QByteArray out;
     if (!sim.waitForStarted(10000) ||
-        !waitUntil([&] { return (out += sim.readAllStandardOutput()).contains('\n'); }, 10000) ||
+        !bench::waitUntil([&] { return (out += sim.readAllStandardOutput()).contains('\n'); }, 10000) ||
         !folder.pointAt(QString::fromLocal8Bit(out.mid(5, out.indexOf('\n') - 5).trimmed())) ||
         !folder.writeComIni()) {
         std::fprintf(stderr, "qtx-sim did not start\n");
@@ -86,39 +53,32 @@ int main(int argc, char* argv[])
     QtClock clock;
     SerialComPort port;
     RecordingMessageBoxes boxes;
-    FormPlatform p;
-    p.clock = &clock;
-    p.port = &port;
-    p.boxes = &boxes;
-    p.execModal = [](QDialog*) { return 1; };
-    p.programDirectory = folder.path();
-    p.args = {QStringLiteral("-O")};
-    TForm1 form(p);
+    TForm1 form(bench::InProcessPlatform(clock, port, boxes, folder.path()));
     form.show();
     auto polling = [&] { return form.IsOnline() && form.Timer1.enabled() && form.PendingCommand == 'D'; };
-    if (!waitUntil(polling, 20000)) {
+    if (!bench::waitUntil(polling, 20000)) {
         std::fprintf(stderr, "no polling at start\n");
         return 1;
     }
     form.StopLink();
-    std::printf("RSS with the link stopped, port open: %lld KiB\n", rssKiB());
+    const qint64 self = QCoreApplication::applicationPid();
+    auto rssKiB = [self] { return bench::peakRssKiB(self); };
+    std::printf("peak RSS with the link stopped, port open: %lld KiB\n", rssKiB());
     ::kill(pid_t(sim.processId()), SIGUSR1);
-    std::printf("%8s %12s %14s %14s\n", "seconds", "RSS KiB", "bytes dropped", "bytes waiting");
+    std::printf("%8s %13s %14s %14s\n", "seconds", "peak RSS KiB", "bytes dropped", "bytes waiting");
     QElapsedTimer t;
     t.start();
-    qint64 lowest = -1, highest = -1;
+    const qint64 before = rssKiB();
     bool done = false;
     while (!done) {
-        done = waitUntil([&] { return (out += sim.readAllStandardOutput()).contains("FLOODED"); }, every * 1000);
-        const qint64 rss = rssKiB();
-        lowest = lowest < 0 ? rss : qMin(lowest, rss);
-        highest = qMax(highest, rss);
-        std::printf("%8.0f %12lld %14lld %14d\n", double(t.elapsed()) / 1000, rss, port.discarded(), port.bytesAvailable());
+        done = bench::waitUntil([&] { return (out += sim.readAllStandardOutput()).contains("FLOODED"); }, every * 1000);
+        std::printf("%8.0f %13lld %14lld %14d\n", double(t.elapsed()) / 1000, rssKiB(), port.discarded(),
+                    port.bytesAvailable());
         std::fflush(stdout);
     }
-    std::printf("RSS through the noise: %lld to %lld KiB\n", lowest, highest);
+    std::printf("peak RSS grew by %lld KiB through the noise\n", rssKiB() - before);
     form.sBitBtn_UploadClick();
-    const bool again = waitUntil([&] { return polling() && form.CommErrorCount == 0; }, 20000);
+    const bool again = bench::waitUntil([&] { return polling() && form.CommErrorCount == 0; }, 20000);
     std::printf("link running again: %s\n", again ? "polling, answers read" : "NO");
     sim.terminate();
     sim.waitForFinished(5000);
