@@ -1,8 +1,7 @@
 #include "soak/Soak.h"
 
 #include <QSet>
-#include <QTextStream>
-#include <functional>
+#include <array>
 
 #include "access/Password.h"
 #include "link/Frames.h"
@@ -49,7 +48,7 @@ QString shown(const QByteArray& bytes)
 
 class Session {
 public:
-    Session(quint32 seed, const QString& dir) : seed_(seed), rng_(seed), d_({seed, {QStringLiteral("-O")}, dir})
+    Session(quint32 seed, const QString& dir) : rng_(seed), d_({seed, {QStringLiteral("-O")}, dir})
     {
         d_.port().onWrite = [this](const QByteArray& r) { written(r); };
         d_.port().onDeliver = [this](const QByteArray& r, const QByteArray& c) { delivered(r, c); };
@@ -143,8 +142,7 @@ private:
     void injectFaults()
     {
         using sim::Fault;
-        faultEvent_ = d_.clock().schedule(d_.clock().nowMs() + rng_.between(50, 1500), [this] {
-            faultEvent_ = 0;
+        d_.clock().schedule(d_.clock().nowMs() + rng_.between(50, 1500), [this] {
             if (calm_)
                 return;
             const int pick = rng_.between(1, 100);
@@ -330,7 +328,6 @@ private:
             fail(QStringLiteral("no polling on a calm line"));
     }
 
-    quint32 seed_;
     Random rng_;
     SessionDriver d_;
     QString log_;
@@ -340,7 +337,6 @@ private:
     bool downloading_ = false;
     bool restartSent_ = false;
     QSet<int> acknowledged_;
-    int faultEvent_ = 0;
     bool calm_ = false;
     QString password_ = QStringLiteral("QTX");
     QStringList secrets_ = {QStringLiteral("QTX0000000"), QStringLiteral("51 54 58 30 30 30 30 30 30 30")};
