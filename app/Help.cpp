@@ -1,10 +1,9 @@
 // F1: the quick-start guide in the language chosen in Language.ini.
 #include "app/AuxWindows.h"
+#include "app/LanguageIni.h"
 #include "app/TForm1.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 namespace {
 const QString kEnglish = QStringLiteral("Quick-start Quorvel Q-TX (ENG).pdf");
@@ -13,17 +12,13 @@ const QString kDutch = QStringLiteral("Quick-start Quorvel Q-TX (NL).pdf");
 
 void TForm1::SelectHelpDocument()
 {
-    QFile f(ShippedFile(QStringLiteral("Language.ini")));
-    QByteArray head;
-    if (f.open(QIODevice::ReadOnly))
-        head = f.read(4);
-    if (head.size() < 4) {
+    const std::optional<qint32> code = ReadLanguageCode(ShippedFile(QStringLiteral("Language.ini")));
+    if (!code) {
         Box(MsgIcon::Warning, QStringLiteral("Can't find: Language.ini"));
         HelpDocumentName = kEnglish;
         return;
     }
-    const qint32 code = qFromLittleEndian<qint32>(head.constData());
-    HelpDocumentName = code == 3 ? kDutch : kEnglish;
+    HelpDocumentName = *code == 3 ? kDutch : kEnglish;
 }
 
 void TForm1::OpenHelpDocument()

@@ -63,6 +63,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
       Timer5(*platform.clock, QStringLiteral("Timer5"), 500, [this] { Timer5Timer(); }),
       Timer6(*platform.clock, QStringLiteral("Timer6"), 60000, [this] { Timer6Timer(); }),
       Timer7(*platform.clock, QStringLiteral("Timer7"), 1000, [this] { Timer7Timer(); }),
+      LateAnswers(*platform.clock, [this](const QByteArray& frame, bool held) { return WriteRequest(frame, held); }),
       clock_(platform.clock),
       port_(platform.port),
       boxes_(platform.boxes),
@@ -76,6 +77,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     port_->onRxChar = [this](int n) { ComPort1RxChar(n); };
     port_->onBreak = [this] { ComPort1Break(); };
     port_->onLineError = [this] { ComPort1Error(); };
+    port_->onReadError = [this] { ComPort1ReadError(); };
     FormCreate();
     aux_.form3 = std::make_unique<TForm3>();
     aux_.form5 = std::make_unique<TForm5>();
@@ -95,6 +97,7 @@ TForm1::~TForm1()
     port_->onRxChar = nullptr;
     port_->onBreak = nullptr;
     port_->onLineError = nullptr;
+    port_->onReadError = nullptr;
 }
 
 bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const

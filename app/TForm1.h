@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/MainWindowUi.h"
+#include "link/LateAnswers.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
@@ -74,6 +75,9 @@ public:
     Timer Timer6; // 60 s end of the flow test
     Timer Timer7; // 1 s flow-test counter
 
+    // Holds a request back while a late answer to an earlier one may come.
+    LateAnswerGuard LateAnswers;
+
     // --- start-up state ---
     QString ProgramDirectory;
     bool AutoConnect = true;
@@ -107,13 +111,17 @@ public:
     bool StepReady = false;
     int ReadStep = 10;
     int WordIndex = 0;
-    // Words acknowledged by the controller in the running download.
-    int WordsAcknowledged = 0;
+    // Words acknowledged by the controller in the running download, one bit
+    // per word address: a word acknowledged twice is still one word.
+    quint32 WordsAcknowledged = 0;
     bool DownloadRunning = false;
 
     // A level write, password check or password change awaits its answer;
     // no poll may overtake it.
     bool AnswerAwaited = false;
+    // Such a request made while a poll awaited its answer: it goes out once
+    // that answer is handled or the poll given up.
+    std::function<void()> RequestAfterPoll;
     QString PendingNewPassword;
 
     // --- settings ---
@@ -183,6 +191,8 @@ public:
 
     // --- transmitter (link/Transmitter.cpp) ---
     bool SendRequest(const QByteArray& frame);
+    bool WriteRequest(const QByteArray& frame, bool held);
+    bool DeferBehindPoll(std::function<void()> request);
     void StopLink();
     bool OpenSelectedPort();
     void ConnectDongle();
@@ -207,6 +217,7 @@ public:
 
     // --- receive state machine (link/Receiver.cpp) ---
     void ComPort1RxChar(int count);
+    void ComPort1ReadError();
     void Recovery();
     void HandleIdentification();
     void HandleAnswer();
@@ -277,6 +288,7 @@ public:
     void Timer3Timer();
     void WritePageStep(int page);
     void LinkLost();
+    void ResumePolling();
 
     // --- settings binding (settings/SettingsBinding.cpp) ---
     void CaptureSettings();

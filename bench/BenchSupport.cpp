@@ -222,6 +222,18 @@ CpuTime cpuTime(qint64 pid)
     return t;
 }
 
+FormPlatform InProcessPlatform(Clock& clock, ComPort& port, MessageBoxes& boxes, const QString& programDirectory)
+{
+    FormPlatform p;
+    p.clock = &clock;
+    p.port = &port;
+    p.boxes = &boxes;
+    p.execModal = [](QDialog*) { return 1; };
+    p.programDirectory = programDirectory;
+    p.args = {QStringLiteral("-O")};
+    return p;
+}
+
 qint64 peakRssKiB(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));

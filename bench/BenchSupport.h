@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/TForm1.h"
 #include "sim/ScratchProgramFolder.h"
 
 class QSocketNotifier;
@@ -87,6 +88,10 @@ CpuTime cpuTime(qint64 pid);
 qint64 peakRssKiB(qint64 pid);
 // The system's load averages, as /proc/loadavg gives them.
 QString loadAverage();
+
+// The main window in this process on the real serial backend: its program
+// folder, no splash window, modal windows answered at once.
+FormPlatform InProcessPlatform(Clock& clock, ComPort& port, MessageBoxes& boxes, const QString& programDirectory);
 
 double median(std::vector<double> v);
 // Nearest-rank percentile, p in 0..100.

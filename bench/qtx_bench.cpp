@@ -325,13 +325,7 @@ void Bench::downloads()
     QtClock clock;
     SerialComPort port;
     RecordingMessageBoxes boxes;
-    FormPlatform p;
-    p.clock = &clock;
-    p.port = &port;
-    p.boxes = &boxes;
-    p.execModal = [](QDialog*) { return 1; };
-    p.programDirectory = folder_.path();
-    p.args = {QStringLiteral("-O")};
+    const FormPlatform p = InProcessPlatform(clock, port, boxes, folder_.path());
     std::vector<double> durations;
     {
         TForm1 form(p);

@@ -4,6 +4,8 @@
 #include "link/Frames.h"
 #include "platform/ComPort.h"
 
+#include <utility>
+
 void TForm1::Timer4Timer()
 {
     // One action per enabling.
@@ -30,14 +32,33 @@ void TForm1::Timer4Timer()
     }
 }
 
-void TForm1::Timer2Timer() { RetryRequest(); }
+void TForm1::Timer2Timer()
+{
+    // A request held back for a late answer has not gone out: its time-out
+    // starts when it does.
+    if (!LateAnswers.holding())
+        RetryRequest();
+}
 
 void TForm1::RetryRequest()
 {
     ReceiveCount = 0;
     ReceiveBuffer.clear();
-    if (!port_->isOpen())
+    if (!port_->isOpen()) {
+        // The port went away under the link (the device vanished): nothing
+        // can be sent again, so the window must not stay online.
+        if (IsOnline()) {
+            StopLink();
+            Timer3.setEnabled(false);
+            Timer4.setEnabled(false);
+            SetOnlineState(false);
+            CommErrorCount = 0;
+            AnswerAwaited = false;
+            RequestAfterPoll = nullptr;
+            LinkLost();
+        }
         return;
+    }
     port_->purgeInput();
     port_->purgeOutput();
     port_->purgeInput();
@@ -52,6 +73,7 @@ void TForm1::RetryRequest()
         ReceiveCount = 0;
         ReceiveBuffer.clear();
         AnswerAwaited = false;
+        RequestAfterPoll = nullptr;
         LinkLost();
         if (PendingCommand == Tag::Probe) {
             if (port_->isOpen())
@@ -80,7 +102,18 @@ void TForm1::RetryRequest()
     case Tag::SerialNumber: RequestSerialNumber(); break;
     case Tag::AccessLevel: RequestAccessLevel(); break;
     case Tag::AccessLevelForDownload: RequestAccessLevelForDownload(); break;
-    case Tag::LiveData: PollLiveData(); break;
+    case Tag::LiveData:
+        // A password or level request waiting behind this poll goes in its place.
+        if (RequestAfterPoll) {
+            Timer2.setEnabled(false);
+            std::exchange(RequestAfterPoll, nullptr)();
+        } else if (!Timer1.enabled()) {
+            PollLiveData();
+        }
+        // Otherwise the poll clock repeats the poll at its next tick; a
+        // re-send here as well would put two polls on the line at once
+        // (the time-out falls on a tick).
+        break;
     case Tag::ReadBlock: ReadBlock(BlockStart, BlockLength); break;
     case Tag::WriteWord:
         WriteWord();

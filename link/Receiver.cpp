@@ -6,6 +6,8 @@
 #include "link/Identification.h"
 #include "platform/ComPort.h"
 
+#include <utility>
+
 namespace {
 // First bytes that any answer may start with.
 bool knownFirstByte(quint8 b)
@@ -35,8 +37,14 @@ void TForm1::Recovery()
 
 void TForm1::ComPort1RxChar(int count)
 {
+    LateAnswers.bytesArrived();
     if (LinkBusy)
         return; // left in the port, read with later bytes once the link runs again
+    if (LateAnswers.holding()) {
+        // A late answer to a request given up: it answers nothing pending.
+        port_->read(qMax(count, port_->bytesAvailable()));
+        return;
+    }
 
     const QByteArray bytes = port_->read(qMax(count, port_->bytesAvailable()));
     if (bytes.isEmpty())
@@ -131,12 +139,16 @@ void TForm1::ComPort1RxChar(int count)
             CommErrorCount = 0;
             ReceiveCount = 0;
             ReceiveBuffer.clear();
+            if (RequestAfterPoll)
+                std::exchange(RequestAfterPoll, nullptr)();
         }
         break;
     case Tag::WriteWord:
         if (acknowledged('Y')) {
             CommErrorCount = 0;
-            WordsAcknowledged += 1;
+            const int address = WordAt(WritePayload, 0);
+            if (address >= 0 && address < 32)
+                WordsAcknowledged |= 1u << address;
             StepReady = true;
         }
         break;
@@ -195,6 +207,27 @@ void TForm1::ComPort1RxChar(int count)
         break;
     default:
         break; // no request pending: the bytes stay until the next send
+    }
+}
+
+void TForm1::ComPort1ReadError()
+{
+    // Reading failed: the device is gone and the port has closed. While the
+    // link reads it is the read error of the receive handler, and its
+    // retry finds the port closed and goes offline; one box for one loss.
+    if (!LinkBusy) {
+        StopLink();
+        LinkAction = 6;
+        Timer4.setEnabled(true);
+        Box(MsgIcon::Error, QStringLiteral("Comm Error test"), MsgYes | MsgNo);
+        return;
+    }
+    // A stopped link reads nothing and so meets no error; it only must not
+    // look connected. The next connection opens the port again.
+    if (IsOnline()) {
+        StopLink();
+        SetOnlineState(false);
+        LinkLost();
     }
 }
 
@@ -257,6 +290,8 @@ void TForm1::HandleIdentification()
                     StopLink();
                     ui.GroupBox_gauge_up_down_loading->setVisible(false);
                     EnableFunctionKeys(true);
+                    DownloadRunning = false;
+                    ResumePolling();
                     return;
                 }
                 Box(MsgIcon::Warning, QStringLiteral("After downloading, upload data (System -> PC)\r\r\nand "
@@ -270,6 +305,7 @@ void TForm1::HandleIdentification()
         } else {
             StopLink();
             SetOnlineState(false);
+            DownloadRunning = false;
             ui.GroupBox_gauge_up_down_loading->setVisible(false);
             Box(MsgIcon::Warning, QStringLiteral("This version nr : ") + text + QStringLiteral("\r\r\n") +
                                       QStringLiteral("is not supported by this software ") +
@@ -295,6 +331,10 @@ void TForm1::HandleAnswer()
     const QByteArray answer = ReceiveBuffer.mid(1, 2);
     AnswerAwaited = false;
     if (answer == "OK") {
+        // Polling goes on once the answer is handled; a retry of this
+        // request stopped the poll clock. (A level change reconnects.)
+        if (PendingCommand != Tag::SendAccessLevel)
+            Timer1.setEnabled(true);
         switch (PendingCommand) {
         case Tag::SendAccessLevel:
             ui.GroupBox_Settings->setVisible(false);

@@ -10,8 +10,16 @@ bool TForm1::SendRequest(const QByteArray& frame)
         Box(MsgIcon::Error, QStringLiteral("USB rrrrr communicatie error"));
         return false;
     }
+    return LateAnswers.send(PendingCommand, frame);
+}
+
+bool TForm1::WriteRequest(const QByteArray& frame, bool held)
+{
     ReceiveCount = 0;
     ReceiveBuffer.clear();
+    // Whatever came before this request cannot be its answer: an answer to
+    // an abandoned request, unread while the link was stopped.
+    port_->purgeInput();
     if (!port_->write(frame)) {
         StopLink();
         Timer3.setEnabled(false);
@@ -21,7 +29,11 @@ bool TForm1::SendRequest(const QByteArray& frame)
         LinkLost();
         return false;
     }
-    Timer2.setEnabled(true);
+    // A request that had to wait gets its full time-out from now.
+    if (held)
+        Timer2.restart();
+    else
+        Timer2.setEnabled(true);
     return true;
 }
 
@@ -30,6 +42,7 @@ void TForm1::StopLink()
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     LinkBusy = true;
+    LateAnswers.dropHeld();
 }
 
 // Opens SelectedPort when the port is closed; false when it cannot be opened.
@@ -53,6 +66,9 @@ void afterLabelledSend(TForm1& f)
 
 void TForm1::ConnectDongle()
 {
+    // A new connection abandons whatever answer the last one awaited.
+    AnswerAwaited = false;
+    RequestAfterPoll = nullptr;
     PendingCommand = Tag::Connect;
     bool ok = true;
     if (port_->isOpen() && port_->portName() != SelectedPort)
@@ -75,6 +91,7 @@ void TForm1::ConnectDongle()
             Timer5.setEnabled(true);
         } else {
             SetOnlineState(false);
+            DownloadRunning = false;
             Box(MsgIcon::Error, QStringLiteral("COM port not available or USB cable not connected"));
         }
         return;
@@ -151,6 +168,7 @@ void TForm1::RequestVersion()
             Timer3.setEnabled(false);
             Timer4.setEnabled(false);
             SetOnlineState(false);
+            DownloadRunning = false;
             Box(MsgIcon::Error, QStringLiteral("COM port not available or USB cable not connected 999 !!! "));
             return;
         }
@@ -161,12 +179,19 @@ void TForm1::RequestVersion()
 }
 
 // The builders for 'v', 'S', 'A', 'p' and 'P' open the port themselves; a
-// port that cannot be opened is reported with the port's own error.
+// port that cannot be opened (it vanished since the connection began) ends
+// the connection offline and is reported with the port's own error.
 namespace {
 bool openOrReport(TForm1& f)
 {
     if (f.OpenSelectedPort())
         return true;
+    f.StopLink();
+    f.Timer3.setEnabled(false);
+    f.Timer4.setEnabled(false);
+    f.SetOnlineState(false);
+    f.DownloadRunning = false;
+    f.AnswerAwaited = false;
     f.Box(MsgIcon::Error, QStringLiteral("Cannot open %1: %2").arg(f.SelectedPort, f.port().errorString()));
     return false;
 }
@@ -262,8 +287,22 @@ void TForm1::SendLock()
     afterLabelledSend(*this);
 }
 
+// A poll whose answer is on its way would be abandoned by this request and
+// its answer judged as this one's: the request waits until the poll's answer
+// is handled or the poll is given up. Meanwhile no poll goes out.
+bool TForm1::DeferBehindPoll(std::function<void()> request)
+{
+    if (PendingCommand != Tag::LiveData || !Timer2.enabled())
+        return false;
+    AnswerAwaited = true;
+    RequestAfterPoll = std::move(request);
+    return true;
+}
+
 void TForm1::SendAccessLevel(int level)
 {
+    if (DeferBehindPoll([this, level] { SendAccessLevel(level); }))
+        return;
     PendingCommand = Tag::SendAccessLevel;
     if (!openOrReport(*this))
         return;
@@ -274,6 +313,8 @@ void TForm1::SendAccessLevel(int level)
 
 void TForm1::CheckPassword(const QString& text)
 {
+    if (DeferBehindPoll([this, text] { CheckPassword(text); }))
+        return;
     PendingCommand = Tag::CheckPassword;
     if (!openOrReport(*this))
         return;
@@ -284,6 +325,8 @@ void TForm1::CheckPassword(const QString& text)
 
 void TForm1::ChangePassword(const QString& text)
 {
+    if (DeferBehindPoll([this, text] { ChangePassword(text); }))
+        return;
     PendingCommand = Tag::ChangePassword;
     if (!openOrReport(*this))
         return;

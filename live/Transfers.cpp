@@ -1,9 +1,12 @@
 // Upload (controller -> PC), download (PC -> controller) and lock.
 #include "app/TForm1.h"
 #include "link/Frames.h"
+#include "link/Identification.h"
 #include "platform/ComPort.h"
 
 #include <QCheckBox>
+#include <bit>
+#include <utility>
 
 namespace {
 constexpr int kDownloadWords = 22;
@@ -48,8 +51,10 @@ void TForm1::sBitBtn_DownloadClick()
         const int answer = Box(MsgIcon::Information,
                                QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software"),
                                MsgCancel | MsgIgnore);
-        if (answer == MsgCancel)
+        if (answer == MsgCancel) {
+            ResumePolling();
             return;
+        }
     }
     EnableFunctionKeys(false);
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
@@ -108,9 +113,15 @@ void TForm1::ApplyAccessWord(int word)
         return;
     if (PendingCommand == 'a') {
         CheckIdentification();
-        if (IsNewerThanSoftware()) {
+        // A controller refused by the checks is no newer QTX controller: the
+        // page read goes on unread, and its retries take the link offline.
+        if (IsQtxProduct(ShownIdentification()) && IsNewerThanSoftware()) {
             Box(MsgIcon::Information,
                 QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"));
+            // The upload ends here; nothing is read or polled from this
+            // controller, so the window does not stay online.
+            StopLink();
+            SetOnlineState(false);
             return;
         }
         ui.Gauge_up_down_loading->setMaximum(2 * 32 + 2);
@@ -217,13 +228,23 @@ void TForm1::WritePageStep(int page)
 void TForm1::LinkLost()
 {
     // A download the link gave up on leaves the controller with only some of
-    // the new settings: the technician must know.
-    const bool writing = DownloadRunning && SequenceStep >= 10;
-    DownloadRunning = false;
-    if (!writing)
+    // the new settings, or none: the technician must know. Only words the
+    // controller acknowledged count as written.
+    if (!std::exchange(DownloadRunning, false))
         return;
-    Box(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") +
-                              QString::number(qMin(WordsAcknowledged, kDownloadWords)) +
+    const int written = std::popcount(WordsAcknowledged);
+    if (written >= kDownloadWords)
+        return; // every word is in; only the restart was not seen
+    Box(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") + QString::number(written) +
                               QStringLiteral(" of the 22 settings words are written to the ECU\r\r\n") +
                               QStringLiteral("Please download the settings again !!!"));
+}
+
+void TForm1::ResumePolling()
+{
+    // Back to where the user was: a window online polls.
+    if (!IsOnline())
+        return;
+    LinkBusy = false;
+    PollLiveData();
 }

@@ -37,7 +37,10 @@ public:
     // Number of bytes waiting (at least 1).
     std::function<void(int)> onRxChar;
     std::function<void()> onBreak;
+    // Framing, parity or overrun error on the line.
     std::function<void()> onLineError;
+    // Reading failed: the device is gone and the port has closed itself.
+    std::function<void()> onReadError;
 
 protected:
     QString portName_ = QStringLiteral("COM1");

@@ -2,11 +2,7 @@
 
 SerialComPort::SerialComPort(QObject* parent) : QObject(parent)
 {
-    connect(&serial_, &QSerialPort::readyRead, this, [this] {
-        const int n = bytesAvailable();
-        if (n > 0 && onRxChar)
-            onRxChar(n);
-    });
+    connect(&serial_, &QSerialPort::readyRead, this, &SerialComPort::received);
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialComPort::handleError);
 }
 
@@ -39,7 +35,36 @@ bool SerialComPort::open()
     serial_.setRequestToSend(false);
     serial_.clearError();
     error_.clear();
+    // Where the driver counts line errors, what it has counted so far is no
+    // event of ours.
+    counters_ = ReadLineCounters(int(serial_.handle()));
     return true;
+}
+
+void SerialComPort::received()
+{
+    checkLineCounters();
+    const qint64 excess = serial_.bytesAvailable() - kReadLimit;
+    if (excess > 0)
+        discarded_ += serial_.skip(excess);
+    const int n = bytesAvailable();
+    if (n > 0 && onRxChar)
+        onRxChar(n);
+}
+
+void SerialComPort::checkLineCounters()
+{
+    if (!counters_ || !serial_.isOpen())
+        return;
+    const std::optional<LineCounters> now = ReadLineCounters(int(serial_.handle()));
+    if (!now)
+        return;
+    const LineEvents e = CompareLineCounters(*counters_, *now);
+    counters_ = now;
+    if (e.lineBreak && onBreak)
+        onBreak();
+    if (e.lineError && onLineError)
+        onLineError();
 }
 
 void SerialComPort::close()
@@ -111,16 +136,19 @@ void SerialComPort::handleError(QSerialPort::SerialPortError e)
     switch (e) {
     case QSerialPort::ResourceError: // the device went away (USB unplugged)
     case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
+    case QSerialPort::WriteError: {
         error_ = serial_.errorString();
         serial_.clearError();
-        if (serial_.isOpen()) {
+        const bool first = !lost_;
+        if (serial_.isOpen())
             serial_.close();
-            lost_ = true;
-        }
-        if (onLineError)
-            onLineError();
+        lost_ = true;
+        // A failed read is the link's read error, reported once per loss.
+        // A failed write is reported by the write that failed.
+        if (first && e != QSerialPort::WriteError && onReadError)
+            onReadError();
         break;
+    }
     default:
         // Open failures are reported by open(); unsupported operations (modem
         // lines of a pseudo-terminal) and time-outs are not line errors.

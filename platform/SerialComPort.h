@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QSerialPort>
 
+#include <optional>
+
 #include "platform/ComPort.h"
+#include "platform/LineCounters.h"
 
 class SerialComPort : public QObject, public ComPort {
     Q_OBJECT
@@ -13,12 +16,17 @@ public:
     ~SerialComPort() override;
 
     static constexpr qint32 kBaudRate = 921600;
+    // Bytes kept for the link to read. While it reads nothing (the link is
+    // stopped) a device that keeps sending would otherwise grow the program
+    // without bound; no answer is longer than 34 bytes, so only the newest
+    // bytes can matter and older ones are dropped, as a driver would.
+    static constexpr qint64 kReadLimit = 4096;
 
     bool open() override;
     void close() override;
-    // A port whose device went away stays "open" until closed: the link
-    // finds out at its next write and goes offline the way it always does.
-    bool isOpen() const override { return serial_.isOpen() || lost_; }
+    // A port whose device went away is closed: the next connection opens
+    // it again.
+    bool isOpen() const override { return serial_.isOpen(); }
     void purgeInput() override;
     void purgeOutput() override;
     void beginUpdate() override { updating_ = true; }
@@ -29,8 +37,12 @@ public:
     int bytesAvailable() const override { return int(serial_.bytesAvailable()); }
     QByteArray read(int count) override;
     QString errorString() const override { return error_; }
+    // Bytes dropped unread since construction.
+    qint64 discarded() const { return discarded_; }
 
 private:
+    void received();
+    void checkLineCounters();
     void applyParity();
     void handleError(QSerialPort::SerialPortError e);
 
@@ -39,4 +51,6 @@ private:
     bool updating_ = false;
     QString error_;
     bool lost_ = false;
+    std::optional<LineCounters> counters_;
+    qint64 discarded_ = 0;
 };

@@ -13,8 +13,8 @@ SimComPort::SimComPort(Clock& clock, sim::Device& device) : clock_(clock), devic
 SimComPort::~SimComPort()
 {
     cancelInFlight();
-    if (lineErrorEvent_)
-        clock_.cancel(lineErrorEvent_);
+    if (readErrorEvent_)
+        clock_.cancel(readErrorEvent_);
     device_.onVanish = nullptr;
 }
 
@@ -55,12 +55,17 @@ bool SimComPort::write(const QByteArray& bytes)
         return false;
     }
     ++writes_;
+    if (onWrite)
+        onWrite(bytes);
+    const int write = ++writeSeq_;
     const qint64 now = clock_.nowMs();
     for (const sim::Chunk& c : device_.receive(bytes, parity_, now)) {
         // The id is only known once scheduled; the callback looks it up then.
         auto id = std::make_shared<int>(0);
-        *id = clock_.schedule(now + c.delayMs, [this, id, bytes = c.bytes] { deliver(*id, bytes); });
-        inFlight_.insert(*id, true);
+        *id = clock_.schedule(now + c.delayMs, [this, id, write, request = bytes, chunk = c.bytes] {
+            deliver(*id, write, request, chunk);
+        });
+        inFlight_.insert(*id, write);
     }
     return true;
 }
@@ -83,11 +88,27 @@ void SimComPort::inject(const QByteArray& bytes)
         onRxChar(int(rx_.size()));
 }
 
-void SimComPort::deliver(int id, const QByteArray& bytes)
+void SimComPort::deliver(int id, int write, const QByteArray& request, const QByteArray& bytes)
 {
     if (!inFlight_.remove(id) || device_.vanished())
         return;
+    if (inFlight_.key(write, 0))
+        begun_.insert(write);
+    else
+        begun_.remove(write);
+    if (onDeliver)
+        onDeliver(request, bytes);
     inject(bytes);
+}
+
+int SimComPort::answersNotBegun() const
+{
+    QSet<int> waiting;
+    for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it) {
+        if (!begun_.contains(it.value()))
+            waiting.insert(it.value());
+    }
+    return int(waiting.size());
 }
 
 void SimComPort::cancelInFlight()
@@ -95,17 +116,21 @@ void SimComPort::cancelInFlight()
     for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it)
         clock_.cancel(it.key());
     inFlight_.clear();
+    begun_.clear();
 }
 
 void SimComPort::vanished()
 {
     // Reported like a driver's error event: from the event loop, once, and
-    // only to a port that is still open then.
-    if (!open_ || lineErrorEvent_)
+    // only to a port that is still open then, which it closes.
+    if (!open_ || readErrorEvent_)
         return;
-    lineErrorEvent_ = clock_.schedule(clock_.nowMs(), [this] {
-        lineErrorEvent_ = 0;
-        if (open_ && onLineError)
-            onLineError();
+    readErrorEvent_ = clock_.schedule(clock_.nowMs(), [this] {
+        readErrorEvent_ = 0;
+        if (!open_)
+            return;
+        close();
+        if (onReadError)
+            onReadError();
     });
 }

@@ -4,6 +4,7 @@
 // after their delay (virtual time in tests, real time in the program's
 // built-in simulator).
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "platform/ComPort.h"
@@ -42,12 +43,21 @@ public:
     int writes() const { return writes_; }
     // Answer chunks scheduled and not yet delivered.
     int inFlight() const { return int(inFlight_.size()); }
+    // Requests whose answer is on its way and has not begun to arrive.
+    int answersNotBegun() const;
+
+    // The line as a watcher sees it: each request written (before its answer
+    // is scheduled, so inFlight() and answersNotBegun() count only earlier
+    // answers), and each answer chunk delivered with the request that
+    // brought it.
+    std::function<void(const QByteArray& request)> onWrite;
+    std::function<void(const QByteArray& request, const QByteArray& chunk)> onDeliver;
 
     // Like a driver's receive buffer: bytes beyond this are lost.
     static constexpr int kRxLimit = 65536;
 
 private:
-    void deliver(int id, const QByteArray& bytes);
+    void deliver(int id, int write, const QByteArray& request, const QByteArray& bytes);
     void cancelInFlight();
     void vanished();
 
@@ -56,8 +66,10 @@ private:
     bool open_ = false;
     Parity parity_ = Parity::Space;
     QByteArray rx_;
-    QHash<int, bool> inFlight_;
-    int lineErrorEvent_ = 0;
+    QHash<int, int> inFlight_; // chunk event -> the write that brought it
+    QSet<int> begun_;          // writes whose answer has begun to arrive
+    int writeSeq_ = 0;
+    int readErrorEvent_ = 0;
     QStringList available_;
     QString error_;
     int opens_ = 0;

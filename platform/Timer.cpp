@@ -26,12 +26,11 @@ void Timer::arm(qint64 atMs)
 
 void Timer::fire(qint64 dueMs)
 {
-    // The next tick is due one interval after this one was due, so a slow
-    // handler does not make the period drift. A late tick is not repeated.
-    qint64 next = dueMs + interval_;
-    if (next <= clock_.nowMs())
-        next = clock_.nowMs() + interval_;
-    arm(next);
+    // The next tick is one interval after this one. A tick that comes late
+    // (the event loop was busy) does not pull the next one closer: catching
+    // up would poll again a few ms after a poll whose answer is still on its
+    // way.
+    arm(qMax(dueMs, clock_.nowMs()) + interval_);
     if (onTimer_)
         onTimer_();
 }

@@ -1,6 +1,7 @@
 #include "sim/Pty.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <memory>
 
 #include "platform/Clock.h"
@@ -150,6 +151,47 @@ void PtyServer::readMaster() {}
 void PtyServer::writeMaster(int, const QByteArray&) {}
 
 #endif
+
+void PtyServer::startFlood(qint64 bytes, int bytesPerSecond, std::function<void(qint64)> done)
+{
+    constexpr int kStepMs = 5;
+    floodLeft_ = bytes > 0 ? bytes : -1;
+    floodSent_ = 0;
+    floodStepBytes_ = qMax(1, bytesPerSecond * kStepMs / 1000);
+    floodDone_ = std::move(done);
+    if (!flood_) {
+        flood_ = new QTimer(this);
+        connect(flood_, &QTimer::timeout, this, [this] { floodStep(); });
+    }
+    flood_->start(kStepMs);
+}
+
+void PtyServer::floodStep()
+{
+    qint64 n = floodStepBytes_;
+    if (floodLeft_ >= 0)
+        n = qMin(n, floodLeft_);
+    QByteArray chunk(int(n), Qt::Uninitialized);
+    for (char& c : chunk) {
+        noise_ ^= noise_ << 13;
+        noise_ ^= noise_ >> 7;
+        noise_ ^= noise_ << 17;
+        c = char(noise_);
+    }
+#if defined(Q_OS_UNIX)
+    // What the line does not take (nobody reads the other side) is lost.
+    const ssize_t w = ::write(master_, chunk.constData(), size_t(chunk.size()));
+    if (w > 0)
+        floodSent_ += w;
+#endif
+    if (floodLeft_ >= 0)
+        floodLeft_ -= n;
+    if (floodLeft_ == 0) {
+        flood_->stop();
+        if (floodDone_)
+            floodDone_(floodSent_);
+    }
+}
 
 void PtyServer::writeLog()
 {

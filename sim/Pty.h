@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 #include "platform/ComPort.h"
 
 class Clock;
 class QSocketNotifier;
+class QTimer;
 namespace sim {
 class Device;
 }
@@ -33,6 +35,10 @@ public:
     bool setLogFile(const QString& path);
     // After this many answers the device goes silent (0: never).
     void setSilentAfter(int answers) { silentAfter_ = answers; }
+    // Line noise: `bytes` random bytes (0: without end) at about
+    // `bytesPerSecond`, besides the answers. `done` runs with the number of
+    // bytes the line took once all are sent.
+    void startFlood(qint64 bytes, int bytesPerSecond, std::function<void(qint64)> done);
 
     // Parity a client has set on the slave: CMSPAR with PARODD is Mark,
     // anything else counts as Space. PARENB is not looked at: the Linux pty
@@ -43,6 +49,7 @@ private:
     void readMaster();
     void writeMaster(int id, const QByteArray& bytes);
     void writeLog();
+    void floodStep();
 
     Clock& clock_;
     Device& device_;
@@ -55,6 +62,12 @@ private:
     QFile log_;
     int silentAfter_ = 0;
     int answers_ = 0;
+    QTimer* flood_ = nullptr;
+    qint64 floodLeft_ = 0; // < 0: without end
+    qint64 floodSent_ = 0;
+    int floodStepBytes_ = 0;
+    quint64 noise_ = 0x9E3779B97F4A7C15ull;
+    std::function<void(qint64)> floodDone_;
 };
 
 } // namespace sim

@@ -14,12 +14,13 @@
 #include <unistd.h>
 
 namespace {
-// Written by the signal handler, read through the event loop.
+// Written by the signal handler, read through the event loop: 1 to end,
+// 2 to start the line noise.
 int signalPipe[2] = {-1, -1};
 
-void onTerminate(int)
+void onSignal(int sig)
 {
-    const char c = 1;
+    const char c = sig == SIGUSR1 ? 2 : 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &c, 1);
 }
 } // namespace
@@ -45,7 +46,13 @@ int main(int argc, char* argv[])
                                        QStringLiteral("TEXT"));
     const QCommandLineOption controllerOpt(QStringLiteral("controller-id"),
                                            QStringLiteral("Controller identification."), QStringLiteral("TEXT"));
-    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt});
+    const QCommandLineOption floodOpt(QStringLiteral("flood-bytes"),
+                                      QStringLiteral("On SIGUSR1, send N bytes of line noise (0: without end)."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption floodRateOpt(QStringLiteral("flood-rate"),
+                                          QStringLiteral("Bytes per second of the noise (default 1000000)."),
+                                          QStringLiteral("N"), QStringLiteral("1000000"));
+    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt, floodRateOpt});
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& o, qlonglong max) {
@@ -88,14 +95,29 @@ int main(int argc, char* argv[])
         std::perror("qtx-sim: socketpair");
         return 1;
     }
-    QSocketNotifier terminate(signalPipe[1], QSocketNotifier::Read);
-    QObject::connect(&terminate, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    const qint64 floodBytes = parser.isSet(floodOpt) ? number(floodOpt, 1ll << 40) : -1;
+    const int floodRate = int(number(floodRateOpt, 100000000));
+    QSocketNotifier signalled(signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {
+        char c = 0;
+        if (::read(signalPipe[1], &c, 1) != 1 || c == 1) {
+            QCoreApplication::quit();
+            return;
+        }
+        if (floodBytes >= 0) {
+            server.startFlood(floodBytes, floodRate, [](qint64 sent) {
+                std::printf("FLOODED %lld\n", static_cast<long long>(sent));
+                std::fflush(stdout);
+            });
+        }
+    });
     struct sigaction sa {};
-    sa.sa_handler = onTerminate;
+    sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGUSR1, &sa, nullptr);
 
     std::printf("PORT %s\n", qPrintable(server.slavePath()));
     std::fflush(stdout);

@@ -116,7 +116,13 @@ TEST(Password, NoPollOvertakesThePasswordCheck)
     h.run(400);
     ASSERT_FALSE(h.wire().isEmpty());
     EXPECT_EQ(h.wire().first().left(2), "70");
-    EXPECT_FALSE(h.wire().contains("D")) << h.wire().join('|').toStdString();
+    // Polling goes on once the answer has been handled, not before.
+    const auto& log = h.device().log();
+    for (const auto& e : log) {
+        if (e.request == "D") {
+            EXPECT_GE(e.timeMs, log.front().timeMs + 250) << h.wire().join('|').toStdString();
+        }
+    }
 }
 
 TEST(Password, ChangeWithMismatchThenSuccess)

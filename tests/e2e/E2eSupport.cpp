@@ -9,6 +9,7 @@
 
 #include "sim/SimLog.h"
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -78,6 +79,7 @@ bool SimProcess::start(const QStringList& args)
         return false;
     }
     port_ = QString::fromLocal8Bit(line.mid(5));
+    output_ = out.mid(out.indexOf('\n') + 1);
     return true;
 }
 
@@ -87,6 +89,18 @@ void SimProcess::kill()
         return;
     proc_.kill();
     proc_.waitForFinished(kStartMs);
+}
+
+void SimProcess::signal(int sig)
+{
+    if (running())
+        ::kill(pid_t(proc_.processId()), sig);
+}
+
+QString SimProcess::output()
+{
+    output_ += proc_.readAllStandardOutput();
+    return QString::fromLocal8Bit(output_);
 }
 
 void SimProcess::stop()

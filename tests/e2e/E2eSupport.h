@@ -42,6 +42,10 @@ public:
     const QString& why() const { return why_; }
     // SIGKILL: the line vanishes at once, as an unplugged adapter does.
     void kill();
+    // Sends a signal (SIGUSR1 starts qtx-sim's line noise).
+    void signal(int sig);
+    // What it printed after its PORT line, so far.
+    QString output();
     void stop();
     // Every complete request the simulator has seen so far, in order.
     QList<Request> requests() const;
@@ -51,6 +55,7 @@ private:
     QString logPath_;
     QString port_;
     QString why_;
+    QByteArray output_;
 };
 
 // A program folder in a short path: com.ini keeps at most 20 characters of

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -447,4 +448,83 @@ TEST_F(AppE2E, SlowLineNeverHangsTheLink)
     }
     EXPECT_TRUE(f.IsOnline());
     EXPECT_EQ(f.CommErrorCount, 0);
+}
+
+namespace {
+bool linkSettled(TForm1& f)
+{
+    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
+        if (t->enabled())
+            return false;
+    }
+    return !f.LateAnswers.holding();
+}
+} // namespace
+
+TEST_F(AppE2E, ADeviceLostWhilePollingGivesOneBoxAndTheNextUploadReopens)
+{
+    ASSERT_TRUE(startUp()) << state();
+    TForm1& f = *form_;
+    sim().kill();
+    // The failed read is the receive handler's read error; its retry finds
+    // the port closed and the link goes offline. Nothing else is said.
+    ASSERT_TRUE(waitUntil([&] { return !f.IsOnline() && !port_.isOpen() && linkSettled(f); }, kTestMs)) << state();
+    ASSERT_EQ(boxes_.shown().size(), 1) << state();
+    EXPECT_EQ(boxes_.shown()[0].text, "Comm Error test");
+    EXPECT_EQ(boxes_.shown()[0].buttons, int(MsgYes | MsgNo));
+    EXPECT_EQ(boxes_.shown()[0].icon, MsgIcon::Error);
+
+    ASSERT_TRUE(startSim());
+    f.sBitBtn_UploadClick();
+    ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire()) >= 2; }, kConnectMs)) << state();
+    EXPECT_EQ(wire().mid(0, kStartUp.size()), kStartUp) << "the port opened at the first try";
+    EXPECT_EQ(boxes_.shown().size(), 1) << state();
+}
+
+TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
+{
+    ASSERT_TRUE(startUp()) << state();
+    TForm1& f = *form_;
+    f.StopLink(); // the link stopped with the port open, as after a refused controller
+    sim().kill();
+    ASSERT_TRUE(waitUntil([&] { return !port_.isOpen(); }, kTestMs)) << "a lost port reports closed";
+    EXPECT_FALSE(f.IsOnline());
+    EXPECT_TRUE(boxes_.shown().isEmpty()) << state();
+
+    // Absent: the silent retry, then the message; nothing is written to the
+    // dead handle.
+    f.sBitBtn_UploadClick();
+    ASSERT_TRUE(waitUntil([&] { return !boxes_.shown().isEmpty() && linkSettled(f); }, kTestMs)) << state();
+    EXPECT_EQ(boxes_.texts(), QStringList{"COM port not available or USB cable not connected"});
+    EXPECT_FALSE(f.FirstConnectAttempt) << "after the silent retry";
+
+    // Back: a connection at the first try.
+    ASSERT_TRUE(startSim());
+    f.sBitBtn_UploadClick();
+    ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire()) >= 2; }, kConnectMs)) << state();
+    EXPECT_EQ(wire().mid(0, kStartUp.size()), kStartUp);
+    EXPECT_EQ(boxes_.shown().size(), 1) << state();
+}
+
+TEST_F(AppE2E, ADeviceThatKeepsSendingWhileTheLinkIsStoppedGrowsNothing)
+{
+    constexpr int kNoise = 2000000;
+    ASSERT_TRUE(startSim({"--flood-bytes", QString::number(kNoise)}));
+    TForm1& f = startProgram();
+    ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire()) >= 2; }, kConnectMs)) << state();
+    f.StopLink();
+    sim().signal(SIGUSR1);
+    ASSERT_TRUE(waitUntil([&] { return sim().output().contains("FLOODED"); }, kConnectMs)) << state();
+    // What the line took (a busy reader loses some) has all come in.
+    const qint64 taken = sim().output().section(QStringLiteral("FLOODED "), 1).section(QLatin1Char('\n'), 0, 0).toLongLong();
+    ASSERT_GE(taken, kNoise / 4);
+    ASSERT_TRUE(waitUntil([&] { return port_.discarded() + port_.bytesAvailable() >= taken; }, kTestMs))
+        << port_.discarded() << " + " << port_.bytesAvailable() << " of " << taken;
+    EXPECT_LE(port_.bytesAvailable(), SerialComPort::kReadLimit);
+
+    // The link runs again and reads valid answers.
+    const int mark = int(wire().size());
+    f.sBitBtn_UploadClick();
+    ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire(), mark) >= 2; }, kConnectMs)) << state();
+    EXPECT_TRUE(f.IsOnline());
 }

@@ -55,6 +55,7 @@ protected:
 
         port_.onRxChar = [this](int n) { rx_ += port_.read(n); };
         port_.onLineError = [this] { ++lineErrors_; };
+        port_.onReadError = [this] { ++readErrors_; };
         port_.setPortName(portPath_);
         port_.setParity(Parity::Space);
         ASSERT_TRUE(port_.open()) << port_.errorString().toStdString();
@@ -111,6 +112,7 @@ protected:
     SerialComPort port_;
     QByteArray rx_;
     int lineErrors_ = 0;
+    int readErrors_ = 0;
 };
 
 } // namespace
@@ -167,16 +169,16 @@ TEST_F(SerialStack, DongleThenControllerOverARealTty)
     EXPECT_EQ(sim_.exitCode(), 0);
 }
 
-TEST_F(SerialStack, TheSimulatorGoingAwayIsALineError)
+TEST_F(SerialStack, TheSimulatorGoingAwayIsAFailedReadAndClosesThePort)
 {
     EXPECT_EQ(exchange("V", 11).size(), 11);
     sim_.kill();
     ASSERT_TRUE(sim_.waitForFinished(kStartMs));
-    // The next read of the port fails: the backend reports it once; the
-    // lost port refuses writes until it is closed, so the link notices.
-    EXPECT_TRUE(waitUntil([&] { return lineErrors_ > 0; }, kAnswerMs));
-    EXPECT_EQ(lineErrors_, 1);
-    EXPECT_FALSE(port_.write("V"));
-    port_.close();
+    // The next read of the port fails: the backend reports it once, as a
+    // read error and not a line error, and the lost port reports closed.
+    EXPECT_TRUE(waitUntil([&] { return readErrors_ > 0; }, kAnswerMs));
+    EXPECT_EQ(readErrors_, 1);
+    EXPECT_EQ(lineErrors_, 0);
     EXPECT_FALSE(port_.isOpen());
+    EXPECT_FALSE(port_.write("V"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 
@@ -72,4 +74,49 @@ TEST(VirtualClock, RunsEventsInTimeOrderThenSchedulingOrder)
     clock.advance(20);
     EXPECT_EQ(order, (QStringList{"a", "b", "c"}));
     EXPECT_EQ(clock.nowMs(), 20);
+}
+
+namespace {
+// A clock whose events run only when the test says, at whatever time it
+// says: an event loop that was busy delivers a tick late.
+class BusyLoopClock : public Clock {
+public:
+    qint64 nowMs() const override { return now; }
+    int schedule(qint64 atMs, std::function<void()> fn) override
+    {
+        events[next] = {atMs, std::move(fn)};
+        return next++;
+    }
+    void cancel(int id) override { events.erase(id); }
+    // Runs the one pending event at `atMs`; returns the time it was due.
+    qint64 runLateAt(qint64 atMs)
+    {
+        auto node = events.extract(events.begin());
+        now = atMs;
+        node.mapped().second();
+        return node.mapped().first;
+    }
+    qint64 pendingAt() const { return events.begin()->second.first; }
+
+    qint64 now = 0;
+    std::map<int, std::pair<qint64, std::function<void()>>> events;
+    int next = 1;
+};
+} // namespace
+
+TEST(Timer, ALateTickDoesNotPullTheNextOneCloser)
+{
+    // Ticks due at 100; the loop delivers it `late` ms after that. The next
+    // tick is a whole interval after the delivered one: a tick that caught up
+    // would repeat a poll a few ms after it went out.
+    for (int late : {0, 18, 82, 99, 100, 250}) {
+        BusyLoopClock clock;
+        int ticks = 0;
+        Timer timer(clock, QStringLiteral("t"), 100, [&] { ++ticks; });
+        timer.setEnabled(true);
+        ASSERT_EQ(clock.pendingAt(), 100);
+        EXPECT_EQ(clock.runLateAt(100 + late), 100);
+        EXPECT_EQ(ticks, 1);
+        EXPECT_EQ(clock.pendingAt(), 200 + late) << "late by " << late;
+    }
 }

@@ -14,12 +14,12 @@ struct PortRig {
     sim::Device device;
     SimComPort port{clock, device};
     std::vector<int> events;   // onRxChar counts
-    int lineErrors = 0;
+    int readErrors = 0;
 
     PortRig()
     {
         port.onRxChar = [this](int n) { events.push_back(n); };
-        port.onLineError = [this] { ++lineErrors; };
+        port.onReadError = [this] { ++readErrors; };
         device.latencyMs = 5;
     }
 };
@@ -134,10 +134,11 @@ TEST(SimComPort, VanishWhileOpen)
     r.device.next(sim::Fault::Vanish);
     EXPECT_FALSE(r.port.write("V"));
     EXPECT_EQ(r.port.errorString(), "device vanished");
+    EXPECT_TRUE(r.port.isOpen()) << "until the driver has told";
     r.clock.advance(100);
-    EXPECT_EQ(r.lineErrors, 1);
+    EXPECT_EQ(r.readErrors, 1);
+    EXPECT_FALSE(r.port.isOpen()) << "a lost port is closed";
     EXPECT_TRUE(r.events.empty()) << "the answer on its way is lost with the port";
-    r.port.close();
     EXPECT_FALSE(r.port.open());
     EXPECT_EQ(r.port.errorString(), "device vanished");
     r.device.reappear();
@@ -145,15 +146,15 @@ TEST(SimComPort, VanishWhileOpen)
     EXPECT_TRUE(r.port.write("V"));
     r.clock.advance(100);
     EXPECT_EQ(r.port.bytesAvailable(), 11);
-    EXPECT_EQ(r.lineErrors, 1);
+    EXPECT_EQ(r.readErrors, 1);
 }
 
-TEST(SimComPort, VanishWhileClosedGivesNoLineError)
+TEST(SimComPort, VanishWhileClosedGivesNoReadError)
 {
     PortRig r;
     r.device.next(sim::Fault::Vanish);
     r.clock.advance(100);
-    EXPECT_EQ(r.lineErrors, 0);
+    EXPECT_EQ(r.readErrors, 0);
     EXPECT_FALSE(r.port.open());
 }
 

@@ -1,0 +1,109 @@
+#include "soak/SessionDriver.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "app/TForm1.h"
+#include "platform/Gauges.h"
+#include "platform/Widgets.h"
+
+SessionDriver::SessionDriver(Options options) : device_(options.seed), port_(clock_, device_)
+{
+    FormPlatform p;
+    p.clock = &clock_;
+    p.port = &port_;
+    p.boxes = &boxes_;
+    p.execModal = [](QDialog*) { return 1; };
+    p.chooseFile = [](bool, const QString&, const QString&) { return QString(); };
+    p.openDocument = [](const QString&) {};
+    p.programDirectory = options.programDirectory;
+    p.args = options.args;
+    form_ = std::make_unique<TForm1>(p);
+    form_->show();
+}
+
+SessionDriver::~SessionDriver()
+{
+    // The window goes before the port and the clock it uses.
+    form_.reset();
+}
+
+void SessionDriver::upload() { form_->sBitBtn_UploadClick(); }
+
+void SessionDriver::download() { form_->sBitBtn_DownloadClick(); }
+
+void SessionDriver::startPumpTest(int percent)
+{
+    TForm1& f = *form_;
+    f.sBitBtn_Pump_test_F5Click();
+    f.ui.sTrackBar_Test_slider->setValue(percent);
+    f.SpeedButton_output_test_Fuel_pumpClick();
+}
+
+void SessionDriver::stopPumpTest() { form_->sButton2Click(); }
+
+void SessionDriver::openLogin()
+{
+    form_->sBitBtn_options_F4Click();
+    form_->Button_Change_User_Access_levelClick();
+}
+
+void SessionDriver::enterPassword(const QString& text)
+{
+    form_->ui.MaskEdit_Password->setText(text);
+    form_->Button_Change_password_OKClick();
+}
+
+void SessionDriver::startPasswordChange() { form_->Button_Change_passwordClick(); }
+
+void SessionDriver::sendLevels(int accessWord)
+{
+    form_->UnpackAccessWord(accessWord);
+    form_->Button_Send_to_ECUClick();
+}
+
+void SessionDriver::closeAccessViews() { form_->Button_Change_password_CancelClick(); }
+
+bool SessionDriver::online() const { return form_->IsOnline(); }
+
+bool SessionDriver::linkScheduled() const
+{
+    const TForm1& f = *form_;
+    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
+        if (t->enabled())
+            return true;
+    }
+    return f.LateAnswers.holding();
+}
+
+bool SessionDriver::downloadRunning() const { return form_->DownloadRunning; }
+
+int SessionDriver::transferStep() const { return form_->SequenceStep; }
+
+bool SessionDriver::accessViewShown() const { return form_->ui.GroupBox_Settings->isVisibleTo(form_.get()); }
+
+QString SessionDriver::passwordPrompt() const { return form_->ui.Label_custompassword_txt->text(); }
+
+quint16 SessionDriver::settingsWord(int address) const { return quint16(form_->PackSettingsWord(address)); }
+
+quint8 SessionDriver::pendingTag() const { return form_->PendingCommand; }
+
+void SessionDriver::awaitAnswer(quint8 tag, int blockLength)
+{
+    TForm1& f = *form_;
+    // Nothing left running from before: only this answer is judged.
+    for (Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6, &f.Timer7})
+        t->setEnabled(false);
+    f.LateAnswers.dropHeld();
+    if (f.PageStart[1] == 0)
+        f.PageStart = {0, 16, 22, 27, 32, 66};
+    if (!f.port().isOpen())
+        f.OpenSelectedPort();
+    f.PendingCommand = tag;
+    f.BlockLength = blockLength;
+    f.LinkBusy = false;
+    f.ReceiveBuffer.clear();
+    f.ReceiveCount = 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The program in virtual time against the simulated dongle and controller,
+// seen from outside: what a technician does, and what the window shows of
+// the link. The soak and the fuzz target of the receive handler drive the
+// program only through this class, so that they can be pointed at another
+// front end of the same link by changing this one adapter.
+#include <QByteArray>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SimComPort.h"
+#include "sim/Device.h"
+
+class TForm1;
+
+class SessionDriver {
+public:
+    struct Options {
+        quint32 seed = 1;
+        QStringList args = {QStringLiteral("-O")};
+        // Where the program finds its files (with a trailing separator).
+        QString programDirectory;
+    };
+    explicit SessionDriver(Options options);
+    ~SessionDriver();
+    SessionDriver(const SessionDriver&) = delete;
+    SessionDriver& operator=(const SessionDriver&) = delete;
+
+    VirtualClock& clock() { return clock_; }
+    sim::Device& device() { return device_; }
+    SimComPort& port() { return port_; }
+    RecordingMessageBoxes& boxes() { return boxes_; }
+
+    void run(qint64 ms) { clock_.advance(ms); }
+    bool runUntil(const std::function<bool()>& pred, qint64 limitMs) { return clock_.runUntil(pred, limitMs); }
+
+    // What the technician does.
+    void upload();
+    void download();
+    void startPumpTest(int percent);
+    void stopPumpTest();
+    // Login from the options view; then, at the access-level view, a
+    // password change or new levels.
+    void openLogin();
+    void enterPassword(const QString& text);
+    void startPasswordChange();
+    void sendLevels(int accessWord);
+    void closeAccessViews();
+
+    // What the window shows of the link.
+    bool online() const;
+    // A link timer runs or a request waits to go out.
+    bool linkScheduled() const;
+    bool downloadRunning() const;
+    // 0 when no transfer step is pending (a download's restart answered).
+    int transferStep() const;
+    bool accessViewShown() const;
+    QString passwordPrompt() const;
+    // The word a download writes at `address`.
+    quint16 settingsWord(int address) const;
+    // Tag of the request the link last sent.
+    quint8 pendingTag() const;
+
+    // The receive handler alone: the link awaits the answer to `tag`
+    // (`blockLength` words for a block read) on an open port.
+    void awaitAnswer(quint8 tag, int blockLength);
+    void receive(const QByteArray& bytes) { port_.inject(bytes); }
+
+private:
+    VirtualClock clock_;
+    sim::Device device_;
+    SimComPort port_;
+    RecordingMessageBoxes boxes_;
+    std::unique_ptr<TForm1> form_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// One soak session: the program against the simulated controller in virtual
+// time, a technician's day (start-up, upload, download, pump test, password
+// and level change) under random line faults from a seed, with the link's
+// invariants checked throughout.
+#include <QString>
+#include <QStringList>
+
+struct SoakResult {
+    QStringList failures; // empty: passed
+    QString log;          // the wire and the session's steps, passwords masked
+};
+
+SoakResult RunSoakSession(quint32 seed, const QString& programDirectory);

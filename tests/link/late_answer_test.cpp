@@ -1,0 +1,360 @@
+// Late answers, abandoned requests and how downloads end, in virtual time
+// against the simulated dongle and controller.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSlider>
+
+#include "harness/Harness.h"
+#include "link/Frames.h"
+#include "link/LateAnswers.h"
+#include "platform/Gauges.h"
+#include "platform/Widgets.h"
+
+namespace {
+const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\n%1 of the 22 settings words are "
+                                             "written to the ECU\r\r\nPlease download the settings again !!!");
+const int kDownloadAddresses[] = {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+bool polling(Harness& h)
+{
+    const QStringList w = h.wire();
+    return w.size() >= 2 && w.last() == "D" && w[w.size() - 2] == "D";
+}
+
+void startUp(Harness& h)
+{
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
+}
+
+// A poll has just gone out and its answer is on its way.
+bool pollInFlight(TForm1& f) { return f.PendingCommand == Tag::LiveData && f.Timer2.enabled(); }
+
+int writeCount(const Harness& h)
+{
+    int n = 0;
+    for (const auto& e : h.device().log())
+        n += e.request.size() == 6 && e.request[0] == 'C';
+    return n;
+}
+
+bool nothingScheduled(TForm1& f)
+{
+    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
+        if (t->enabled())
+            return false;
+    }
+    return !f.LateAnswers.holding();
+}
+
+// The controller holds something else than the window in every word a
+// download writes, so a word that never arrives shows.
+void spoilControllerWords(Harness& h)
+{
+    for (int a : kDownloadAddresses)
+        h.device().words[a] = quint16(~h.form().PackSettingsWord(a));
+}
+
+bool controllerHoldsTheWindowsWords(Harness& h)
+{
+    for (int a : kDownloadAddresses) {
+        if (h.device().words[a] != quint16(h.form().PackSettingsWord(a)))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(LateAnswerGuard, ADifferentRequestWaitsWhileAnAnswerIsOwed)
+{
+    // What happened on the line (sends and arrivals at their times), then a
+    // request at `at`: when it goes out.
+    struct Step {
+        qint64 at;
+        char what; // 's': send `frame` with `tag`; 'a': bytes arrive
+        quint8 tag = 0;
+        QByteArray frame = {};
+    };
+    const QByteArray v("V"), d("D"), s("S");
+    const int late = LateAnswerGuard::kLateAnswerMs;
+    const struct {
+        const char* what;
+        QList<Step> before;
+        qint64 at;
+        quint8 tag;
+        QByteArray frame;
+        qint64 goesAt;
+    } cases[] = {
+        {"answered, then another", {{0, 's', 'V', v}, {2, 'a'}}, 10, 'S', s, 10},
+        {"split answer: one answer", {{0, 's', 'S', s}, {2, 'a'}, {3, 'a'}}, 10, 'a', "a", 10},
+        {"the same again", {{0, 's', 'V', v}}, 500, 'V', v, 500},
+        {"re-sent, one answer came", {{0, 's', 'V', v}, {500, 's', 'V', v}, {502, 'a'}}, 510, 'S', s, 500 + late},
+        {"same letter, other tag", {{0, 's', '7', v}, {500, 's', '7', v}, {502, 'a'}}, 582, 'V', v, 500 + late},
+        {"abandoned before any answer", {{0, 's', 'D', d}}, 80, '7', v, late},
+        {"long after", {{0, 's', 'V', v}, {500, 's', 'V', v}}, 2000, 'S', s, 2000},
+        // A late answer of the first poll arrives after the third was sent:
+        // one answer is still owed, and it is taken to be the newest.
+        {"answers shifted by a late one",
+         {{0, 's', 'D', d}, {100, 's', 'D', d}, {102, 'a'}, {200, 's', 'D', d}, {202, 'a'}, {602, 'a'}},
+         650, 'p', "p", 200 + late},
+    };
+    for (const auto& c : cases) {
+        VirtualClock clock;
+        QList<QPair<qint64, QByteArray>> written;
+        LateAnswerGuard guard(clock, [&](const QByteArray& f, bool) {
+            written << qMakePair(clock.nowMs(), f);
+            return true;
+        });
+        for (const Step& st : c.before) {
+            clock.advance(st.at - clock.nowMs());
+            if (st.what == 's')
+                guard.send(st.tag, st.frame);
+            else
+                guard.bytesArrived();
+        }
+        clock.advance(c.at - clock.nowMs());
+        const int before = int(written.size());
+        guard.send(c.tag, c.frame);
+        EXPECT_EQ(guard.holding(), c.goesAt > c.at) << c.what;
+        clock.advance(3000);
+        ASSERT_EQ(written.size(), before + 1) << c.what;
+        EXPECT_EQ(written.last(), qMakePair(c.goesAt, c.frame)) << c.what;
+    }
+}
+
+TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
+{
+    // Word 17's acknowledgement comes 600 ms late, after its time-out and
+    // re-send; the controller takes nothing while word 18 would be written
+    // straight after, then listens again. The late 'Y' must not stand for
+    // word 18: the download ends with every word in the controller.
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    spoilControllerWords(h);
+    f.sBitBtn_DownloadClick();
+    ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 7; })); // word 16's answer is on its way
+    h.device().next(sim::Fault::Delay);                          // word 17's comes late
+    ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 9; }));  // word 17 sent again
+    h.run(5);
+    h.device().next(sim::Fault::Silent);
+    h.run(200); // the late acknowledgement arrives meanwhile
+    h.device().clearFaults();
+    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 15000))
+        << h.wire().join(" | ").toStdString();
+    EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
+
+TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)
+{
+    // The dongle's identification comes 600 ms late: after the time-out the
+    // connection goes on with the re-sent request's answer, and the late one
+    // arrives while the controller is being identified (same letter, same
+    // length, valid checksum).
+    Harness::Options o;
+    o.before = [](Harness& h) { h.device().next(sim::Fault::Delay); };
+    Harness h(o);
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    EXPECT_EQ(h.form().ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    EXPECT_EQ(h.form().CommErrorCount, 0);
+}
+
+TEST(LateAnswers, WhateverTheIdentificationChecksDecideTheWindowNeverSitsOnlineIdle)
+{
+    const struct {
+        QByteArray controllerId;
+        QStringList boxes;
+    } cases[] = {
+        // What a late dongle identification used to pass for.
+        {"Q02CAN105",
+         {"This version nr : Q02CAN105 with serialnumber : QT240117\r\r\nis not supported by this software "
+          "\r\r\nCall your software supplier for information !!!",
+          "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for the correct "
+          "version !!!"}},
+        {"QTXABA001", {"ECU is newer then the PC software\n\rplease download newer PC software"}},
+        {"QTXAAD001",
+         {"This version nr : QTXAAD001 with serialnumber : QT240117\r\r\nis not supported by this software "
+          "\r\r\nCall your software supplier for information !!!"}},
+    };
+    for (const auto& c : cases) {
+        Harness::Options o;
+        o.before = [&](Harness& h) { h.device().controllerId = c.controllerId; };
+        Harness h(o);
+        TForm1& f = h.form();
+        // Checked at every step: online means something is on its way.
+        bool idleOnline = false;
+        h.runUntil([&] {
+            idleOnline = idleOnline || (f.IsOnline() && nothingScheduled(f));
+            return false;
+        }, 8000);
+        SCOPED_TRACE(c.controllerId.toStdString());
+        EXPECT_FALSE(idleOnline);
+        EXPECT_FALSE(f.IsOnline()) << "the link gave up";
+        EXPECT_EQ(h.boxes().texts(), c.boxes);
+    }
+}
+
+TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
+{
+    // Cancel in the newer-controller box of the download start, and in the
+    // file-match question: the window was online and stays live.
+    for (const char* which : {"newer", "file match"}) {
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        const bool newer = QByteArray(which) == "newer";
+        f.ui.StaticText_version_info->setText(newer ? "QTXABA001" : "QTXBAC001");
+        if (!newer)
+            h.boxes().answer(MsgIgnore); // "QTXBAC001" is newer too: go on to the question
+        h.boxes().answer(MsgCancel);
+        f.sBitBtn_DownloadClick();
+        h.run(3000);
+        SCOPED_TRACE(which);
+        EXPECT_EQ(writeCount(h), 0);
+        EXPECT_FALSE(f.DownloadRunning);
+        EXPECT_TRUE(f.IsOnline());
+        EXPECT_TRUE(polling(h)) << h.wire().join(" | ").toStdString();
+    }
+}
+
+TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
+{
+    // Stale acknowledgements of word 0 come with its own; then the
+    // controller falls silent and the link gives up on word 1.
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.sBitBtn_DownloadClick();
+    ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 1; }));
+    h.port().inject("Y");
+    h.port().inject("Y");
+    h.device().next(sim::Fault::Silent);
+    h.run(6000);
+    EXPECT_FALSE(f.IsOnline());
+    EXPECT_EQ(h.boxes().texts(), QStringList{kNotCompleted.arg(1)});
+    EXPECT_FALSE(f.DownloadRunning);
+}
+
+TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
+{
+    Harness h;
+    startUp(h);
+    h.run(10);
+    h.device().next(sim::Fault::Silent);
+    h.form().sBitBtn_DownloadClick();
+    h.run(6000);
+    EXPECT_EQ(writeCount(h), 0);
+    EXPECT_FALSE(h.form().IsOnline());
+    EXPECT_EQ(h.boxes().texts(), QStringList{kNotCompleted.arg(0)});
+    EXPECT_FALSE(h.form().DownloadRunning);
+}
+
+TEST(DownloadEnd, AFailedConnectEndsTheDownload)
+{
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.Button_stay_offlineClick();
+    ASSERT_FALSE(h.port().isOpen());
+    h.port().setAvailablePorts({"elsewhere"});
+    f.FirstConnectAttempt = false;
+    f.sBitBtn_DownloadClick();
+    h.run(1000);
+    EXPECT_EQ(h.boxes().texts(), QStringList{"COM port not available or USB cable not connected"});
+    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.IsOnline());
+}
+
+TEST(Access, PasswordAndLevelRequestsWaitForThePollOnItsWay)
+{
+    // OK pressed right after a poll went out: the request goes once, after
+    // the poll's answer, and no error is counted.
+    enum Kind { Login, Levels, Change };
+    const struct {
+        Kind kind;
+        QString frameStart;
+    } cases[] = {{Login, "70"}, {Levels, "41"}, {Change, "50"}};
+    for (const auto& c : cases) {
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
+        auto okWith = [&](const QString& text) {
+            f.ui.MaskEdit_Password->setText(text);
+            f.Button_Change_password_OKClick();
+        };
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        if (c.kind != Login) {
+            okWith(old);
+            h.run(300);
+            ASSERT_TRUE(f.ui.GroupBox_Settings->isVisibleTo(&f));
+        }
+        if (c.kind == Change) {
+            f.Button_Change_passwordClick();
+            okWith(old);
+            h.run(300);
+            okWith("NEW1");
+            ASSERT_EQ(f.ui.Label_custompassword_txt->text(), "Re-enter New Password :");
+        }
+        ASSERT_TRUE(h.runUntil([&] { return pollInFlight(f); }, 1000));
+        h.clearWire();
+        if (c.kind == Levels)
+            f.Button_Send_to_ECUClick();
+        else
+            okWith(c.kind == Change ? "NEW1" : old);
+        h.run(600);
+        SCOPED_TRACE(c.frameStart.toStdString());
+        int sent = 0;
+        for (const QString& r : h.wire())
+            sent += r.startsWith(c.frameStart + " ");
+        EXPECT_EQ(sent, 1) << h.wire().join(" | ").toStdString();
+        EXPECT_NE(h.wire().value(0), "D") << "no poll overtakes it";
+        EXPECT_EQ(f.ui.Label_comm_errors->text(), "Comm errors: 0");
+        EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+        if (c.kind == Change) {
+            EXPECT_EQ(h.device().password, QByteArray("NEW1000000"));
+        }
+    }
+}
+
+TEST(PumpTestStart, TheFirstWriteGoesOnceWhileAPollIsOnItsWay)
+{
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.FormKeyDown(116, false);
+    f.ui.sTrackBar_Test_slider->setValue(55);
+    ASSERT_TRUE(h.runUntil([&] { return pollInFlight(f); }, 1000));
+    h.clearWire();
+    f.ui.SpeedButton_output_test_Fuel_pump->click();
+    h.run(1000);
+    const QStringList w = h.wire();
+    ASSERT_GE(w.size(), 4);
+    EXPECT_EQ(w.mid(0, 4), (QStringList{"43 00 FE 00 37 78", "D", "43 00 FE 00 37 78", "D"}));
+    EXPECT_EQ(f.CommErrorCount, 0);
+}
+
+TEST(Polling, AnUnansweredPollIsRepeatedOnceEveryHundredMilliseconds)
+{
+    // The controller falls silent: the poll clock repeats the poll, the
+    // time-out counts an error every 500 ms, and never are two polls sent
+    // at once.
+    Harness h;
+    startUp(h);
+    h.run(10);
+    h.device().next(sim::Fault::Silent);
+    h.clearWire();
+    h.run(4000);
+    const auto& log = h.device().log();
+    ASSERT_GE(log.size(), 2u);
+    for (size_t i = 1; i < log.size(); ++i)
+        EXPECT_EQ(log[i].timeMs - log[i - 1].timeMs, 100) << i;
+    EXPECT_FALSE(h.form().IsOnline());
+    EXPECT_EQ(log.size(), 30u) << "six time-outs of 500 ms";
+}
