@@ -52,12 +52,12 @@ void TForm1::Button_Change_password_OKClick()
         return;
     }
     if (!ui.GroupBox_Settings->isVisible()) {
-        CheckPassword(text);
+        link_.checkPassword(text);
         return;
     }
     const QString prompt = ui.Label_custompassword_txt->text();
     if (prompt == kEnterOld) {
-        CheckPassword(text);
+        link_.checkPassword(text);
     } else if (prompt == kEnterNew) {
         PendingNewPassword = text;
         ClearPasswordField();
@@ -71,7 +71,7 @@ void TForm1::Button_Change_password_OKClick()
         } else {
             // Kept until the controller accepts it: after a refusal the same
             // password may be typed again at this step.
-            ChangePassword(text);
+            link_.changePassword(text);
         }
     }
 }
@@ -100,7 +100,7 @@ void TForm1::Button_Send_to_ECUClick()
     }
     if (DashboardOnly())
         ui.CheckBox_ECU_readonly->setChecked(true);
-    SendAccessLevel(PackAccessWord());
+    link_.sendAccessLevel(PackAccessWord());
 }
 
 void TForm1::Button_Change_password_CancelClick()
@@ -111,8 +111,7 @@ void TForm1::Button_Change_password_CancelClick()
     ui.GroupBox_Change_password->setVisible(false);
     ui.Panel_Options->setVisible(false);
     EnableFunctionKeys(true);
-    LinkBusy = false;
-    PollLiveData();
+    link_.resumePolling();
 }
 
 void TForm1::ApplyAccessChange()
@@ -120,9 +119,8 @@ void TForm1::ApplyAccessChange()
     if (ApplyRestrictedLevel())
         return;
     ui.sBitBtn_options_F4->setEnabled(true);
-    StopLink();
+    link_.stop();
     ui.Gauge_up_down_loading->setPosition(0);
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    LinkAction = 0;
-    Timer4.setEnabled(true);
+    link_.schedule(LinkAction::Connect);
 }

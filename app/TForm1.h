@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/MainWindowUi.h"
-#include "link/LateAnswers.h"
+#include "link/Link.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
@@ -51,7 +51,7 @@ struct FormPlatform {
     ShippedFiles shippedFiles;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private LinkEvents {
     Q_OBJECT
 
 public:
@@ -66,49 +66,22 @@ public:
         std::unique_ptr<TForm9> form9;
     } aux_;
 
-    // --- the seven timers ---
-    Timer Timer1; // 100 ms poll clock
-    Timer Timer2; // 500 ms response time-out
+    // --- the transfer step sequencer and the pump test's clocks ---
     Timer Timer3; // 30 ms step sequencer
-    Timer Timer4; // 80 ms one-shot link action dispatcher
-    Timer Timer5; // 500 ms delayed connection retry
     Timer Timer6; // 60 s end of the flow test
     Timer Timer7; // 1 s flow-test counter
-
-    // Holds a request back while a late answer to an earlier one may come.
-    LateAnswerGuard LateAnswers;
 
     // --- start-up state ---
     QString ProgramDirectory;
     bool AutoConnect = true;
     bool TestMode = false;
     bool SplashShown = false;
-    QString SelectedPort = QStringLiteral("COM1");
-    QByteArray ProductCode = "QTX";
-    QByteArray VersionCode = "AAC";
-    QByteArray RevisionCode = "001";
     int CurrentScale = 96; // the scale the windows are drawn at now
     int SavedPPI = 96;     // the scale of sc.ini
     int DashboardFontPpi = 100;
 
-    // --- link state ---
-    quint8 PendingCommand = 0;
-    QByteArray ReceiveBuffer;
-    int ReceiveCount = 0;
-    bool LinkBusy = false;
-    int CommErrorCount = 0;
-    QByteArray WritePayload;
-    int BlockStart = 0;
-    int BlockLength = 0;
-    int LinkAction = 0;
-    int PortIndex = 0;
-    bool FirstConnectAttempt = true;
-    std::array<int, 6> PageStart{};
-
     // --- transfer state ---
-    bool DownloadMode = false;
     int SequenceStep = 0;
-    bool StepReady = false;
     int ReadStep = 10;
     int WordIndex = 0;
     // Words acknowledged by the controller in the running download, one bit
@@ -116,12 +89,6 @@ public:
     quint32 WordsAcknowledged = 0;
     bool DownloadRunning = false;
 
-    // A level write, password check or password change awaits its answer;
-    // no poll may overtake it.
-    bool AnswerAwaited = false;
-    // Such a request made while a poll awaited its answer: it goes out once
-    // that answer is handled or the poll given up.
-    std::function<void()> RequestAfterPoll;
     QString PendingNewPassword;
 
     // --- settings ---
@@ -138,8 +105,8 @@ public:
     bool HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const;
 
     // --- status look (app/StatusLook.cpp) ---
-    bool IsOnline() const;
-    void SetOnlineState(bool online);
+    bool IsOnline() const { return link_.online(); }
+    void SetOnlineState(bool online) { link_.setOnline(online); }
     // `lamps` false leaves the lamps to the caller, which sets them at once
     // (decoding a poll: switching them off first would only cost a repaint).
     void SetDashboardActive(bool active, bool lamps = true);
@@ -183,51 +150,10 @@ public:
     QString ShippedFile(const QString& name) const;
     void SelectHelpDocument();
     void OpenHelpDocument();
-    void ShowCommErrors();
     // An overlay view other than the progress group is open.
     bool OverlayViewOpen() const;
     bool NoAccess() const;
     bool DashboardOnly() const;
-
-    // --- transmitter (link/Transmitter.cpp) ---
-    bool SendRequest(const QByteArray& frame);
-    bool WriteRequest(const QByteArray& frame, bool held);
-    bool DeferBehindPoll(std::function<void()> request);
-    void StopLink();
-    bool OpenSelectedPort();
-    void ConnectDongle();
-    void ProbePort();
-    void SetupDongle1();
-    void SetupDongle2();
-    void SetupDongle3();
-    void RequestVersion();
-    void RequestVersionForDownload();
-    void RequestSerialNumber();
-    void RequestAccessLevel();
-    void RequestAccessLevelForDownload();
-    void ReadBlock(int start, int count);
-    void WriteWord();
-    void WriteTestOutput();
-    void PollLiveData();
-    void SendRestart();
-    void SendLock();
-    void SendAccessLevel(int level);
-    void CheckPassword(const QString& text);
-    void ChangePassword(const QString& text);
-
-    // --- receive state machine (link/Receiver.cpp) ---
-    void ComPort1RxChar(int count);
-    void ComPort1ReadError();
-    void Recovery();
-    void HandleIdentification();
-    void HandleAnswer();
-
-    // --- connection and recovery (link/Connection.cpp) ---
-    void Timer4Timer();
-    void Timer2Timer();
-    void RetryRequest();
-    void ComPort1Break();
-    void ComPort1Error();
 
     // --- port selection (link/PortSelection.cpp) ---
     void LoadPortList();
@@ -243,11 +169,6 @@ public:
     void Button_Auto_search_Com_portClick();
     void Button_open_device_managerClick();
 
-    // --- identification (link/IdentificationChecks.cpp) ---
-    QByteArray ShownIdentification() const;
-    void CheckIdentification();
-    bool IsNewerThanSoftware() const;
-
     // --- access word (access/AccessLevels.cpp) ---
     void UnpackAccessWord(int word);
     int PackAccessWord() const;
@@ -262,10 +183,8 @@ public:
     void Button_Change_password_CancelClick();
 
     // --- live data (live/Dashboard.cpp) ---
-    void Timer1Timer();
     void DecodeLiveData(const QByteArray& response);
     void ShowStatusWord(int word);
-    void Timer5Timer();
     bool PumpTestRunning() const;
     void PrepareTestWrite();
     void Timer6Timer();
@@ -332,6 +251,7 @@ public:
 
     ComPort& port() { return *port_; }
     Clock& clock() { return *clock_; }
+    Link& link() { return link_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -339,6 +259,30 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the link hands on.
+    int say(MsgIcon icon, const QString& text, int buttons, Question question) override;
+    void onlineChanged(bool online) override;
+    void commErrorsShown(int count) override;
+    void identificationChanged() override;
+    void progressHidden() override;
+    void pageBytesArrived(int count) override;
+    void portSearchEnded(const QString& found) override;
+    void controllerIdentified() override;
+    void downloadCancelled() override;
+    void accessWordReceived(int word) override;
+    void pageReceived() override;
+    void liveDataReceived(const QByteArray& answer) override;
+    void wordAcknowledged(int address) override;
+    void restartAnswered() override;
+    void lockAnswered() override;
+    void accessAnswered(quint8 tag, bool accepted) override;
+    bool pollTickTaken() override;
+    void writeResent() override;
+    void stopSequencer() override;
+    void connectRetryDue() override;
+    void linkLost(LinkFailure why) override;
+    void connectionEnded(LinkFailure why) override;
+
     void connectHandlers();
     void installDashboardClicks(QWidget* w);
     bool shown_ = false;
@@ -347,4 +291,5 @@ private:
     ComPort* port_;
     MessageBoxes* boxes_;
     FormPlatform platform_;
+    Link link_;
 };

@@ -62,11 +62,6 @@ bool TForm1::OverlayViewOpen() const
     return std::any_of(views.begin(), views.end(), [](const QWidget* v) { return !v->isHidden(); });
 }
 
-void TForm1::ShowCommErrors()
-{
-    ui.Label_comm_errors->setText(QStringLiteral("Comm errors: ") + QString::number(CommErrorCount));
-}
-
 void TForm1::FormKeyDown(int key, bool alt)
 {
     // Rows in order; a key matches at most one row. Nothing is consumed.
@@ -150,11 +145,11 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
         return;
     if (IsOnline()) {
         if (fromKey) {
-            StopLink();
+            link_.stop();
             SetOnlineState(false);
         } else {
             SetOnlineState(false);
-            StopLink();
+            link_.stop();
         }
         return;
     }
@@ -165,7 +160,7 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
         PendingNewPassword.clear();
     }
     SetOnlineState(true);
-    StopLink();
+    link_.stop();
     EnableFunctionKeys(false);
     ui.GroupBox_up_download_menu->setVisible(true);
     ui.Label_program_is_text->setVisible(false);
@@ -185,7 +180,7 @@ void TForm1::Button_ok_Options_menuClick()
         return;
     }
     // Send the edited settings over the link that is already open.
-    StopLink();
+    link_.stop();
     EnableFunctionKeys(false);
     ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
@@ -194,10 +189,10 @@ void TForm1::Button_ok_Options_menuClick()
     WordIndex = 0;
     WordsAcknowledged = 0;
     DownloadRunning = true;
-    StepReady = true;
+    link_.setStepReady(true);
     SequenceStep = 10;
     Timer3.setEnabled(true);
-    LinkAction = 6;
+    link_.setNextAction(LinkAction::Retry);
 }
 
 void TForm1::Button_Cancel_Options_menuClick()
@@ -211,8 +206,7 @@ void TForm1::Button_Cancel_Options_menuClick()
     RestoreSettings();
     EnableFunctionKeys(true);
     ui.Panel_Options->setVisible(false);
-    LinkBusy = false;
-    PollLiveData();
+    link_.resumePolling();
 }
 
 void TForm1::sBitBtn_comportClick()

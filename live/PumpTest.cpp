@@ -29,9 +29,7 @@ bool TForm1::PumpTestRunning() const
 
 void TForm1::PrepareTestWrite()
 {
-    WritePayload = Frame::WritePayload(kTestOutputAddress, ui.sTrackBar_Test_slider->value());
-    LinkAction = 1;
-    Timer4.setEnabled(true);
+    link_.prepareTestWrite(Frame::WritePayload(kTestOutputAddress, ui.sTrackBar_Test_slider->value()));
 }
 
 void TForm1::sBitBtn_Pump_test_F5Click()
@@ -57,7 +55,7 @@ void TForm1::SpeedButton_output_test_Fuel_pumpClick()
     }
     setTestButton(ui.SpeedButton_output_test_Fuel_pump, true, kFuelPumpIdle, kFuelPumpRunning);
     setTestButton(ui.SpeedButton_output_test_flowtest, false, kFlowIdle, kFlowRunning);
-    StopLink();
+    link_.stop();
     PrepareTestWrite();
 }
 
@@ -71,7 +69,7 @@ void TForm1::SpeedButton_output_test_flowtestClick()
     }
     setTestButton(ui.SpeedButton_output_test_flowtest, true, kFlowIdle, kFlowRunning);
     setTestButton(ui.SpeedButton_output_test_Fuel_pump, false, kFuelPumpIdle, kFuelPumpRunning);
-    StopLink();
+    link_.stop();
     PrepareTestWrite();
     ui.sArcGauge_pump_test_teller->setPosition(0);
     ui.sArcGauge_pump_test_teller->setVisible(true);

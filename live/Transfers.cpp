@@ -14,7 +14,7 @@ constexpr int kDownloadWords = 22;
 
 void TForm1::sBitBtn_UploadClick()
 {
-    DownloadMode = false;
+    link_.setDownloadMode(false);
     DownloadRunning = false;
     StartUploadSequence();
 }
@@ -22,18 +22,17 @@ void TForm1::sBitBtn_UploadClick()
 void TForm1::StartUploadSequence()
 {
     SetDashboardActive(false);
-    StopLink();
+    link_.stop();
     // No function key may cut into the transfer; its end enables them.
     EnableFunctionKeys(false);
-    CommErrorCount = 0;
+    link_.resetCommErrors();
     ui.Panel_power_to_system_was_interrupted->setVisible(false);
     ui.GroupBox_up_download_menu->setVisible(false);
     ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
     ui.Gauge_up_down_loading->setPosition(0);
     ui.GroupBox_gauge_up_down_loading->setVisible(true);
     SequenceStep = 0;
-    LinkAction = 0;
-    Timer4.setEnabled(true);
+    link_.schedule(LinkAction::Connect);
 }
 
 void TForm1::sBitBtn_DownloadClick()
@@ -41,13 +40,13 @@ void TForm1::sBitBtn_DownloadClick()
     if (RefuseTypedListText())
         return;
     SetDashboardActive(false);
-    StopLink();
-    CommErrorCount = 0;
+    link_.stop();
+    link_.resetCommErrors();
     ui.Panel_power_to_system_was_interrupted->setVisible(false);
     ui.GroupBox_up_download_menu->setVisible(false);
     ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
-    CheckIdentification();
-    if (IsNewerThanSoftware()) {
+    link_.checkIdentification();
+    if (link_.isNewerThanSoftware()) {
         const int answer = Box(MsgIcon::Information,
                                QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software"),
                                MsgCancel | MsgIgnore);
@@ -63,21 +62,20 @@ void TForm1::sBitBtn_DownloadClick()
     WordIndex = 0;
     WordsAcknowledged = 0;
     DownloadRunning = true;
-    StepReady = true;
+    link_.setStepReady(true);
     SetOnlineState(true);
     if (!port_->isOpen())
-        OpenSelectedPort(); // a failure here is met again by the connection sequence
-    DownloadMode = true;
-    LinkAction = 0;
-    Timer4.setEnabled(true);
+        link_.openSelectedPort(); // a failure here is met again by the connection sequence
+    link_.setDownloadMode(true);
+    link_.schedule(LinkAction::Connect);
 }
 
 void TForm1::SpeedButton_lock_unlockClick()
 {
-    StopLink();
-    LinkAction = 7;
+    link_.stop();
+    link_.setNextAction(LinkAction::Lock);
     ui.SpeedButton_lock_unlock->setChecked(false);
-    Timer4.setEnabled(true);
+    link_.linkActionTimer.setEnabled(true);
 }
 
 bool TForm1::ApplyRestrictedLevel()
@@ -95,12 +93,11 @@ bool TForm1::ApplyRestrictedLevel()
         EnableFunctionKeys(false);
         ui.sBitBtn_options_F4->setEnabled(true);
         ui.GroupBox_gauge_up_down_loading->setVisible(false);
-        CheckIdentification();
+        link_.checkIdentification();
         ui.Panel_dashbord->setVisible(true);
-        LinkAction = 16;
-        Timer4.setEnabled(true);
+        link_.schedule(LinkAction::Resume);
         // This level exists to show the dashboard, so keep it live.
-        Timer1.setEnabled(true);
+        link_.pollTimer.setEnabled(true);
         return true;
     }
     return false;
@@ -111,16 +108,16 @@ void TForm1::ApplyAccessWord(int word)
     UnpackAccessWord(word);
     if (ApplyRestrictedLevel())
         return;
-    if (PendingCommand == 'a') {
-        CheckIdentification();
+    if (link_.pendingTag() == Tag::AccessLevel) {
+        link_.checkIdentification();
         // A controller refused by the checks is no newer QTX controller: the
         // page read goes on unread, and its retries take the link offline.
-        if (IsQtxProduct(ShownIdentification()) && IsNewerThanSoftware()) {
+        if (IsQtxProduct(link_.settingsIdentification()) && link_.isNewerThanSoftware()) {
             Box(MsgIcon::Information,
                 QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"));
             // The upload ends here; nothing is read or polled from this
             // controller, so the window does not stay online.
-            StopLink();
+            link_.stop();
             SetOnlineState(false);
             return;
         }
@@ -130,20 +127,20 @@ void TForm1::ApplyAccessWord(int word)
         ReadNextPage();
         return;
     }
-    ReceiveCount = 0;
-    ReceiveBuffer.clear();
-    StepReady = true;
+    link_.clearReceived();
+    link_.setStepReady(true);
     SequenceStep = 10;
     Timer3.setEnabled(true);
 }
 
 void TForm1::ReadNextPage()
 {
+    const std::array<int, 6>& pageStart = link_.pageStart();
     switch (ReadStep) {
-    case 10: ReadBlock(PageStart[0], PageStart[1] - PageStart[0]); break;
-    case 20: ReadBlock(PageStart[1], PageStart[2] - PageStart[1]); break;
-    case 30: ReadBlock(PageStart[2], PageStart[3] - PageStart[2]); break;
-    case 40: ReadBlock(PageStart[3], PageStart[4] - PageStart[3]); break;
+    case 10: link_.readBlock(pageStart[0], pageStart[1] - pageStart[0]); break;
+    case 20: link_.readBlock(pageStart[1], pageStart[2] - pageStart[1]); break;
+    case 30: link_.readBlock(pageStart[2], pageStart[3] - pageStart[2]); break;
+    case 40: link_.readBlock(pageStart[3], pageStart[4] - pageStart[3]); break;
     case 78: HandlePageRead(); break;
     default: break;
     }
@@ -151,7 +148,7 @@ void TForm1::ReadNextPage()
 
 void TForm1::HandlePageRead()
 {
-    const QByteArray page = ReceiveBuffer.mid(1);
+    const QByteArray page = link_.received().mid(1);
     switch (ReadStep) {
     case 10: ParseSettingsPage(1, page); ReadStep = 20; break;
     case 20: ParseSettingsPage(2, page); ReadStep = 30; break;
@@ -161,7 +158,7 @@ void TForm1::HandlePageRead()
         ui.GroupBox_gauge_up_down_loading->setVisible(false);
         EnableFunctionKeys(true);
         ReadStep = 0;
-        Timer1.setEnabled(true);
+        link_.pollTimer.setEnabled(true);
         return;
     default: return;
     }
@@ -170,33 +167,34 @@ void TForm1::HandlePageRead()
 
 void TForm1::Timer3Timer()
 {
-    if (!StepReady)
+    if (!link_.stepReady())
         return;
-    LinkBusy = false;
+    link_.resume();
     Timer3.setEnabled(false);
-    StepReady = false;
+    link_.setStepReady(false);
     switch (SequenceStep) {
     case 5:
         SequenceStep = 0;
-        StepReady = true;
-        RequestSerialNumber();
+        link_.setStepReady(true);
+        link_.requestSerialNumber();
         break;
     case 10: WritePageStep(1); break;
     case 20: WritePageStep(2); break;
     case 30: WritePageStep(3); break;
     case 40: WritePageStep(4); break;
     case 388:
-        Timer2.setEnabled(false);
+        link_.responseTimeout.setEnabled(false);
         WordIndex = 0;
         ui.GroupBox_gauge_up_down_loading->setVisible(false);
         SequenceStep = 390;
-        StepReady = true;
+        link_.setStepReady(true);
         Timer3.setEnabled(true);
         break;
     case 390:
         // Every word is written: what remains is the restart.
         DownloadRunning = false;
-        SendRestart();
+        SequenceStep = 999;
+        link_.sendRestart();
         break;
     default: break;
     }
@@ -211,16 +209,15 @@ void TForm1::WritePageStep(int page)
     const int n = PageWordsWritten(page);
     WordIndex += 1;
     if (WordIndex > n) {
-        Timer2.setEnabled(false);
+        link_.responseTimeout.setEnabled(false);
         WordIndex = 0;
         SequenceStep = kNext[page - 1];
-        StepReady = true;
+        link_.setStepReady(true);
         Timer3.setEnabled(true);
         return;
     }
     const int address = PageFirstWord(page) + WordIndex - 1;
-    WritePayload = Frame::WritePayload(address, PackSettingsWord(address));
-    WriteWord();
+    link_.writeWord(Frame::WritePayload(address, PackSettingsWord(address)));
     ui.Gauge_up_down_loading->addProgress(2);
     Timer3.setEnabled(true);
 }
@@ -245,6 +242,5 @@ void TForm1::ResumePolling()
     // Back to where the user was: a window online polls.
     if (!IsOnline())
         return;
-    LinkBusy = false;
-    PollLiveData();
+    link_.resumePolling();
 }

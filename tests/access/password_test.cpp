@@ -308,7 +308,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
     h.run(5000);
     EXPECT_TRUE(h.wire().isEmpty());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     f.Button_Change_password_CancelClick();
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));

@@ -42,14 +42,14 @@ TEST(FunctionKeys, EnablingRuleAtEachAccessLevel)
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
         if (c.portOpen) {
-            ASSERT_TRUE(f.OpenSelectedPort());
+            ASSERT_TRUE(f.link().openSelectedPort());
         }
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.request);
         EXPECT_EQ(h.functionKeys(), c.expected) << int(c.level) << c.request << c.portOpen;
     }
     Harness h({"-O", "-C"});
-    ASSERT_TRUE(h.form().OpenSelectedPort());
+    ASSERT_TRUE(h.form().link().openSelectedPort());
     h.form().SetOnlineState(false);
     h.form().EnableFunctionKeys(true);
     EXPECT_FALSE(h.form().ui.sBitBtn_Pump_test_F5->isEnabled()) << "F5 needs the link online";
@@ -155,16 +155,16 @@ TEST(Keyboard, MapActsUnderItsConditions)
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
-        ASSERT_TRUE(f.OpenSelectedPort());
+        ASSERT_TRUE(f.link().openSelectedPort());
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.keysEnabled);
         f.FormKeyDown(c.key, c.alt);
         QString effect = "none";
         if (f.ui.GroupBox_gauge_up_down_loading->title() == "Down_loading")
             effect = "download";
-        else if (f.LinkAction == 0 && f.Timer4.enabled())
+        else if (f.link().nextAction() == LinkAction::Connect && f.link().linkActionTimer.enabled())
             effect = "upload";
-        else if (f.LinkAction == 7)
+        else if (f.link().nextAction() == LinkAction::Lock)
             effect = "lock";
         else if (f.aux_.form5->isVisible())
             effect = "shortcuts";

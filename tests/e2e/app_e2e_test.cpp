@@ -194,7 +194,7 @@ TEST_F(AppE2E, StartsUploadsAndPolls)
     }
 
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     // The dashboard shows what the simulator sends: 13.30 to 13.70 V, the
     // pump standing still, the power interruption it reports until restarted.
     bool ok = false;
@@ -358,7 +358,7 @@ TEST_F(AppE2E, PumpTestAlternatesWritesAndPolls)
     }
     for (int i = lastWrite + 1; i < w.size(); ++i)
         EXPECT_EQ(w[i], kPoll) << i;
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     EXPECT_TRUE(boxes_.shown().isEmpty()) << state();
 }
 
@@ -447,17 +447,13 @@ TEST_F(AppE2E, SlowLineNeverHangsTheLink)
         }
     }
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
 }
 
 namespace {
 bool linkSettled(TForm1& f)
 {
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return false;
-    }
-    return !f.LateAnswers.holding();
+    return !f.link().scheduled() && !f.Timer3.enabled();
 }
 } // namespace
 
@@ -485,7 +481,7 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
 {
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
-    f.StopLink(); // the link stopped with the port open, as after a refused controller
+    f.link().stop(); // the link stopped with the port open, as after a refused controller
     sim().kill();
     ASSERT_TRUE(waitUntil([&] { return !port_.isOpen(); }, kTestMs)) << "a lost port reports closed";
     EXPECT_FALSE(f.IsOnline());
@@ -496,7 +492,7 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
     f.sBitBtn_UploadClick();
     ASSERT_TRUE(waitUntil([&] { return !boxes_.shown().isEmpty() && linkSettled(f); }, kTestMs)) << state();
     EXPECT_EQ(boxes_.texts(), QStringList{"COM port not available or USB cable not connected"});
-    EXPECT_FALSE(f.FirstConnectAttempt) << "after the silent retry";
+    EXPECT_FALSE(f.link().firstConnectAttempt()) << "after the silent retry";
 
     // Back: a connection at the first try.
     ASSERT_TRUE(startSim());
@@ -512,7 +508,7 @@ TEST_F(AppE2E, ADeviceThatKeepsSendingWhileTheLinkIsStoppedGrowsNothing)
     ASSERT_TRUE(startSim({"--flood-bytes", QString::number(kNoise)}));
     TForm1& f = startProgram();
     ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire()) >= 2; }, kConnectMs)) << state();
-    f.StopLink();
+    f.link().stop();
     sim().signal(SIGUSR1);
     ASSERT_TRUE(waitUntil([&] { return sim().output().contains("FLOODED"); }, kConnectMs)) << state();
     // What the line took (a busy reader loses some) has all come in.

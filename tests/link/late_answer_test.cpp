@@ -31,7 +31,7 @@ void startUp(Harness& h)
 }
 
 // A poll has just gone out and its answer is on its way.
-bool pollInFlight(TForm1& f) { return f.PendingCommand == Tag::LiveData && f.Timer2.enabled(); }
+bool pollInFlight(TForm1& f) { return f.link().pendingTag() == Tag::LiveData && f.link().responseTimeout.enabled(); }
 
 int writeCount(const Harness& h)
 {
@@ -43,11 +43,7 @@ int writeCount(const Harness& h)
 
 bool nothingScheduled(TForm1& f)
 {
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return false;
-    }
-    return !f.LateAnswers.holding();
+    return !f.link().scheduled() && !f.Timer3.enabled();
 }
 
 // The controller holds something else than the window in every word a
@@ -161,7 +157,7 @@ TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)
     ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     EXPECT_EQ(h.form().ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
-    EXPECT_EQ(h.form().CommErrorCount, 0);
+    EXPECT_EQ(h.form().link().commErrors(), 0);
 }
 
 TEST(LateAnswers, WhateverTheIdentificationChecksDecideTheWindowNeverSitsOnlineIdle)
@@ -208,7 +204,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
         startUp(h);
         TForm1& f = h.form();
         const bool newer = QByteArray(which) == "newer";
-        f.ui.StaticText_version_info->setText(newer ? "QTXABA001" : "QTXBAC001");
+        f.link().setSettingsIdentification(newer ? "QTXABA001" : "QTXBAC001");
         if (!newer)
             h.boxes().answer(MsgIgnore); // "QTXBAC001" is newer too: go on to the question
         h.boxes().answer(MsgCancel);
@@ -262,7 +258,7 @@ TEST(DownloadEnd, AFailedConnectEndsTheDownload)
     f.Button_stay_offlineClick();
     ASSERT_FALSE(h.port().isOpen());
     h.port().setAvailablePorts({"elsewhere"});
-    f.FirstConnectAttempt = false;
+    f.link().setFirstConnectAttempt(false);
     f.sBitBtn_DownloadClick();
     h.run(1000);
     EXPECT_EQ(h.boxes().texts(), QStringList{"COM port not available or USB cable not connected"});
@@ -337,7 +333,7 @@ TEST(PumpTestStart, TheFirstWriteGoesOnceWhileAPollIsOnItsWay)
     const QStringList w = h.wire();
     ASSERT_GE(w.size(), 4);
     EXPECT_EQ(w.mid(0, 4), (QStringList{"43 00 FE 00 37 78", "D", "43 00 FE 00 37 78", "D"}));
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
 }
 
 TEST(Polling, AnUnansweredPollIsRepeatedOnceEveryHundredMilliseconds)

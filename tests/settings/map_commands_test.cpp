@@ -148,7 +148,7 @@ TEST(MapFile, AFailedSaveKeepsTheEarlierFile)
 TEST(MapFile, CancellingTheNewerQuestionWritesNothing)
 {
     Harness h({"-O", "-C"});
-    h.form().ui.StaticText_version_info->setText("QTXBAC001");
+    h.form().link().setSettingsIdentification("QTXBAC001");
     h.boxes().answer(MsgCancel);
     h.nextFile = h.dir() + "n.Qtx";
     h.form().sBitBtn_savefile_F3Click();
@@ -234,7 +234,7 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
         for (int n = 0; n < 32; ++n)
             words[n] = f.PackSettingsWord(n);
         words[u.word] = u.value;
-        const QByteArray original = BuildMapFile(f.ShownIdentification(), words);
+        const QByteArray original = BuildMapFile(f.link().settingsIdentification(), words);
         h.nextFile = h.dir() + "unlisted.Qtx";
         writeAll(h.nextFile, original);
         f.sBitBtn_openfile_F2Click();
