@@ -6,7 +6,7 @@ constexpr int kOnlineColor = 6118749;
 constexpr int kNone = GradientPanel::kNone;
 } // namespace
 
-void TForm1::onlineChanged(bool online)
+void TForm1::ShowOnlineState(bool online)
 {
     ui.Panel_dashbord->setVisible(true);
 
@@ -42,8 +42,6 @@ void TForm1::onlineChanged(bool online)
         ClearLiveValues();
         ui.Panel_dashbord->setFillColors(4075260, 2105599, 2105599, 4075260);
         ui.Panel_dashbord->setCaptionText(QStringLiteral("Communication is offline"));
-        if (ui.GroupBox_gauge_up_down_loading->isVisible())
-            ui.GroupBox_gauge_up_down_loading->setVisible(false);
     }
 }
 

@@ -56,19 +56,17 @@ private:
 
 TForm1::TForm1(FormPlatform platform, QWidget* parent)
     : QWidget(parent),
-      Timer3(*platform.clock, QStringLiteral("Timer3"), 30, [this] { Timer3Timer(); }),
-      Timer6(*platform.clock, QStringLiteral("Timer6"), 60000, [this] { Timer6Timer(); }),
-      Timer7(*platform.clock, QStringLiteral("Timer7"), 1000, [this] { Timer7Timer(); }),
       clock_(platform.clock),
       port_(platform.port),
       boxes_(platform.boxes),
       platform_(std::move(platform)),
-      link_(*clock_, *port_, *this)
+      session_(*clock_, *port_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
     connectHandlers();
+    connectSession();
     qApp->installEventFilter(new KeyPreview(this));
     FormCreate();
     aux_.form3 = std::make_unique<TForm3>();
@@ -126,8 +124,6 @@ void TForm1::FormCreate()
     if (HasSwitch(QStringLiteral("-C"), Qt::CaseInsensitive))
         AutoConnect = false;
 
-    ReadStep = 10;
-    SequenceStep = 0;
     move(0, 0);
 
     // A scale saved on a larger screen is drawn as large as this one allows.
@@ -140,17 +136,13 @@ void TForm1::FormShow()
     LoadPortList();
     LoadPortSetting();
 
-    link_.setTestMode(TestMode);
-    link_.setSettingsIdentification(link_.softwareIdentification());
+    session_.setTestMode(TestMode);
 
     SetDashboardActive(false);
     ui.ComboBox_Load_input->setCurrentIndex(0);
     ui.sComboBox_Pump_activate_input->setCurrentIndex(0);
     ui.sComboBox_Prime_puls->setCurrentIndex(0);
     EnableFunctionKeys(false);
-    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
-    ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    link_.setNextAction(LinkAction::Connect);
 
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + kVersionLabel);
 
@@ -170,14 +162,14 @@ void TForm1::FormShow()
     // The mode information is reachable: its "?" stands beside the load-input list.
     ui.AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
-    link_.linkActionTimer.setEnabled(AutoConnect);
+    session_.startUp(AutoConnect);
 }
 
 bool TForm1::FormCloseQuery()
 {
-    link_.stop();
-    Timer3.setEnabled(false);
-    link_.linkActionTimer.setEnabled(false);
+    session_.link().stop();
+    session_.transfers().stepTimer.setEnabled(false);
+    session_.link().linkActionTimer.setEnabled(false);
     return true;
 }
 
@@ -194,9 +186,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (FormCloseQuery()) {
         // Nothing may go out once the window is going away.
-        Timer6.setEnabled(false);
-        Timer7.setEnabled(false);
-        link_.shutDown();
+        session_.shutDown();
         event->accept();
     } else {
         event->ignore();

@@ -1,7 +1,7 @@
 #pragma once
-// The main window: owns every control, the serial port and the seven timers,
-// and the link and transfer state. Its handlers are split over the subsystem
-// folders (app/, link/, live/, settings/, access/), one file per concern.
+// The main window: a view of its controller session. It owns every control
+// and the session, binds the controls to the settings, shows what the
+// session reports (progress, lamps, boxes) and forwards clicks and keys.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,11 +11,10 @@
 #include <memory>
 
 #include "app/MainWindowUi.h"
-#include "link/Link.h"
+#include "session/Session.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
-#include "platform/Timer.h"
 #include "settings/SettingsImage.h"
 
 class Clock;
@@ -51,7 +50,7 @@ struct FormPlatform {
     ShippedFiles shippedFiles;
 };
 
-class TForm1 : public QWidget, private LinkEvents {
+class TForm1 : public QWidget, private SessionUser, private SettingsStore {
     Q_OBJECT
 
 public:
@@ -66,11 +65,6 @@ public:
         std::unique_ptr<TForm9> form9;
     } aux_;
 
-    // --- the transfer step sequencer and the pump test's clocks ---
-    Timer Timer3; // 30 ms step sequencer
-    Timer Timer6; // 60 s end of the flow test
-    Timer Timer7; // 1 s flow-test counter
-
     // --- start-up state ---
     QString ProgramDirectory;
     bool AutoConnect = true;
@@ -79,17 +73,6 @@ public:
     int CurrentScale = 96; // the scale the windows are drawn at now
     int SavedPPI = 96;     // the scale of sc.ini
     int DashboardFontPpi = 100;
-
-    // --- transfer state ---
-    int SequenceStep = 0;
-    int ReadStep = 10;
-    int WordIndex = 0;
-    // Words acknowledged by the controller in the running download, one bit
-    // per word address: a word acknowledged twice is still one word.
-    quint32 WordsAcknowledged = 0;
-    bool DownloadRunning = false;
-
-    QString PendingNewPassword;
 
     // --- settings ---
     SettingsRecord Settings{};
@@ -105,8 +88,8 @@ public:
     bool HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const;
 
     // --- status look (app/StatusLook.cpp) ---
-    bool IsOnline() const { return link_.online(); }
-    void SetOnlineState(bool online) { link_.setOnline(online); }
+    bool IsOnline() const { return session_.online(); }
+    void SetOnlineState(bool online) { session_.link().setOnline(online); }
     // `lamps` false leaves the lamps to the caller, which sets them at once
     // (decoding a poll: switching them off first would only cost a repaint).
     void SetDashboardActive(bool active, bool lamps = true);
@@ -155,7 +138,7 @@ public:
     bool NoAccess() const;
     bool DashboardOnly() const;
 
-    // --- port selection (link/PortSelection.cpp) ---
+    // --- port selection (app/PortView.cpp) ---
     void LoadPortList();
     void LoadPortSetting();
     // The port button names `port` (the whole name in its hint, the last
@@ -169,11 +152,12 @@ public:
     void Button_Auto_search_Com_portClick();
     void Button_open_device_managerClick();
 
-    // --- access word (access/AccessLevels.cpp) ---
-    void UnpackAccessWord(int word);
-    int PackAccessWord() const;
+    // --- access levels and password (app/AccessViews.cpp) ---
+    // The check boxes show `levels`.
+    void ShowAccessLevels(const AccessLevels& levels);
+    AccessLevels AccessLevelsTicked() const;
     void CheckBox_Display_dashboard_onlyClick();
-    void ApplyAccessChange();
+    void ShowAccessStep(AccessDialogue::Step step);
     void ClearPasswordField();
     void Button_Change_User_Access_levelClick();
     void Button_Change_password_OKClick();
@@ -182,34 +166,25 @@ public:
     void Button_Send_to_ECUClick();
     void Button_Change_password_CancelClick();
 
-    // --- live data (live/Dashboard.cpp) ---
+    // --- dashboard (app/Dashboard.cpp) ---
     void DecodeLiveData(const QByteArray& response);
     void ShowStatusWord(int word);
-    bool PumpTestRunning() const;
-    void PrepareTestWrite();
-    void Timer6Timer();
-    void Timer7Timer();
+
+    // --- pump test (app/PumpTestView.cpp) ---
+    void ShowPumpTest();
     void sTrackBar_Test_sliderChange();
     void SpeedButton_output_test_Fuel_pumpClick();
     void SpeedButton_output_test_flowtestClick();
     void sButton2Click();
 
-    // --- transfers (live/Transfers.cpp) ---
+    // --- transfers (app/Views.cpp) ---
     void sBitBtn_UploadClick();
     void sBitBtn_DownloadClick();
     void SpeedButton_lock_unlockClick();
-    void StartUploadSequence();
-    // The follow-up of the two restricted levels; false when unrestricted.
-    bool ApplyRestrictedLevel();
-    void ApplyAccessWord(int word);
-    void ReadNextPage();
-    void HandlePageRead();
-    void Timer3Timer();
-    void WritePageStep(int page);
-    void LinkLost();
-    void ResumePolling();
+    void ShowProgress(const TransferProgress& progress);
+    void ShowRestrictedLevel(const AccessLevels& levels);
 
-    // --- settings binding (settings/SettingsBinding.cpp) ---
+    // --- settings controls (app/SettingsControls.cpp) ---
     void CaptureSettings();
     void RestoreSettings();
     void ClearSettingsRecord();
@@ -217,6 +192,10 @@ public:
     void WriteSettingSlot(int slot, int value);
     int PackSettingsWord(int word) const;
     void ParseSettingsPage(int page, const QByteArray& bytes);
+    // The settings store of the session: uploads go into the controls,
+    // downloads come from them.
+    void putPage(int page, const QByteArray& bytes) override { ParseSettingsPage(page, bytes); }
+    int settingsWord(int address) const override { return PackSettingsWord(address); }
     void RefreshCanModeControls(int signal);
     void SetLostSignalEnabled(bool enabled);
     // Text typed into a list leaves it without a setting to send or save:
@@ -235,7 +214,7 @@ public:
     void sComboBox_InjCan_flag_ModeMouseDown() { CanModeMouseDown(1); }
     void sComboBox_PumpCan_flag_ModeMouseDown() { CanModeMouseDown(2); }
 
-    // --- CAN presets (settings/Presets.cpp) ---
+    // --- CAN presets (app/Presets.cpp) ---
     void SetPresetColumnWidths();
     void LoadPresetFile();
     void FillPresetList();
@@ -243,7 +222,7 @@ public:
     void ComboBox_CAN_Msg_preset_valuesChange();
     void Button_mmu_weergevenClick();
 
-    // --- map files (settings/MapFileCommands.cpp) ---
+    // --- map files (app/MapFileCommands.cpp) ---
     void sBitBtn_openfile_F2Click();
     void sBitBtn_savefile_F3Click();
     bool SaveMapFile();
@@ -251,7 +230,8 @@ public:
 
     ComPort& port() { return *port_; }
     Clock& clock() { return *clock_; }
-    Link& link() { return link_; }
+    Session& session() { return session_; }
+    Link& link() { return session_.link(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -259,29 +239,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What the link hands on.
+    // Every message and question of the session: a message box.
     int say(MsgIcon icon, const QString& text, int buttons, Question question) override;
-    void onlineChanged(bool online) override;
-    void commErrorsShown(int count) override;
-    void identificationChanged() override;
-    void progressHidden() override;
-    void pageBytesArrived(int count) override;
-    void portSearchEnded(const QString& found) override;
-    void controllerIdentified() override;
-    void downloadCancelled() override;
-    void accessWordReceived(int word) override;
-    void pageReceived() override;
-    void liveDataReceived(const QByteArray& answer) override;
-    void wordAcknowledged(int address) override;
-    void restartAnswered() override;
-    void lockAnswered() override;
-    void accessAnswered(quint8 tag, bool accepted) override;
-    bool pollTickTaken() override;
-    void writeResent() override;
-    void stopSequencer() override;
-    void connectRetryDue() override;
-    void linkLost(LinkFailure why) override;
-    void connectionEnded(LinkFailure why) override;
+    // What the session reports.
+    void connectSession();
+    void ShowOnlineState(bool online);
+    void ShowIdentification();
+    void PortSearchEnded(const QString& found);
 
     void connectHandlers();
     void installDashboardClicks(QWidget* w);
@@ -291,5 +255,5 @@ private:
     ComPort* port_;
     MessageBoxes* boxes_;
     FormPlatform platform_;
-    Link link_;
+    Session session_;
 };

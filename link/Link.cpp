@@ -12,7 +12,7 @@
 
 #include <utility>
 
-Link::Link(Clock& clock, ComPort& port, LinkEvents& events)
+Link::Link(Clock& clock, ComPort& port, LinkEvents& events, SessionUser& user)
     : pollTimer(clock, QStringLiteral("pollTimer"), kPollIntervalMs, [this] {
           // A level write or password answer must not be overtaken by a poll.
           if (accessAnswerAwaited_)
@@ -26,6 +26,7 @@ Link::Link(Clock& clock, ComPort& port, LinkEvents& events)
       clock_(clock),
       port_(port),
       events_(events),
+      user_(user),
       lateAnswers_(clock, [this](const QByteArray& frame, bool held) { return writeRequest(frame, held); })
 {
     settingsIdentification_ = softwareIdentification();
@@ -129,7 +130,7 @@ bool Link::checkIdentification()
         qCWarning(lcLink) << "unsupported identification" << shown;
         stop();
         events_.progressHidden();
-        events_.say(MsgIcon::Warning, QStringLiteral("This version nr : ") + QString::fromLatin1(shown) +
+        user_.say(MsgIcon::Warning, QStringLiteral("This version nr : ") + QString::fromLatin1(shown) +
                                           QStringLiteral(" with serialnumber : ") + serialNumber_ +
                                           QStringLiteral("\r\r\n") +
                                           QStringLiteral("is not supported by this software ") +
@@ -140,7 +141,7 @@ bool Link::checkIdentification()
     if (!IsQtxProduct(shown)) {
         stop();
         events_.progressHidden();
-        events_.say(MsgIcon::Warning, QStringLiteral("This software is for QTX motormanagement systems only\r\r\nCall "
+        user_.say(MsgIcon::Warning, QStringLiteral("This software is for QTX motormanagement systems only\r\r\nCall "
                                                      "your software supplier for the correct version !!!"));
         reported = true;
     }
@@ -153,7 +154,7 @@ bool Link::sendRequest(const QByteArray& frame)
 {
     if (!port_.isOpen()) {
         qCWarning(lcLink) << "request" << LoggedBytes(frame) << "not sent: the port is closed";
-        events_.say(MsgIcon::Error, QStringLiteral("USB rrrrr communicatie error"));
+        user_.say(MsgIcon::Error, QStringLiteral("USB rrrrr communicatie error"));
         return false;
     }
     const bool ok = lateAnswers_.send(pendingTag_, frame);
@@ -175,7 +176,7 @@ bool Link::writeRequest(const QByteArray& frame, bool held)
         events_.stopSequencer();
         linkActionTimer.setEnabled(false);
         setOnline(false);
-        events_.say(MsgIcon::Error, QStringLiteral("USB communication error"));
+        user_.say(MsgIcon::Error, QStringLiteral("USB communication error"));
         events_.linkLost(LinkFailure::PortUnavailable);
         return false;
     }
@@ -221,7 +222,7 @@ void Link::failPort(const QString& message, LinkFailure why, bool lost)
     linkActionTimer.setEnabled(false);
     setOnline(false);
     accessAnswerAwaited_ = false;
-    events_.say(MsgIcon::Error, message);
+    user_.say(MsgIcon::Error, message);
     if (lost)
         events_.linkLost(why);
     else
@@ -259,7 +260,7 @@ void Link::connectDongle()
             connectRetryTimer.setEnabled(true);
         } else {
             setOnline(false);
-            events_.say(MsgIcon::Error, QStringLiteral("COM port not available or USB cable not connected"));
+            user_.say(MsgIcon::Error, QStringLiteral("COM port not available or USB cable not connected"));
             events_.connectionEnded(LinkFailure::PortUnavailable);
         }
         return;
@@ -295,7 +296,7 @@ void Link::probePort()
         } else {
             qCInfo(lcLink) << "port search: no dongle found";
             events_.portSearchEnded(QString());
-            events_.say(MsgIcon::Warning,
+            user_.say(MsgIcon::Warning,
                         QStringLiteral("No COM port or connection is found\r\nplease check USB cable and that the "
                                        "power(12V) is connected to ECU "));
         }
@@ -645,7 +646,7 @@ void Link::giveUp()
             port_.close();
         searchIndex_ += 1;
         if (searchIndex_ > kLastCandidate) {
-            events_.say(MsgIcon::Warning, QStringLiteral("No COM port or connection is found\r\nplease check USB "
+            user_.say(MsgIcon::Warning, QStringLiteral("No COM port or connection is found\r\nplease check USB "
                                                          "cable and that the power(12V) is connected to ECU "));
         } else {
             probePort();
@@ -663,11 +664,11 @@ void Link::connectRetry()
 void Link::lineBreak()
 {
     qCWarning(lcLink) << "break on" << port_.portName();
-    events_.say(MsgIcon::Error, QStringLiteral("Comm error break 0"));
+    user_.say(MsgIcon::Error, QStringLiteral("Comm error break 0"));
 }
 
 void Link::lineError()
 {
     qCWarning(lcLink) << "line error on" << port_.portName();
-    events_.say(MsgIcon::Error, QStringLiteral("Comm error break 1"));
+    user_.say(MsgIcon::Error, QStringLiteral("Comm error break 1"));
 }

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "link/LateAnswers.h"
-#include "platform/MessageBoxes.h"
+#include "link/SessionUser.h"
 #include "platform/Timer.h"
 
 class Clock;
@@ -43,15 +43,10 @@ enum class LinkFailure {
     ControllerRefused, // not a controller of ours
 };
 
-// A box that asks rather than tells: the command line answers these itself.
-enum class Question { None, NewerController, FileMismatch };
-
 class LinkEvents {
 public:
     virtual ~LinkEvents() = default;
 
-    // A message for the user; returns the button chosen (MsgButton).
-    virtual int say(MsgIcon icon, const QString& text, int buttons = MsgOk, Question question = Question::None) = 0;
     // The link went online or offline (offline: the port is closed now).
     virtual void onlineChanged(bool online) = 0;
     // The error count is shown to the user (it changes quietly in between).
@@ -103,7 +98,7 @@ public:
     // Indices of the port search's candidate list that are tried.
     static constexpr int kLastCandidate = 10;
 
-    Link(Clock& clock, ComPort& port, LinkEvents& events);
+    Link(Clock& clock, ComPort& port, LinkEvents& events, SessionUser& user);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -260,6 +255,7 @@ private:
     Clock& clock_;
     ComPort& port_;
     LinkEvents& events_;
+    SessionUser& user_;
     LateAnswerGuard lateAnswers_;
 
     QString selectedPort_ = QStringLiteral("COM1");

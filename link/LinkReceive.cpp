@@ -206,7 +206,7 @@ void Link::readFailed()
     if (!stopped_) {
         stop();
         schedule(LinkAction::Retry);
-        events_.say(MsgIcon::Error, QStringLiteral("Comm Error test"), MsgYes | MsgNo);
+        user_.say(MsgIcon::Error, QStringLiteral("Comm Error test"), MsgYes | MsgNo);
         return;
     }
     // A stopped link reads nothing and so meets no error; it only must not
@@ -232,7 +232,7 @@ void Link::handleIdentification()
             // Not a dongle of ours: the search ends here. Say so rather than
             // leave the searching panel up with nothing happening.
             events_.portSearchEnded(QString());
-            events_.say(MsgIcon::Warning,
+            user_.say(MsgIcon::Warning,
                         QStringLiteral("No CAN dongle is found on %1 !!!").arg(searchCandidates_.value(searchIndex_)));
         }
         break;
@@ -247,7 +247,7 @@ void Link::handleIdentification()
             stop();
             setOnline(false);
             events_.progressHidden();
-            events_.say(MsgIcon::Warning, QStringLiteral("This CAN dongle version nr : ") + text +
+            user_.say(MsgIcon::Warning, QStringLiteral("This CAN dongle version nr : ") + text +
                                               QStringLiteral("\r\r\n") +
                                               QStringLiteral("is not supported by this software ") +
                                               QStringLiteral("\r\r\n") +
@@ -270,7 +270,7 @@ void Link::handleIdentification()
             const bool mismatch = shown.size() < 4 || content.size() < 4 || shown[3] != content[3];
             if (mismatch) {
                 const int answer =
-                    events_.say(MsgIcon::Warning,
+                    user_.say(MsgIcon::Warning,
                                 QStringLiteral("The file does not match the current system!!!\r\r\nFile version "
                                                "nr  : ") +
                                     QString::fromLatin1(shown) + QStringLiteral("\r\r\n") +
@@ -282,7 +282,7 @@ void Link::handleIdentification()
                     events_.downloadCancelled();
                     return;
                 }
-                events_.say(MsgIcon::Warning, QStringLiteral("After downloading, upload data (System -> PC)\r\r\nand "
+                user_.say(MsgIcon::Warning, QStringLiteral("After downloading, upload data (System -> PC)\r\r\nand "
                                                              "check all settings for correct values!!!"));
             }
             clearReceived();
@@ -293,14 +293,14 @@ void Link::handleIdentification()
             stop();
             setOnline(false);
             events_.progressHidden();
-            events_.say(MsgIcon::Warning, QStringLiteral("This version nr : ") + text + QStringLiteral("\r\r\n") +
+            user_.say(MsgIcon::Warning, QStringLiteral("This version nr : ") + text + QStringLiteral("\r\r\n") +
                                               QStringLiteral("is not supported by this software ") +
                                               QStringLiteral("\r\r\n") +
                                               QStringLiteral("Call your software supplier for information !!!"));
             if (!shown.startsWith("Q-RN")) {
                 stop();
                 events_.progressHidden();
-                events_.say(MsgIcon::Warning, QStringLiteral("This software is for Quorvel Fuel Pump controller "
+                user_.say(MsgIcon::Warning, QStringLiteral("This software is for Quorvel Fuel Pump controller "
                                                              "only\r\r\nCall your Software supplier for the correct "
                                                              "version !!!"));
             }

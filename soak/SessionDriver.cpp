@@ -60,7 +60,7 @@ void SessionDriver::startPasswordChange() { form_->Button_Change_passwordClick()
 
 void SessionDriver::sendLevels(int accessWord)
 {
-    form_->UnpackAccessWord(accessWord);
+    form_->ShowAccessLevels(UnpackAccessWord(accessWord));
     form_->Button_Send_to_ECUClick();
 }
 
@@ -70,9 +70,9 @@ bool SessionDriver::online() const { return form_->IsOnline(); }
 
 bool SessionDriver::linkScheduled() const { return form_->link().scheduled(); }
 
-bool SessionDriver::downloadRunning() const { return form_->DownloadRunning; }
+bool SessionDriver::downloadRunning() const { return form_->session().transfers().downloadRunning(); }
 
-int SessionDriver::transferStep() const { return form_->SequenceStep; }
+int SessionDriver::transferStep() const { return int(form_->session().transfers().step()); }
 
 bool SessionDriver::accessViewShown() const { return form_->ui.GroupBox_Settings->isVisibleTo(form_.get()); }
 
@@ -85,7 +85,8 @@ quint8 SessionDriver::pendingTag() const { return form_->link().pendingTag(); }
 void SessionDriver::awaitAnswer(quint8 tag, int blockLength)
 {
     TForm1& f = *form_;
-    for (Timer* t : {&f.Timer3, &f.Timer6, &f.Timer7})
+    for (Timer* t : {&f.session().transfers().stepTimer, &f.session().pumpTest().flowTestEndTimer,
+                     &f.session().pumpTest().flowTestSecondTimer})
         t->setEnabled(false);
     f.link().awaitAnswer(tag, blockLength);
 }

@@ -56,13 +56,18 @@ TEST(Startup, TheWindowAsDesigned)
     EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
     EXPECT_TRUE(f.ui.sBitBtn_Help_F1->isEnabled());
     Link& link = f.link();
+    const PumpTest& test = f.session().pumpTest();
     const struct {
         const Timer& timer;
         int interval;
         bool running;
-    } timers[] = {{link.pollTimer, 100, false},         {link.responseTimeout, 500, false}, {f.Timer3, 30, false},
-                  {link.linkActionTimer, 80, true},     {link.connectRetryTimer, 500, false},
-                  {f.Timer6, 60000, false},             {f.Timer7, 1000, false}};
+    } timers[] = {{link.pollTimer, 100, false},
+                  {link.responseTimeout, 500, false},
+                  {f.session().transfers().stepTimer, 30, false},
+                  {link.linkActionTimer, 80, true},
+                  {link.connectRetryTimer, 500, false},
+                  {test.flowTestEndTimer, 60000, false},
+                  {test.flowTestSecondTimer, 1000, false}};
     for (const auto& t : timers) {
         EXPECT_EQ(t.timer.interval(), t.interval) << t.timer.name().toStdString();
         EXPECT_EQ(t.timer.enabled(), t.running) << t.timer.name().toStdString();
@@ -154,7 +159,8 @@ TEST(Startup, ClosingStopsTheLinkTimers)
     h.run(200); // connecting
     h.form().close();
     Link& link = h.form().link();
-    for (const Timer* t : {&link.pollTimer, &link.responseTimeout, &h.form().Timer3, &link.linkActionTimer})
+    for (const Timer* t :
+         {&link.pollTimer, &link.responseTimeout, &h.form().session().transfers().stepTimer, &link.linkActionTimer})
         EXPECT_FALSE(t->enabled()) << t->name().toStdString();
     const int sent = h.wire().size();
     h.run(5000);

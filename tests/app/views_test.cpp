@@ -17,10 +17,13 @@
 namespace {
 enum Level { Unrestricted, DashboardOnly, NoAccess };
 
+// The levels as the controller's access word gives them.
 void setLevel(TForm1& f, Level l)
 {
-    f.ui.CheckBox_Display_dashboard_only->setChecked(l == DashboardOnly);
-    f.ui.CheckBox_No_access_to_ECU->setChecked(l == NoAccess);
+    AccessLevels levels = UnpackAccessWord(1);
+    levels.dashboardOnly = l == DashboardOnly;
+    levels.noAccess = l == NoAccess;
+    f.session().setLevels(levels);
 }
 
 } // namespace
@@ -128,10 +131,11 @@ TEST(OnlineCommand, DashboardClickAndF10)
 
     f.FormKeyDown(121, false); // F10 online again, views stay as they are
     EXPECT_TRUE(f.IsOnline());
-    f.ui.CheckBox_No_access_to_ECU->setChecked(true);
+    setLevel(f, NoAccess);
     f.FormKeyDown(121, false);
+    EXPECT_TRUE(f.IsOnline()) << "no access: F10 does nothing";
     f.Panel_dashbordClick();
-    EXPECT_TRUE(f.IsOnline()) << "no access: the dashboard and F10 do nothing";
+    EXPECT_TRUE(f.IsOnline()) << "no access: the dashboard does nothing";
 }
 
 TEST(Keyboard, MapActsUnderItsConditions)

@@ -273,7 +273,7 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
     EXPECT_EQ(w.mid(0, expected.size()), expected);
     for (const QString& t : w.mid(expected.size()))
         EXPECT_EQ(t, kPoll);
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_TRUE(f.IsOnline());
     // The controller's restart cleared its power-interruption flag.
     EXPECT_FALSE(f.ui.Panel_power_to_system_was_interrupted->isVisibleTo(&f));
@@ -453,7 +453,7 @@ TEST_F(AppE2E, SlowLineNeverHangsTheLink)
 namespace {
 bool linkSettled(TForm1& f)
 {
-    return !f.link().scheduled() && !f.Timer3.enabled();
+    return !f.link().scheduled() && !f.session().transfers().stepTimer.enabled();
 }
 } // namespace
 

@@ -43,7 +43,7 @@ int writeCount(const Harness& h)
 
 bool nothingScheduled(TForm1& f)
 {
-    return !f.link().scheduled() && !f.Timer3.enabled();
+    return !f.link().scheduled() && !f.session().transfers().stepTimer.enabled();
 }
 
 // The controller holds something else than the window in every word a
@@ -139,7 +139,7 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     h.device().next(sim::Fault::Silent);
     h.run(200); // the late acknowledgement arrives meanwhile
     h.device().clearFaults();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 15000))
+    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
@@ -212,7 +212,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
         h.run(3000);
         SCOPED_TRACE(which);
         EXPECT_EQ(writeCount(h), 0);
-        EXPECT_FALSE(f.DownloadRunning);
+        EXPECT_FALSE(f.session().transfers().downloadRunning());
         EXPECT_TRUE(f.IsOnline());
         EXPECT_TRUE(polling(h)) << h.wire().join(" | ").toStdString();
     }
@@ -233,7 +233,7 @@ TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
     h.run(6000);
     EXPECT_FALSE(f.IsOnline());
     EXPECT_EQ(h.boxes().texts(), QStringList{kNotCompleted.arg(1)});
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
 }
 
 TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
@@ -247,7 +247,7 @@ TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
     EXPECT_EQ(writeCount(h), 0);
     EXPECT_FALSE(h.form().IsOnline());
     EXPECT_EQ(h.boxes().texts(), QStringList{kNotCompleted.arg(0)});
-    EXPECT_FALSE(h.form().DownloadRunning);
+    EXPECT_FALSE(h.form().session().transfers().downloadRunning());
 }
 
 TEST(DownloadEnd, AFailedConnectEndsTheDownload)
@@ -262,7 +262,7 @@ TEST(DownloadEnd, AFailedConnectEndsTheDownload)
     f.sBitBtn_DownloadClick();
     h.run(1000);
     EXPECT_EQ(h.boxes().texts(), QStringList{"COM port not available or USB cable not connected"});
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_FALSE(f.IsOnline());
 }
 

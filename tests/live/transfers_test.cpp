@@ -103,14 +103,14 @@ TEST(Upload, APageAnswerIsAcceptedOnlyAtItsExactLength)
     // Page 1 to 4 answers are 34, 14, 12 and 12 bytes: 'Z', the words, the
     // checksum. One byte short waits; one byte too many is never accepted.
     const struct {
-        int readStep, count, length;
-    } pages[] = {{10, 16, 34}, {20, 6, 14}, {30, 5, 12}, {40, 5, 12}};
+        int page, count, length;
+    } pages[] = {{1, 16, 34}, {2, 6, 14}, {3, 5, 12}, {4, 5, 12}};
     for (const auto& p : pages) {
         for (int extra : {-1, 0, 1}) {
             Harness h({"-O", "-C"});
             TForm1& f = h.form();
             f.link().awaitAnswer(Tag::ReadBlock, p.count);
-            f.ReadStep = p.readStep;
+            f.session().transfers().setPageBeingRead(p.page);
             QByteArray answer = WithChecksum(QByteArray("Z") + QByteArray(2 * p.count, '\x01'));
             ASSERT_EQ(answer.size(), p.length);
             if (extra < 0)
@@ -118,10 +118,10 @@ TEST(Upload, APageAnswerIsAcceptedOnlyAtItsExactLength)
             else if (extra > 0)
                 answer.append(char(0));
             h.port().inject(answer);
-            EXPECT_EQ(f.ReadStep != p.readStep, extra == 0) << p.readStep << " extra " << extra;
+            EXPECT_EQ(f.session().transfers().pageBeingRead() != p.page, extra == 0) << p.page << " extra " << extra;
             if (extra != 0) {
                 // Waiting for more (the time-out ends it), not judged and rejected.
-                EXPECT_FALSE(f.link().stopped()) << p.readStep << " extra " << extra;
+                EXPECT_FALSE(f.link().stopped()) << p.page << " extra " << extra;
                 EXPECT_TRUE(f.link().responseTimeout.enabled());
             }
         }
@@ -361,7 +361,7 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         // through the controller
         h.boxes().clear();
         f.sBitBtn_DownloadClick();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000));
         applyRecord(f, initial == set ? sets[1] : initial);
         f.sBitBtn_UploadClick();
         h.clearWire();
@@ -441,7 +441,7 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
             f.FormKeyDown(80, true);
         }
         EXPECT_EQ(f.ui.Gauge_up_down_loading->maximum(), 66);
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 10000))
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000))
             << h.wire().join(" | ").toStdString();
         QStringList expected;
         for (int a : addresses)

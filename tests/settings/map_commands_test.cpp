@@ -246,7 +246,7 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
 
         f.ui.GroupBox_up_download_menu->setVisible(false);
         f.sBitBtn_DownloadClick();
-        ASSERT_TRUE(h.runUntil([&] { return !f.DownloadRunning && h.wire().last() == "D"; }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return !f.session().transfers().downloadRunning() && h.wire().last() == "D"; }, 10000));
         EXPECT_EQ(h.device().words[u.word], u.value);
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     }

@@ -1,4 +1,4 @@
-// Live-data polling and the dashboard.
+// The dashboard: the live values and the lamps.
 #include "app/TForm1.h"
 #include "live/LiveData.h"
 

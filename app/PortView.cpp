@@ -44,10 +44,10 @@ void TForm1::LoadPortSetting()
             }
         }
     }
-    link_.selectPort(selected);
+    session_.link().selectPort(selected);
     // The button names the port that will be opened, whatever named it.
     ShowPortOnButton(selected);
-    link_.showCommErrors();
+    session_.link().showCommErrors();
 }
 
 namespace {
@@ -110,7 +110,7 @@ void TForm1::Button_Save_set_communicationportClick()
     // Complete or not at all: a failed save keeps the earlier file and port.
     bool ok = WriteFileAtomically(ProgramDirectory + QStringLiteral("com.ini"), BuildComIni(name));
     // A port open under another name is reopened under the new one.
-    if (ok && (ok = link_.selectPort(name)))
+    if (ok && (ok = session_.link().selectPort(name)))
         ShowPortOnButton(name);
     if (!ok)
         Box(MsgIcon::Error, QStringLiteral("Write Error File: com.ini"));
@@ -142,7 +142,7 @@ void TForm1::Button_Auto_search_Com_portClick()
     QStringList candidates;
     for (int i = 0; i < ui.ComboBox_Manual_select_comport->count(); ++i)
         candidates << ui.ComboBox_Manual_select_comport->itemText(i);
-    link_.startPortSearch(candidates);
+    session_.link().startPortSearch(candidates);
 }
 
 void TForm1::Button_open_device_managerClick()
