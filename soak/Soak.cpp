@@ -46,9 +46,9 @@ QString shown(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-class Session {
+class SoakSession {
 public:
-    Session(quint32 seed, const QString& dir) : rng_(seed), d_({seed, {QStringLiteral("-O")}, dir})
+    explicit SoakSession(quint32 seed) : rng_(seed), d_({seed, {QStringLiteral("-O")}})
     {
         d_.port().onWrite = [this](const QByteArray& r) { written(r); };
         d_.port().onDeliver = [this](const QByteArray& r, const QByteArray& c) { delivered(r, c); };
@@ -348,8 +348,8 @@ private:
 
 } // namespace
 
-SoakResult RunSoakSession(quint32 seed, const QString& programDirectory)
+SoakResult RunSoakSession(quint32 seed)
 {
-    Session s(seed, programDirectory);
+    SoakSession s(seed);
     return s.run();
 }
