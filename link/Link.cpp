@@ -23,7 +23,6 @@ Link::Link(Clock& clock, ComPort& port, LinkEvents& events, SessionUser& user)
       responseTimeout(clock, QStringLiteral("responseTimeout"), kResponseTimeoutMs, [this] { responseTimedOut(); }),
       linkActionTimer(clock, QStringLiteral("linkActionTimer"), kLinkActionDelayMs, [this] { runAction(); }),
       connectRetryTimer(clock, QStringLiteral("connectRetryTimer"), kConnectRetryDelayMs, [this] { connectRetry(); }),
-      clock_(clock),
       port_(port),
       events_(events),
       user_(user),
@@ -478,31 +477,22 @@ void Link::sendAccessLevel(int level)
     afterLabelledSend();
 }
 
-void Link::checkPassword(const QString& text)
-{
-    if (deferBehindPoll([this, text] { checkPassword(text); }))
-        return;
-    pendingTag_ = Tag::CheckPassword;
-    if (!openOrReport())
-        return;
-    accessAnswerAwaited_ = true;
-    passwordToResend_ = text;
-    qCInfo(lcAccess) << "checking the password";
-    sendRequest(Frame::Password('p', PasswordToBytes(text)));
-    afterLabelledSend();
-}
+void Link::checkPassword(const QString& text) { sendPassword(Tag::CheckPassword, text); }
 
-void Link::changePassword(const QString& text)
+void Link::changePassword(const QString& text) { sendPassword(Tag::ChangePassword, text); }
+
+// 'p' or 'P': the tag is the request's letter.
+void Link::sendPassword(quint8 tag, const QString& text)
 {
-    if (deferBehindPoll([this, text] { changePassword(text); }))
+    if (deferBehindPoll([this, tag, text] { sendPassword(tag, text); }))
         return;
-    pendingTag_ = Tag::ChangePassword;
+    pendingTag_ = tag;
     if (!openOrReport())
         return;
     accessAnswerAwaited_ = true;
     passwordToResend_ = text;
-    qCInfo(lcAccess) << "changing the password";
-    sendRequest(Frame::Password('P', PasswordToBytes(text)));
+    qCInfo(lcAccess) << (tag == Tag::CheckPassword ? "checking the password" : "changing the password");
+    sendRequest(Frame::Password(char(tag), PasswordToBytes(text)));
     afterLabelledSend();
 }
 

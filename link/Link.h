@@ -235,6 +235,7 @@ private:
     void afterLabelledSend();
     bool openOrReport();
     bool deferBehindPoll(std::function<void()> request);
+    void sendPassword(quint8 tag, const QString& text);
     void probePort();
     void failPort(const QString& message, LinkFailure why, bool lost);
 
@@ -252,7 +253,6 @@ private:
     void lineBreak();
     void lineError();
 
-    Clock& clock_;
     ComPort& port_;
     LinkEvents& events_;
     SessionUser& user_;

@@ -289,13 +289,7 @@ bool Transfers::download()
             return false;
         }
     }
-    emit commandsAllowed(false);
-    showProgress(true);
-    resetProgress();
-    wordIndex_ = 0;
-    wordsAcknowledged_ = 0;
-    downloadRunning_ = true;
-    link_.setStepReady(true);
+    prepareWordWrites();
     link_.setOnline(true);
     if (!link_.port().isOpen())
         link_.openSelectedPort(); // a failure here is met again by the connection sequence
@@ -304,12 +298,8 @@ bool Transfers::download()
     return true;
 }
 
-void Transfers::downloadOverOpenLink()
+void Transfers::prepareWordWrites()
 {
-    qCInfo(lcTransfer) << "download over the open link";
-    running_ = Transfer::Download;
-    identificationRefused_ = false;
-    link_.stop();
     emit commandsAllowed(false);
     showProgress(true);
     resetProgress();
@@ -317,6 +307,15 @@ void Transfers::downloadOverOpenLink()
     wordsAcknowledged_ = 0;
     downloadRunning_ = true;
     link_.setStepReady(true);
+}
+
+void Transfers::downloadOverOpenLink()
+{
+    qCInfo(lcTransfer) << "download over the open link";
+    running_ = Transfer::Download;
+    identificationRefused_ = false;
+    link_.stop();
+    prepareWordWrites();
     step_ = Step::WritePage1;
     stepTimer.setEnabled(true);
     link_.setNextAction(LinkAction::Retry);

@@ -127,6 +127,8 @@ signals:
 
 private:
     bool applyRestrictedLevel(const AccessLevels& levels);
+    // No command until the words are written; the progress from 0, no word acknowledged yet.
+    void prepareWordWrites();
     void readNextPage();
     void stepTick();
     void writePageStep(int page);

@@ -51,7 +51,7 @@ public:
 
     // What the session shows of the link.
     bool online() const;
-    // A link timer runs or a request waits to go out.
+    // A link timer or the step clock runs, or a request waits to go out.
     bool linkScheduled() const;
     bool downloadRunning() const;
     // 0 when no transfer step is pending (a download's restart answered).
