@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -222,6 +223,10 @@ TEST_F(AppE2E, TheProgramItselfFindsItsPortInItsFolder)
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Its log and any settings go to scratch folders, not the tester's own.
+    QTemporaryDir userFolders;
+    env.insert(QStringLiteral("XDG_STATE_HOME"), userFolders.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), userFolders.filePath(QStringLiteral("config")));
     tool.setProcessEnvironment(env);
     tool.setProgram(exe);
     tool.setArguments({QStringLiteral("-O")});
