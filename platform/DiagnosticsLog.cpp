@@ -1,7 +1,6 @@
 #include "platform/DiagnosticsLog.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStandardPaths>

@@ -20,7 +20,6 @@ inline const QString kOptionsFileName = QStringLiteral("qtx-tool.ini");
 
 class UserFiles {
 public:
-    UserFiles() = default;
     UserFiles(const QString& programFolder, const QString& configFolder);
     // For a program in `programFolder`: the configuration folder is the
     // platform's for qtx-tool (~/.config/qtx-tool on Linux), whichever of
