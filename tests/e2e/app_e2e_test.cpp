@@ -496,7 +496,11 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
     // dead handle.
     f.sBitBtn_UploadClick();
     ASSERT_TRUE(waitUntil([&] { return !boxes_.shown().isEmpty() && linkSettled(f); }, kTestMs)) << state();
-    EXPECT_EQ(boxes_.texts(), QStringList{"COM port not available or USB cable not connected"});
+    ASSERT_EQ(boxes_.texts().size(), 1);
+    // The box's text, then the system's reason for the vanished device.
+    EXPECT_TRUE(boxes_.texts()[0].startsWith("COM port not available or USB cable not connected\r\r\n"))
+        << boxes_.texts()[0].toStdString();
+    EXPECT_TRUE(boxes_.texts()[0].endsWith(": No such file or directory")) << boxes_.texts()[0].toStdString();
     EXPECT_FALSE(f.link().firstConnectAttempt()) << "after the silent retry";
 
     // Back: a connection at the first try.
