@@ -1,11 +1,14 @@
 // qtx-sim: the simulated dongle and controller on a pseudo-terminal. Prints
-// "PORT <slave path>" and serves requests until it is terminated.
+// "PORT <slave path>" and serves requests until it is terminated; then, if
+// asked, saves the controller's settings as a map file.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
+#include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "sim/Pty.h"
 
@@ -52,7 +55,16 @@ int main(int argc, char* argv[])
     const QCommandLineOption floodRateOpt(QStringLiteral("flood-rate"),
                                           QStringLiteral("Bytes per second of the noise (default 1000000)."),
                                           QStringLiteral("N"), QStringLiteral("1000000"));
-    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt, floodRateOpt});
+    const QCommandLineOption silentControllerOpt(
+        QStringLiteral("silent-controller"), QStringLiteral("The dongle answers, the controller never does."));
+    const QCommandLineOption accessOpt(QStringLiteral("access-word"),
+                                       QStringLiteral("The controller's access word (default 1)."), QStringLiteral("N"));
+    const QCommandLineOption saveImageOpt(
+        QStringLiteral("save-image"),
+        QStringLiteral("On termination, save the controller's settings and identification as a map file."),
+        QStringLiteral("FILE"));
+    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
+                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt});
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& o, qlonglong max) {
@@ -76,6 +88,9 @@ int main(int argc, char* argv[])
         device.dongleId = parser.value(dongleOpt).toLatin1();
     if (parser.isSet(controllerOpt))
         device.controllerId = parser.value(controllerOpt).toLatin1();
+    device.controllerSilent = parser.isSet(silentControllerOpt);
+    if (parser.isSet(accessOpt))
+        device.accessWord = quint16(number(accessOpt, 0xFFFF));
 
     sim::PtyServer server(clock, device);
     if (parser.isSet(silentOpt))
@@ -121,8 +136,18 @@ int main(int argc, char* argv[])
 
     std::printf("PORT %s\n", qPrintable(server.slavePath()));
     std::fflush(stdout);
-    const int rc = app.exec();
+    int rc = app.exec();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
+    if (parser.isSet(saveImageOpt)) {
+        std::array<int, 32> words{};
+        std::copy(device.words.begin(), device.words.end(), words.begin());
+        QString error;
+        if (!WriteFileAtomically(parser.value(saveImageOpt), BuildMapFile(device.controllerId, words), &error)) {
+            std::fprintf(stderr, "qtx-sim: cannot write %s: %s\n", qPrintable(parser.value(saveImageOpt)),
+                         qPrintable(error));
+            rc = 1;
+        }
+    }
     return rc;
 }
