@@ -1,0 +1,313 @@
+#include "cli/CliRunner.h"
+
+#include "access/AccessWord.h"
+#include "cli/CliOutput.h"
+#include "link/Identification.h"
+#include "platform/Files.h"
+#include "platform/Timer.h"
+#include "settings/MapFile.h"
+
+namespace {
+// The PC software's own identification, as the window presents it outside
+// test mode.
+const QByteArray kProductCode = "QTX";
+const QByteArray kVersionCode = "AAC";
+
+const QString kNewerController =
+    QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software");
+const QString kNotQtx = QStringLiteral(
+    "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for the correct version !!!");
+
+QString NotSupported(const QByteArray& id, const QByteArray& serial)
+{
+    return QStringLiteral("This version nr : ") + DeviceText(id) + QStringLiteral(" with serialnumber : ") +
+           DeviceText(serial) + QStringLiteral("\r\r\nis not supported by this software \r\r\n") +
+           QStringLiteral("Call your software supplier for information !!!");
+}
+
+// The window's refusals of an identification, in the order it shows them.
+QString IdentificationRefusal(const QByteArray& id, const QByteArray& serial)
+{
+    if (!IsQtxProduct(id))
+        return kNotQtx;
+    if (IsUnsupportedVersion(id, kVersionCode))
+        return NotSupported(id, serial);
+    return QString();
+}
+
+QString NotCompleted(int written)
+{
+    return QStringLiteral("Download is not completed !!!\r\r\n%1 of the 22 settings words are written to the ECU\r\r\n"
+                          "Please download the settings again !!!")
+        .arg(written);
+}
+
+QString ForceHint() { return QStringLiteral("\n(--force goes on all the same)"); }
+} // namespace
+
+CliRunner::CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
+                     std::function<QDateTime()> now)
+    : options_(options), session_(session), clock_(clock), streams_(std::move(streams)), now_(std::move(now)),
+      bar_(streams_.err, streams_.errIsTerminal)
+{
+    session_.setListener(this);
+}
+
+CliRunner::~CliRunner()
+{
+    session_.setListener(nullptr);
+}
+
+void CliRunner::start()
+{
+    // A map file that cannot be used needs no controller to say so.
+    if (options_.command == CliCommand::Write && !startWrite())
+        return;
+    if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty()) {
+        end(ExitCode::Port, failure);
+        return;
+    }
+    switch (options_.command) {
+    case CliCommand::Info: session_.readInfo(); break;
+    case CliCommand::Read: session_.readSettings(); break;
+    case CliCommand::Write: session_.writeSettings(fileIdentification_, fileWords_); break;
+    case CliCommand::Watch: session_.watch(); break;
+    case CliCommand::Lock: session_.lockProgram(); break;
+    case CliCommand::Ports: end(ExitCode::Usage, QStringLiteral("ports needs no controller")); break;
+    }
+}
+
+bool CliRunner::startWrite()
+{
+    // Only what the format holds is read, whatever the size of the file.
+    const std::optional<QByteArray> bytes = ReadRegularFile(options_.file, kMapFileSize);
+    bool ok = bytes.has_value();
+    fileIdentification_ = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
+    for (int page = 1; ok && page <= kSettingsPages; ++page) {
+        const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
+        ok = ok && PutPageWords(fileWords_, page, pageBytes);
+    }
+    if (!ok) {
+        end(ExitCode::File, QStringLiteral("Error on reading file\n") + options_.file);
+        return false;
+    }
+    // The question the window's download button asks before it connects.
+    if (IsNewerThanSoftware(fileIdentification_, kProductCode, kVersionCode) &&
+        !goOnPast(QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software")))
+        return false;
+    return true;
+}
+
+QString CliRunner::accessRefusal(const ControllerInfo& info) const
+{
+    const AccessLevels levels = UnpackAccessWord(info.accessWord);
+    bool refused = false;
+    switch (options_.command) {
+    case CliCommand::Read:
+    case CliCommand::Write: refused = levels.noAccess || levels.dashboardOnly; break;
+    case CliCommand::Watch:
+    case CliCommand::Lock: refused = levels.noAccess; break;
+    case CliCommand::Info:
+    case CliCommand::Ports: break;
+    }
+    if (!refused)
+        return QString();
+    return QStringLiteral("%1 refused by the access level of controller %2: %3")
+        .arg(CommandName(options_.command), controllerName(), AccessLevelWords(levels));
+}
+
+QString CliRunner::controllerRefusal(const ControllerInfo& info) const
+{
+    // Reading and watching end as the window's upload does; a download
+    // judges the controller by its identification answer, in the session.
+    if (options_.command != CliCommand::Read && options_.command != CliCommand::Watch)
+        return QString();
+    const QString refusal = IdentificationRefusal(info.controllerId, info.serialNumber);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (IsNewerThanSoftware(info.controllerId, kProductCode, kVersionCode))
+        return kNewerController;
+    return QString();
+}
+
+QString CliRunner::fileRefusal(const ControllerInfo& info) const
+{
+    if (options_.command != CliCommand::Write)
+        return QString();
+    return IdentificationRefusal(fileIdentification_, info.serialNumber);
+}
+
+QString CliRunner::controllerName() const
+{
+    return DeviceText(info_.serialNumber) + QStringLiteral(" (") + DeviceText(info_.controllerId) +
+           QLatin1Char(')');
+}
+
+bool CliRunner::connected(const ControllerInfo& info)
+{
+    if (ended_)
+        return false;
+    info_ = info;
+    if (const QString refusal = accessRefusal(info); !refusal.isEmpty()) {
+        end(ExitCode::AccessLevel, refusal);
+        return false;
+    }
+    if (const QString refusal = controllerRefusal(info); !refusal.isEmpty()) {
+        end(ExitCode::Identification, refusal);
+        return false;
+    }
+    // The window warns of such a file at the download and goes on; the
+    // command line stops unless told to go on, as at its questions.
+    if (const QString refusal = fileRefusal(info); !refusal.isEmpty() && !goOnPast(refusal))
+        return false;
+    if (options_.command == CliCommand::Info) {
+        // Information, not a refusal: the window's words beside the answer.
+        if (const QString id = IdentificationRefusal(info.controllerId, info.serialNumber); !id.isEmpty())
+            note(id);
+        else if (IsNewerThanSoftware(info.controllerId, kProductCode, kVersionCode))
+            note(kNewerController);
+    }
+    if (options_.command == CliCommand::Watch && options_.seconds) {
+        // Counted from here, so that the connection takes none of it.
+        watchEnd_ = std::make_unique<Timer>(clock_, QStringLiteral("watch end"), *options_.seconds * 1000,
+                                            [this] { end(ExitCode::Success); });
+        watchEnd_->setEnabled(true);
+    }
+    return true;
+}
+
+void CliRunner::progress(int done, int total)
+{
+    if (ended_)
+        return;
+    if (options_.command == CliCommand::Write) {
+        wordsWritten_ = done;
+        bar_.show(QStringLiteral("Down_loading"), done, total);
+    } else {
+        bar_.show(QStringLiteral("Up_loading"), done, total);
+    }
+}
+
+bool CliRunner::ask(Question, const QString& text)
+{
+    return goOnPast(text);
+}
+
+bool CliRunner::goOnPast(const QString& text)
+{
+    if (ended_)
+        return false;
+    if (!options_.force) {
+        end(ExitCode::Identification, text + ForceHint());
+        return false;
+    }
+    note(text + QStringLiteral("\n(going on: --force)"));
+    return true;
+}
+
+void CliRunner::note(const QString& text)
+{
+    if (ended_)
+        return;
+    bar_.finish();
+    streams_.err(ErrorText(text));
+}
+
+void CliRunner::liveData(const QByteArray& answer, int)
+{
+    if (ended_ || options_.command != CliCommand::Watch)
+        return;
+    streams_.out(WatchLine(now_(), answer));
+}
+
+void CliRunner::settingsRead(const SettingsWords& words)
+{
+    if (ended_ || options_.command != CliCommand::Read)
+        return;
+    bar_.finish();
+    // As the window saves what it read: its identification, and every
+    // setting as the controls hold it (the reserved words 6-15 as 0).
+    const QByteArray file = BuildMapFile(info_.controllerId, PackSettingsWords(RecordFromWords(words)));
+    QString error;
+    if (!WriteFileAtomically(options_.file, file, &error))
+        end(ExitCode::File, QStringLiteral("Error on saving data\n") + options_.file + QStringLiteral(": ") + error);
+}
+
+void CliRunner::finished()
+{
+    if (ended_)
+        return;
+    bar_.finish();
+    switch (options_.command) {
+    case CliCommand::Info: streams_.out(InfoText(info_)); break;
+    case CliCommand::Read:
+        streams_.out(QStringLiteral("Read the settings of controller %1 into %2\n").arg(controllerName(), options_.file));
+        break;
+    case CliCommand::Write:
+        streams_.out(
+            QStringLiteral("Wrote the settings of %1 into controller %2\n").arg(options_.file, controllerName()));
+        break;
+    case CliCommand::Lock:
+        streams_.out(QStringLiteral("Locked the program in controller %1\n").arg(controllerName()));
+        break;
+    case CliCommand::Watch:
+    case CliCommand::Ports: break;
+    }
+    end(ExitCode::Success);
+}
+
+void CliRunner::failed(SessionFailure failure, const QString& text)
+{
+    if (ended_)
+        return;
+    struct Outcome {
+        ExitCode code;
+        QString text; // when the session has none
+    };
+    const Outcome outcome = [failure]() -> Outcome {
+        switch (failure) {
+        case SessionFailure::PortUnavailable:
+            return {ExitCode::Port, QStringLiteral("COM port not available or USB cable not connected")};
+        case SessionFailure::DongleSilent:
+            return {ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle")};
+        case SessionFailure::DongleNotSupported:
+            return {ExitCode::Dongle, QStringLiteral("The CAN dongle is not supported by this software")};
+        case SessionFailure::ControllerSilent:
+            return {ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller")};
+        case SessionFailure::ControllerNotSupported: return {ExitCode::Identification, kNotQtx};
+        case SessionFailure::NewerController: return {ExitCode::Identification, kNewerController};
+        case SessionFailure::Declined: return {ExitCode::Identification, QString()};
+        }
+        return {ExitCode::Controller, QString()};
+    }();
+    end(outcome.code, text.isEmpty() ? outcome.text : text);
+}
+
+void CliRunner::interrupt()
+{
+    if (ended_)
+        return;
+    if (options_.command == CliCommand::Watch) {
+        end(ExitCode::Success);
+        return;
+    }
+    if (options_.command == CliCommand::Write && wordsWritten_ > 0 && wordsWritten_ < kDownloadWords)
+        end(ExitCode::Interrupted, QStringLiteral("interrupted\n") + NotCompleted(wordsWritten_));
+    else
+        end(ExitCode::Interrupted, QStringLiteral("interrupted"));
+}
+
+void CliRunner::end(ExitCode code, const QString& message)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (watchEnd_)
+        watchEnd_->setEnabled(false);
+    bar_.finish();
+    if (!message.isEmpty())
+        streams_.err(ErrorText(message));
+    session_.close();
+    if (onDone)
+        onDone(code);
+}

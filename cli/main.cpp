@@ -1,0 +1,137 @@
+// qtx-cli: the controller from the command line, for batch work in a
+// workshop and for scripts. Needs no display.
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cstdio>
+
+#include "cli/CliCommandLine.h"
+#include "cli/CliOutput.h"
+#include "cli/CliRunner.h"
+#include "cli/PortChoice.h"
+#include "cli/SessionFactory.h"
+#include "platform/Clock.h"
+#include "platform/SerialComPort.h"
+#include "platform/SerialPorts.h"
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void Write(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int Fail(ExitCode code, const QString& message)
+{
+    Write(stderr, ErrorText(message));
+    return ToInt(code);
+}
+
+// Written by the signal handler, read through the event loop.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kCliName);
+
+    const CliCommandLine cmd = ParseCliCommandLine(QCoreApplication::arguments());
+    if (!cmd.answer.isEmpty()) {
+        Write(stdout, cmd.answer);
+        return ToInt(ExitCode::Success);
+    }
+    if (!cmd.usageError.isEmpty()) {
+        Write(stderr, cmd.usageError + QLatin1Char('\n'));
+        return ToInt(ExitCode::Usage);
+    }
+    CliOptions options = cmd.options;
+    if (options.command == CliCommand::Ports) {
+        Write(stdout, PortsText(SerialPortDetails()));
+        return ToInt(ExitCode::Success);
+    }
+
+    // The real port: its name, and a first try, which fails at once and with
+    // the system's reason rather than after the connection's retries.
+    std::function<QString()> tryPort;
+    if (!options.simulate) {
+        const PortChoice port = ChoosePort(options.port,
+                                           ReadComIni(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                                           SerialPortDetails());
+        if (port.name.isEmpty())
+            return Fail(ExitCode::Port, QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), "
+                                                       "or save one in qtx-tool")
+                                            .arg(kCliName));
+        if (!port.note.isEmpty())
+            Write(stderr, ErrorText(port.note));
+        options.port = port.name;
+        tryPort = [name = port.name] {
+            SerialComPort probe;
+            probe.setPortName(name);
+            if (!probe.open())
+                return QStringLiteral("COM port not available or USB cable not connected\n%1: %2")
+                    .arg(name, probe.errorString());
+            probe.close();
+            return QString();
+        };
+    }
+
+    QtClock clock;
+    const std::unique_ptr<CliSession> session = CreateCliSession(clock, options.port, options.simulate);
+    if (!session) {
+        // Until the session is wired in: the port is still tried, then
+        // EX_SOFTWARE.
+        if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty())
+            return Fail(ExitCode::Port, failure);
+        return Fail(ExitCode(70), QStringLiteral("%1 needs the controller session, which this build does not have yet")
+                                      .arg(CommandName(options.command)));
+    }
+
+    CliStreams streams;
+    streams.out = [](const QString& t) { Write(stdout, t); };
+    streams.err = [](const QString& t) { Write(stderr, t); };
+    streams.errIsTerminal = ::isatty(::fileno(stderr)) == 1;
+    CliRunner runner(options, *session, clock, streams);
+    runner.tryPort = tryPort;
+    int exitCode = 0;
+    runner.onDone = [&exitCode](ExitCode code) {
+        exitCode = ToInt(code);
+        QCoreApplication::exit(exitCode);
+    };
+
+    // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
+    // ends the command in order (a watch as it should end).
+    std::unique_ptr<QSocketNotifier> signalled;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        signalled = std::make_unique<QSocketNotifier>(signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(signalled.get(), &QSocketNotifier::activated, &app, [&runner] {
+            char c = 0;
+            [[maybe_unused]] ssize_t n = ::read(signalPipe[1], &c, 1);
+            runner.interrupt();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+    }
+
+    runner.start();
+    // A command may end before the event loop runs (a file it cannot read).
+    if (!runner.isDone())
+        app.exec();
+    return exitCode;
+}
