@@ -2,47 +2,17 @@
 
 #include "access/AccessWord.h"
 #include "cli/CliOutput.h"
-#include "link/Identification.h"
 #include "platform/Files.h"
 #include "platform/Timer.h"
 #include "settings/MapFile.h"
 
 namespace {
-// The PC software's own identification, as the window presents it outside
-// test mode.
-const QByteArray kProductCode = "QTX";
-const QByteArray kVersionCode = "AAC";
-
-const QString kNewerController =
-    QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software");
-const QString kNotQtx = QStringLiteral(
-    "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for the correct version !!!");
-
-QString NotSupported(const QByteArray& id, const QByteArray& serial)
-{
-    return QStringLiteral("This version nr : ") + DeviceText(id) + QStringLiteral(" with serialnumber : ") +
-           DeviceText(serial) + QStringLiteral("\r\r\nis not supported by this software \r\r\n") +
-           QStringLiteral("Call your software supplier for information !!!");
-}
-
-// The window's refusals of an identification, in the order it shows them.
-QString IdentificationRefusal(const QByteArray& id, const QByteArray& serial)
-{
-    if (!IsQtxProduct(id))
-        return kNotQtx;
-    if (IsUnsupportedVersion(id, kVersionCode))
-        return NotSupported(id, serial);
-    return QString();
-}
-
 QString NotCompleted(int written)
 {
     return QStringLiteral("Download is not completed !!!\r\r\n%1 of the 22 settings words are written to the ECU\r\r\n"
                           "Please download the settings again !!!")
         .arg(written);
 }
-
-QString ForceHint() { return QStringLiteral("\n(--force goes on all the same)"); }
 } // namespace
 
 CliRunner::CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
@@ -61,7 +31,7 @@ CliRunner::~CliRunner()
 void CliRunner::start()
 {
     // A map file that cannot be used needs no controller to say so.
-    if (options_.command == CliCommand::Write && !startWrite())
+    if (options_.command == CliCommand::Write && !readMapFile())
         return;
     if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty()) {
         end(ExitCode::Port, failure);
@@ -77,7 +47,7 @@ void CliRunner::start()
     }
 }
 
-bool CliRunner::startWrite()
+bool CliRunner::readMapFile()
 {
     // Only what the format holds is read, whatever the size of the file.
     const std::optional<QByteArray> bytes = ReadRegularFile(options_.file, kMapFileSize);
@@ -87,19 +57,15 @@ bool CliRunner::startWrite()
         const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
         ok = ok && PutPageWords(fileWords_, page, pageBytes);
     }
-    if (!ok) {
+    if (!ok)
         end(ExitCode::File, QStringLiteral("Error on reading file\n") + options_.file);
-        return false;
-    }
-    // The question the window's download button asks before it connects.
-    if (IsNewerThanSoftware(fileIdentification_, kProductCode, kVersionCode) &&
-        !goOnPast(QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software")))
-        return false;
-    return true;
+    return ok;
 }
 
 QString CliRunner::accessRefusal(const ControllerInfo& info) const
 {
+    // As the window's keys at each level: "No Access to ECU" leaves nothing
+    // but the options view, "Display dashboard only" the dashboard too.
     const AccessLevels levels = UnpackAccessWord(info.accessWord);
     bool refused = false;
     switch (options_.command) {
@@ -116,27 +82,6 @@ QString CliRunner::accessRefusal(const ControllerInfo& info) const
         .arg(CommandName(options_.command), controllerName(), AccessLevelWords(levels));
 }
 
-QString CliRunner::controllerRefusal(const ControllerInfo& info) const
-{
-    // Reading and watching end as the window's upload does; a download
-    // judges the controller by its identification answer, in the session.
-    if (options_.command != CliCommand::Read && options_.command != CliCommand::Watch)
-        return QString();
-    const QString refusal = IdentificationRefusal(info.controllerId, info.serialNumber);
-    if (!refusal.isEmpty())
-        return refusal;
-    if (IsNewerThanSoftware(info.controllerId, kProductCode, kVersionCode))
-        return kNewerController;
-    return QString();
-}
-
-QString CliRunner::fileRefusal(const ControllerInfo& info) const
-{
-    if (options_.command != CliCommand::Write)
-        return QString();
-    return IdentificationRefusal(fileIdentification_, info.serialNumber);
-}
-
 QString CliRunner::controllerName() const
 {
     return DeviceText(info_.serialNumber) + QStringLiteral(" (") + DeviceText(info_.controllerId) +
@@ -151,21 +96,6 @@ bool CliRunner::connected(const ControllerInfo& info)
     if (const QString refusal = accessRefusal(info); !refusal.isEmpty()) {
         end(ExitCode::AccessLevel, refusal);
         return false;
-    }
-    if (const QString refusal = controllerRefusal(info); !refusal.isEmpty()) {
-        end(ExitCode::Identification, refusal);
-        return false;
-    }
-    // The window warns of such a file at the download and goes on; the
-    // command line stops unless told to go on, as at its questions.
-    if (const QString refusal = fileRefusal(info); !refusal.isEmpty() && !goOnPast(refusal))
-        return false;
-    if (options_.command == CliCommand::Info) {
-        // Information, not a refusal: the window's words beside the answer.
-        if (const QString id = IdentificationRefusal(info.controllerId, info.serialNumber); !id.isEmpty())
-            note(id);
-        else if (IsNewerThanSoftware(info.controllerId, kProductCode, kVersionCode))
-            note(kNewerController);
     }
     if (options_.command == CliCommand::Watch && options_.seconds) {
         // Counted from here, so that the connection takes none of it.
@@ -190,15 +120,11 @@ void CliRunner::progress(int done, int total)
 
 bool CliRunner::ask(Question, const QString& text)
 {
-    return goOnPast(text);
-}
-
-bool CliRunner::goOnPast(const QString& text)
-{
     if (ended_)
         return false;
+    // Where the window asks Cancel or Ignore, --force is Ignore.
     if (!options_.force) {
-        end(ExitCode::Identification, text + ForceHint());
+        end(ExitCode::Identification, text + QStringLiteral("\n(--force goes on all the same)"));
         return false;
     }
     note(text + QStringLiteral("\n(going on: --force)"));
@@ -225,8 +151,8 @@ void CliRunner::settingsRead(const SettingsWords& words)
     if (ended_ || options_.command != CliCommand::Read)
         return;
     bar_.finish();
-    // As the window saves what it read: its identification, and every
-    // setting as the controls hold it (the reserved words 6-15 as 0).
+    // As the window saves what it read: the controller's identification,
+    // and every setting as the controls hold it (the reserved words 6-15 as 0).
     const QByteArray file = BuildMapFile(info_.controllerId, PackSettingsWords(RecordFromWords(words)));
     QString error;
     if (!WriteFileAtomically(options_.file, file, &error))
@@ -262,7 +188,7 @@ void CliRunner::failed(SessionFailure failure, const QString& text)
         return;
     struct Outcome {
         ExitCode code;
-        QString text; // when the session has none
+        QString text; // where the session said nothing
     };
     const Outcome outcome = [failure]() -> Outcome {
         switch (failure) {
@@ -274,8 +200,13 @@ void CliRunner::failed(SessionFailure failure, const QString& text)
             return {ExitCode::Dongle, QStringLiteral("The CAN dongle is not supported by this software")};
         case SessionFailure::ControllerSilent:
             return {ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller")};
-        case SessionFailure::ControllerNotSupported: return {ExitCode::Identification, kNotQtx};
-        case SessionFailure::NewerController: return {ExitCode::Identification, kNewerController};
+        case SessionFailure::ControllerNotSupported:
+            return {ExitCode::Identification, QStringLiteral("The controller is not supported by this software")};
+        case SessionFailure::NewerController:
+            return {ExitCode::Identification,
+                    QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software")};
+        case SessionFailure::AccessRefused:
+            return {ExitCode::AccessLevel, QStringLiteral("refused by the controller's access level")};
         case SessionFailure::Declined: return {ExitCode::Identification, QString()};
         }
         return {ExitCode::Controller, QString()};

@@ -1,8 +1,8 @@
 #pragma once
 // Runs one command of qtx-cli against the controller session: asks the
-// session for what the command needs, applies the window's rules (access
-// levels, identification questions), prints the answer and decides the
-// exit code.
+// session for what the command needs, applies the window's access levels,
+// answers the session's questions (--force is Ignore), prints the answer and
+// decides the exit code.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -57,14 +57,11 @@ private:
     void finished() override;
     void failed(SessionFailure failure, const QString& text) override;
 
-    bool startWrite();
-    // Where the window asks Cancel or Ignore: --force goes on, saying so;
-    // without it the command ends with the question's text.
-    bool goOnPast(const QString& text);
-    // The reason the controller or the file refuses the command, or empty.
+    // The settings and identification of the map file to write; false when
+    // the file cannot be read.
+    bool readMapFile();
+    // Why the controller's access level forbids the command, or empty.
     QString accessRefusal(const ControllerInfo& info) const;
-    QString controllerRefusal(const ControllerInfo& info) const;
-    QString fileRefusal(const ControllerInfo& info) const;
     QString controllerName() const;
     void end(ExitCode code, const QString& message = QString());
 

@@ -9,7 +9,10 @@
 // access word), reports connected(), and then goes on with its own part
 // unless connected() returned false. It ends with exactly one finished() or
 // failed(); watch() ends only by close(). After close(), or after
-// connected() returned false, the listener hears nothing more.
+// connected() returned false, the listener hears nothing more. The session
+// judges identifications as the window does, asking ask() where the window
+// asks Cancel or Ignore; the command line keeps the window's access levels.
+// close() may be called from within a listener call.
 #include <QByteArray>
 #include <QString>
 
@@ -36,6 +39,7 @@ enum class SessionFailure {
     ControllerSilent,       // the controller stopped answering: the link gave up
     ControllerNotSupported, // not a QTX controller, or a version this program does not support
     NewerController,        // reading from a controller newer than this program (the window offers no Ignore)
+    AccessRefused,          // the controller's access level forbids the operation
     Declined,               // a question was answered Cancel
 };
 
@@ -44,18 +48,21 @@ public:
     virtual ~CliSessionListener() = default;
     // The connection sequence is through. False stops the operation here.
     virtual bool connected(const ControllerInfo& info) = 0;
-    // Upload: bytes of the four pages received; download: words acknowledged.
+    // Upload: bytes of the four pages received; download: words the
+    // controller acknowledged, of 22.
     virtual void progress(int done, int total) = 0;
     // A question the window asks; true answers Ignore (go on).
     virtual bool ask(Question question, const QString& text) = 0;
-    // A box the window shows and then goes on, in the window's words.
+    // A box the window shows and then goes on, in the window's words (the
+    // identification warnings, "After downloading, upload data …").
     virtual void note(const QString& text) = 0;
     // An accepted live-data answer, and the errors in a row before it.
     virtual void liveData(const QByteArray& answer, int commErrors) = 0;
     // The settings image an upload read; finished() follows.
     virtual void settingsRead(const SettingsWords& words) = 0;
     virtual void finished() = 0;
-    // `text` is what the window shows in its box, or empty where it shows none.
+    // `text` is what the window shows in its box for this failure (not also
+    // given to note()), or empty where it shows none.
     virtual void failed(SessionFailure failure, const QString& text) = 0;
 };
 
@@ -69,8 +76,8 @@ public:
     // The four settings pages, as an upload reads them.
     virtual void readSettings() = 0;
     // A download of `words` (the 22 written words of it) with the
-    // identification of the file they come from, identified as a download
-    // is (which may ask FileDoesNotMatch), ending with the restart request.
+    // identification of the file they come from, which may ask
+    // NewerController and FileDoesNotMatch, ending with the restart request.
     virtual void writeSettings(const QByteArray& identification, const SettingsWords& words) = 0;
     // Live-data polling until close().
     virtual void watch() = 0;

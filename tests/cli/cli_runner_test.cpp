@@ -108,29 +108,18 @@ struct MapFileFolder {
 
 } // namespace
 
-TEST(CliRunner, InfoPrintsWhatTheConnectionFoundAndNotesAControllerTheWindowWouldWarnOf)
+TEST(CliRunner, InfoPrintsWhatTheConnectionFoundWithTheSessionsWarnings)
 {
-    const struct {
-        QByteArray id;
-        QString note;
-    } cases[] = {
-        {"QTXAAC001", ""},
-        {"QTXABA001", "qtx-cli: ECU is newer then the PC software\n         please download newer PC software\n"},
-        {"ABCAAC001", "qtx-cli: This software is for QTX motormanagement systems only\n"
-                      "         Call your software supplier for the correct version !!!\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id.constData());
-        CommandRun r(Command(CliCommand::Info));
-        EXPECT_EQ(r.session.calls, QStringList{"readInfo"});
-        // Information, whatever the access level.
-        EXPECT_TRUE(r.session_().connected(Controller(c.id, 16)));
-        r.session_().finished();
-        EXPECT_EQ(r.code, ExitCode::Success);
-        EXPECT_EQ(r.out, InfoText(Controller(c.id, 16)));
-        EXPECT_EQ(r.err, c.note);
-        EXPECT_EQ(r.session.calls.last(), "close");
-    }
+    CommandRun r(Command(CliCommand::Info));
+    EXPECT_EQ(r.session.calls, QStringList{"readInfo"});
+    // Information, whatever the access level.
+    EXPECT_TRUE(r.session_().connected(Controller("QTXABA001", 16)));
+    r.session_().note("ECU is newer then the PC software\n\rplease download newer PC software");
+    r.session_().finished();
+    EXPECT_EQ(r.code, ExitCode::Success);
+    EXPECT_EQ(r.out, InfoText(Controller("QTXABA001", 16)));
+    EXPECT_EQ(r.err, "qtx-cli: ECU is newer then the PC software\n         please download newer PC software\n");
+    EXPECT_EQ(r.session.calls.last(), "close");
 }
 
 TEST(CliRunner, AccessLevelsRefuseAsInTheWindow)
@@ -196,91 +185,49 @@ TEST(CliRunner, ReadSavesTheSettingsAsTheWindowSavesThem)
     EXPECT_EQ(bad.out, QString());
 }
 
-TEST(CliRunner, ReadAndWatchRefuseAControllerTheWindowsUploadRefuses)
-{
-    const struct {
-        QByteArray id;
-        QString message;
-    } cases[] = {
-        {"QTXABA001", "ECU is newer then the PC software\n\rplease download newer PC software"},
-        {"QTXAAD001", "This version nr : QTXAAD001 with serialnumber : QT240117\r\r\nis not supported by this "
-                      "software \r\r\nCall your software supplier for information !!!"},
-        {"XYZAAC001", "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for "
-                      "the correct version !!!"},
-    };
-    for (CliCommand command : {CliCommand::Read, CliCommand::Watch}) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(CommandName(command).toStdString() + " " + c.id.constData());
-            CommandRun r(Command(command, "x.Qtx"));
-            EXPECT_FALSE(r.session_().connected(Controller(c.id)));
-            EXPECT_EQ(r.code, ExitCode::Identification);
-            EXPECT_EQ(r.err, ErrorText(c.message));
-        }
-    }
-}
-
-TEST(CliRunner, WriteSendsTheFilesWordsAndStopsAtEachIdentificationQuestionUnlessForced)
+TEST(CliRunner, WriteSendsTheFilesWordsAndStopsAtTheSessionsQuestionsUnlessForced)
 {
     MapFileFolder files;
     SettingsWords words = SimWords();
     words[2] = 0x0A5A;
+    const QString path = files.write("QTXAAC001", words);
     const QString newer = "ECU is newer then the PC software\n\rPlease download newer PC software";
     const QString mismatch = "The file does not match the current system!!!\r\r\nFile version nr  : QTXAAC001\r\r\n"
                              "System version nr: QTXBAC001";
     const struct {
         const char* name;
-        QByteArray fileId;
+        std::optional<Question> question;
+        QString text;
         bool force;
-        bool askMismatch; // the session asks "does not match" while identifying
-        QString stop;     // the message that stops the command, or empty
-        QString note;     // what is said on the way, when forced
     } cases[] = {
-        {"a matching file", "QTXAAC001", false, false, "", ""},
-        {"a newer file", "QTXABA001", false, false, newer + "\n(--force goes on all the same)", ""},
-        {"a newer file, forced", "QTXABA001", true, false, "", newer + "\n(going on: --force)"},
-        {"a controller of another version", "QTXAAC001", false, true, mismatch + "\n(--force goes on all the same)",
-         ""},
-        {"a controller of another version, forced", "QTXAAC001", true, true, "", mismatch + "\n(going on: --force)"},
-        {"a file of another product", "ABCAAC001", false, false,
-         "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for the correct "
-         "version !!!\n(--force goes on all the same)",
-         ""},
-        {"a file of another product, forced", "ABCAAC001", true, false, "",
-         "This software is for QTX motormanagement systems only\r\r\nCall your software supplier for the correct "
-         "version !!!\n(going on: --force)"},
-        {"a file of a version not supported", "QTXAAD001", false, false,
-         "This version nr : QTXAAD001 with serialnumber : QT240117\r\r\nis not supported by this software \r\r\n"
-         "Call your software supplier for information !!!\n(--force goes on all the same)",
-         ""},
+        {"no question", std::nullopt, "", false},
+        {"newer", Question::NewerController, newer, false},
+        {"newer, forced", Question::NewerController, newer, true},
+        {"does not match", Question::FileDoesNotMatch, mismatch, false},
+        {"does not match, forced", Question::FileDoesNotMatch, mismatch, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = files.write(c.fileId, words);
         CommandRun r(Command(CliCommand::Write, path, c.force));
-        if (r.code) { // refused before anything went on the wire
-            EXPECT_EQ(r.err, ErrorText(c.stop));
-            EXPECT_EQ(r.code, ExitCode::Identification);
-            EXPECT_EQ(r.session.calls, QStringList{"close"});
-            continue;
-        }
         ASSERT_EQ(r.session.calls, QStringList{"writeSettings"});
-        EXPECT_EQ(r.session.writtenIdentification, c.fileId);
+        EXPECT_EQ(r.session.writtenIdentification, "QTXAAC001");
         EXPECT_EQ(r.session.writtenWords, words);
-        bool goOn = !c.askMismatch || r.session_().ask(Question::FileDoesNotMatch, mismatch);
-        goOn = goOn && r.session_().connected(Controller());
-        if (!c.stop.isEmpty()) {
-            EXPECT_FALSE(goOn);
-            EXPECT_EQ(r.code, ExitCode::Identification);
-            EXPECT_EQ(r.err, ErrorText(c.stop));
-            continue;
+        if (c.question) {
+            EXPECT_EQ(r.session_().ask(*c.question, c.text), c.force);
+            if (!c.force) {
+                EXPECT_EQ(r.code, ExitCode::Identification);
+                EXPECT_EQ(r.err, ErrorText(c.text + "\n(--force goes on all the same)"));
+                EXPECT_EQ(r.session.calls.last(), "close");
+                continue;
+            }
+            EXPECT_EQ(r.err, ErrorText(c.text + "\n(going on: --force)"));
         }
-        ASSERT_TRUE(goOn);
+        ASSERT_TRUE(r.session_().connected(Controller()));
         for (int done = 1; done <= 22; ++done)
             r.session_().progress(done, 22);
         r.session_().finished();
         EXPECT_EQ(r.code, ExitCode::Success);
         EXPECT_EQ(r.out, "Wrote the settings of " + path + " into controller QT240117 (QTXAAC001)\n");
-        EXPECT_TRUE(c.note.isEmpty() || r.err.startsWith(ErrorText(c.note))) << r.err.toStdString();
     }
 }
 
@@ -348,6 +295,7 @@ TEST(CliRunner, SessionFailuresEndWithTheirCodesInTheWindowsWords)
          "Download is not completed !!!\r\r\n3 of the 22 settings words are written to the ECU"},
         {SessionFailure::ControllerNotSupported, "This version nr : XYZAAC001", ExitCode::Identification,
          "This version nr : XYZAAC001"},
+        {SessionFailure::AccessRefused, "", ExitCode::AccessLevel, "refused by the controller's access level"},
         {SessionFailure::NewerController, "", ExitCode::Identification,
          "ECU is newer then the PC software\n\rplease download newer PC software"},
     };
