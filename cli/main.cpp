@@ -1,7 +1,6 @@
 // qtx-cli: the controller from the command line, for batch work in a
 // workshop and for scripts. Needs no display.
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 
 #include "cli/CliCommandLine.h"
@@ -12,10 +11,12 @@
 #include "platform/Clock.h"
 #include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
+#include "platform/UnixSignals.h"
 
 #include <csignal>
-#include <sys/socket.h>
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,19 +27,19 @@ void Write(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+bool StderrIsTerminal()
+{
+#if defined(Q_OS_UNIX)
+    return ::isatty(::fileno(stderr)) == 1;
+#else
+    return false; // no progress bar where we cannot tell
+#endif
+}
+
 int Fail(ExitCode code, const QString& message)
 {
     Write(stderr, ErrorText(message));
     return ToInt(code);
-}
-
-// Written by the signal handler, read through the event loop.
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &c, 1);
 }
 
 } // namespace
@@ -102,7 +103,7 @@ int main(int argc, char* argv[])
     CliStreams streams;
     streams.out = [](const QString& t) { Write(stdout, t); };
     streams.err = [](const QString& t) { Write(stderr, t); };
-    streams.errIsTerminal = ::isatty(::fileno(stderr)) == 1;
+    streams.errIsTerminal = StderrIsTerminal();
     CliRunner runner(options, *session, clock, streams);
     runner.tryPort = tryPort;
     int exitCode = 0;
@@ -113,21 +114,8 @@ int main(int argc, char* argv[])
 
     // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
     // ends the command in order (a watch as it should end).
-    std::unique_ptr<QSocketNotifier> signalled;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        signalled = std::make_unique<QSocketNotifier>(signalPipe[1], QSocketNotifier::Read);
-        QObject::connect(signalled.get(), &QSocketNotifier::activated, &app, [&runner] {
-            char c = 0;
-            [[maybe_unused]] ssize_t n = ::read(signalPipe[1], &c, 1);
-            runner.interrupt();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
-    }
+    UnixSignals unixSignals({SIGINT, SIGTERM});
+    QObject::connect(&unixSignals, &UnixSignals::received, &app, [&runner] { runner.interrupt(); });
 
     runner.start();
     // A command may end before the event loop runs (a file it cannot read).

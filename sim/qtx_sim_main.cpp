@@ -3,30 +3,16 @@
 // asked, saves the controller's settings as a map file.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/UnixSignals.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "sim/Pty.h"
 
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-// Written by the signal handler, read through the event loop: 1 to end,
-// 2 to start the line noise.
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int sig)
-{
-    const char c = sig == SIGUSR1 ? 2 : 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &c, 1);
-}
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -105,17 +91,17 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // SIGTERM and SIGINT end the event loop, so everything is closed in order.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    // SIGTERM and SIGINT end the event loop, so everything is closed in
+    // order; SIGUSR1 starts the line noise.
+    UnixSignals unixSignals({SIGTERM, SIGINT, SIGUSR1});
+    if (!unixSignals.isValid()) {
         std::perror("qtx-sim: socketpair");
         return 1;
     }
     const qint64 floodBytes = parser.isSet(floodOpt) ? number(floodOpt, 1ll << 40) : -1;
     const int floodRate = int(number(floodRateOpt, 100000000));
-    QSocketNotifier signalled(signalPipe[1], QSocketNotifier::Read);
-    QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {
-        char c = 0;
-        if (::read(signalPipe[1], &c, 1) != 1 || c == 1) {
+    QObject::connect(&unixSignals, &UnixSignals::received, &app, [&](int signalNumber) {
+        if (signalNumber != SIGUSR1) {
             QCoreApplication::quit();
             return;
         }
@@ -126,19 +112,10 @@ int main(int argc, char* argv[])
             });
         }
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGUSR1, &sa, nullptr);
 
     std::printf("PORT %s\n", qPrintable(server.slavePath()));
     std::fflush(stdout);
     int rc = app.exec();
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
     if (parser.isSet(saveImageOpt)) {
         std::array<int, 32> words{};
         std::copy(device.words.begin(), device.words.end(), words.begin());

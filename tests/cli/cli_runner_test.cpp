@@ -57,7 +57,7 @@ SettingsWords SimWords()
 
 // One command of qtx-cli, run to where the test takes it.
 struct CommandRun {
-    explicit CommandRun(CliOptions options, bool terminal = false)
+    explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {})
     {
         runner = std::make_unique<CliRunner>(
             options, session, clock,
@@ -67,6 +67,7 @@ struct CommandRun {
             EXPECT_FALSE(code.has_value()) << "ended twice";
             code = c;
         };
+        runner->tryPort = std::move(tryPort);
         runner->start();
     }
     CliSessionListener& session_() { return session.listener(); }
@@ -260,17 +261,10 @@ TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
-        VirtualClock clock;
-        ScriptedSession session;
-        QString err;
-        std::optional<ExitCode> code;
-        CliRunner runner(c.options, session, clock, CliStreams{[](const QString&) {}, [&](const QString& t) { err += t; }});
-        runner.tryPort = [] { return QStringLiteral("no port"); };
-        runner.onDone = [&](ExitCode e) { code = e; };
-        runner.start();
-        EXPECT_EQ(code, c.code);
-        EXPECT_EQ(err, ErrorText(c.shown));
-        EXPECT_EQ(session.calls, QStringList{"close"});
+        CommandRun r(c.options, false, [] { return QStringLiteral("no port"); });
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, ErrorText(c.shown));
+        EXPECT_EQ(r.session.calls, QStringList{"close"});
     }
 }
 

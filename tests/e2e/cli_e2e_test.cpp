@@ -89,16 +89,6 @@ SettingsWords SimWords()
     return w;
 }
 
-// A word write as it must appear in the simulator's log.
-QString WordWrite(int address, int value)
-{
-    QByteArray b("C");
-    b.append(char(address >> 8)).append(char(address & 0xFF));
-    b.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
-    b.append(char(sim::checksum(b)));
-    return QStringLiteral("M ") + QString::fromLatin1(b.toHex(' ').toUpper());
-}
-
 class CliE2E : public ::testing::Test {
 protected:
     bool startSim(const QStringList& args = {})
@@ -235,7 +225,7 @@ TEST_F(CliE2E, WritePutsTheTwentyTwoWordsAndTheRestartOnTheWire)
     stopSim();
     QStringList writes;
     for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
-        writes << WordWrite(a, words[a]);
+        writes << e2e::wordWrite(a, words[a]);
     QStringList onWire;
     for (const QString& request : wire()) {
         if (request.startsWith("M 43 ") || request == "M 52")
