@@ -43,6 +43,18 @@ const CommandSpec* FindCommand(const QString& name)
     return nullptr;
 }
 
+const CommandSpec& Spec(CliCommand command)
+{
+    for (const CommandSpec& c : Commands()) {
+        if (c.command == command)
+            return c;
+    }
+    return Commands().first();
+}
+
+// "read FILE.Qtx"
+QString Synopsis(const CommandSpec& c) { return (c.name + QLatin1Char(' ') + c.argument).trimmed(); }
+
 QString SeeHelp() { return QStringLiteral(" (see %1 --help)").arg(kCliName); }
 
 QString UsageError(const QString& problem) { return kCliName + QStringLiteral(": ") + problem + SeeHelp(); }
@@ -53,33 +65,18 @@ QString CommandsHelp()
 {
     int width = 0;
     for (const CommandSpec& c : Commands())
-        width = qMax(width, int((c.name + QLatin1Char(' ') + c.argument).trimmed().size()));
+        width = qMax(width, int(Synopsis(c).size()));
     QString text = QStringLiteral("Commands:\n");
     for (const CommandSpec& c : Commands())
-        text += QStringLiteral("  %1  %2\n").arg((c.name + QLatin1Char(' ') + c.argument).trimmed(), -width)
-                    .arg(c.description);
+        text += QStringLiteral("  %1  %2\n").arg(Synopsis(c), -width).arg(c.description);
     return text;
 }
 
 } // namespace
 
-bool NeedsController(CliCommand command)
-{
-    for (const CommandSpec& c : Commands()) {
-        if (c.command == command)
-            return c.controller;
-    }
-    return false;
-}
+bool NeedsController(CliCommand command) { return Spec(command).controller; }
 
-QString CommandName(CliCommand command)
-{
-    for (const CommandSpec& c : Commands()) {
-        if (c.command == command)
-            return c.name;
-    }
-    return QString();
-}
+QString CommandName(CliCommand command) { return Spec(command).name; }
 
 CliCommandLine ParseCliCommandLine(const QStringList& arguments)
 {
@@ -150,20 +147,21 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         out.usageError = UsageError(QStringLiteral("no command given"));
         return out;
     }
-    const CommandSpec* spec = FindCommand(positional.takeFirst());
+    const QString name = positional.takeFirst();
+    const CommandSpec* spec = FindCommand(name);
     if (!spec) {
-        out.usageError = UsageError(QStringLiteral("unknown command '%1'").arg(parser.positionalArguments().first()));
+        out.usageError = UsageError(QStringLiteral("unknown command '%1'").arg(name));
         return out;
     }
     CliOptions& o = out.options;
     o.command = spec->command;
     if (!spec->argument.isEmpty()) {
-        if (positional.isEmpty()) {
-            out.usageError = UsageError(QStringLiteral("%1 needs the map file: %2 %1 %3")
-                                            .arg(spec->name, kCliName, spec->argument));
+        o.file = positional.isEmpty() ? QString() : positional.takeFirst();
+        if (o.file.isEmpty()) {
+            out.usageError =
+                UsageError(QStringLiteral("%1 needs the map file: %2 %3").arg(spec->name, kCliName, Synopsis(*spec)));
             return out;
         }
-        o.file = positional.takeFirst();
     }
     if (!positional.isEmpty()) {
         out.usageError = UsageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()));

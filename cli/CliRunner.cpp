@@ -167,7 +167,8 @@ void CliRunner::finished()
     switch (options_.command) {
     case CliCommand::Info: streams_.out(InfoText(info_)); break;
     case CliCommand::Read:
-        streams_.out(QStringLiteral("Read the settings of controller %1 into %2\n").arg(controllerName(), options_.file));
+        streams_.out(
+            QStringLiteral("Read the settings of controller %1 into %2\n").arg(controllerName(), options_.file));
         break;
     case CliCommand::Write:
         streams_.out(

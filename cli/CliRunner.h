@@ -26,8 +26,7 @@ struct CliStreams {
 
 class CliRunner : private CliSessionListener {
 public:
-    // `options.port` names the port in use, for messages; `now` gives the
-    // wall-clock time of each watch line.
+    // `now` gives the wall-clock time of each watch line.
     CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
               std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); });
     ~CliRunner() override;

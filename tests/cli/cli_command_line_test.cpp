@@ -66,6 +66,7 @@ TEST(CliCommandLine, NamesEveryUsageError)
         {{"-x", "info"}, "unknown option '-x'"},
         {{"read"}, "read needs the map file: qtx-cli read FILE.Qtx"},
         {{"write"}, "write needs the map file: qtx-cli write FILE.Qtx"},
+        {{"write", ""}, "write needs the map file: qtx-cli write FILE.Qtx"},
         {{"read", "a.Qtx", "b.Qtx"}, "unexpected argument 'b.Qtx'"},
         {{"info", "a.Qtx"}, "unexpected argument 'a.Qtx'"},
         {{"info", "--port"}, "missing value after '--port'"},

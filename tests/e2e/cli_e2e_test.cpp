@@ -251,11 +251,14 @@ TEST_F(CliE2E, WatchForTwoSecondsPrintsAboutTwentyLinesOfTheSimulatorsValues)
     // the power interruption the simulator reports until it is restarted.
     static const QRegularExpression line(QStringLiteral(
         "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}([+-]\\d\\d:\\d\\d|Z) \\| Input voltage 13\\.[3-7] V \\| "
-        "Pump RPM 0 RPM \\| Driver temp\\. -?\\d+ °C \\| Input load \\d+ % \\| Pump output 0 % \\| CAN RPM \\d+ RPM \\| "
-        "CAN Inj\\. time \\d+\\.\\d{3} ms \\| lamps: Enable pin \\| Power to the System was interruped !!!$"));
+        "Pump RPM 0 RPM \\| Driver temp\\. -?\\d+ °C \\| Input load \\d+ % \\| Pump output 0 % \\| "
+        "CAN RPM \\d+ RPM \\| CAN Inj\\. time \\d+\\.\\d{3} ms \\| lamps: Enable pin \\| Power to the System was interruped !!!$"));
     for (const QString& l : lines)
         EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
-    EXPECT_EQ(wire().count("M 44"), lines.size());
+    // One line per answer; the last poll may have been on its way at the end.
+    const int polls = int(wire().count("M 44"));
+    EXPECT_GE(polls, lines.size());
+    EXPECT_LE(polls, lines.size() + 1);
 }
 
 TEST_F(CliE2E, ASilentControllerEndsWithTheNoAnswerCodeWithinTheErrorLimit)
