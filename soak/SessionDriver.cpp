@@ -60,7 +60,7 @@ void SessionDriver::startPasswordChange() { form_->Button_Change_passwordClick()
 
 void SessionDriver::sendLevels(int accessWord)
 {
-    form_->UnpackAccessWord(accessWord);
+    form_->ShowAccessLevels(UnpackAccessWord(accessWord));
     form_->Button_Send_to_ECUClick();
 }
 
@@ -68,19 +68,11 @@ void SessionDriver::closeAccessViews() { form_->Button_Change_password_CancelCli
 
 bool SessionDriver::online() const { return form_->IsOnline(); }
 
-bool SessionDriver::linkScheduled() const
-{
-    const TForm1& f = *form_;
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return true;
-    }
-    return f.LateAnswers.holding();
-}
+bool SessionDriver::linkScheduled() const { return form_->link().scheduled(); }
 
-bool SessionDriver::downloadRunning() const { return form_->DownloadRunning; }
+bool SessionDriver::downloadRunning() const { return form_->session().transfers().downloadRunning(); }
 
-int SessionDriver::transferStep() const { return form_->SequenceStep; }
+int SessionDriver::transferStep() const { return int(form_->session().transfers().step()); }
 
 bool SessionDriver::accessViewShown() const { return form_->ui.GroupBox_Settings->isVisibleTo(form_.get()); }
 
@@ -88,22 +80,13 @@ QString SessionDriver::passwordPrompt() const { return form_->ui.Label_custompas
 
 quint16 SessionDriver::settingsWord(int address) const { return quint16(form_->PackSettingsWord(address)); }
 
-quint8 SessionDriver::pendingTag() const { return form_->PendingCommand; }
+quint8 SessionDriver::pendingTag() const { return form_->link().pendingTag(); }
 
 void SessionDriver::awaitAnswer(quint8 tag, int blockLength)
 {
     TForm1& f = *form_;
-    // Nothing left running from before: only this answer is judged.
-    for (Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6, &f.Timer7})
+    for (Timer* t : {&f.session().transfers().stepTimer, &f.session().pumpTest().flowTestEndTimer,
+                     &f.session().pumpTest().flowTestSecondTimer})
         t->setEnabled(false);
-    f.LateAnswers.dropHeld();
-    if (f.PageStart[1] == 0)
-        f.PageStart = {0, 16, 22, 27, 32, 66};
-    if (!f.port().isOpen())
-        f.OpenSelectedPort();
-    f.PendingCommand = tag;
-    f.BlockLength = blockLength;
-    f.LinkBusy = false;
-    f.ReceiveBuffer.clear();
-    f.ReceiveCount = 0;
+    f.link().awaitAnswer(tag, blockLength);
 }

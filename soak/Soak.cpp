@@ -69,6 +69,10 @@ public:
         if (check("password and levels"))
             calmDown();
         check("end");
+        // What the user was told, for a replayed seed's log.
+        for (QString t : d_.boxes().texts())
+            note(QStringLiteral("box: ") +
+                 t.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
         SoakResult r;
         r.failures = failures_;
         for (const QString& secret : secrets_) {

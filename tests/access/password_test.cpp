@@ -137,13 +137,13 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     type(h, "NEW2");
     EXPECT_EQ(h.boxes().texts(), QStringList{"New password is not correct !!!\r\r\nplease try again"});
     EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter New Password :");
-    EXPECT_TRUE(f.PendingNewPassword.isEmpty()) << "an abandoned new password is not kept";
+    EXPECT_TRUE(!f.session().access().newPasswordPending()) << "an abandoned new password is not kept";
     for (const QString& r : h.wire())
         EXPECT_NE(r.left(2), "50") << "nothing sent on a mismatch";
     type(h, "NEW1");
     type(h, "NEW1");
     EXPECT_EQ(h.device().password, QByteArray("NEW1000000"));
-    EXPECT_TRUE(f.PendingNewPassword.isEmpty());
+    EXPECT_TRUE(!f.session().access().newPasswordPending());
     EXPECT_TRUE(f.ui.MaskEdit_Password->text().isEmpty()) << "no password is kept once accepted";
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
@@ -178,7 +178,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
         type(h, "NEW1");
         ASSERT_EQ(h.boxes().texts(), QStringList{"Password is transmitted not correctly !!!\r\r\nPlease try again"});
         EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Re-enter New Password :");
-        EXPECT_EQ(f.PendingNewPassword, "NEW1");
+        EXPECT_EQ(f.session().access().pendingNewPassword(), "NEW1");
         h.device().refusePasswordChange = false;
         h.boxes().clear();
         if (QString(way) == "retyped") {
@@ -192,7 +192,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
             f.Button_Change_passwordClick();
             EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
         }
-        EXPECT_TRUE(f.PendingNewPassword.isEmpty());
+        EXPECT_TRUE(!f.session().access().newPasswordPending());
     }
 }
 
@@ -308,7 +308,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
     h.run(5000);
     EXPECT_TRUE(h.wire().isEmpty());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     f.Button_Change_password_CancelClick();
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));

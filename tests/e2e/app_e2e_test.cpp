@@ -185,7 +185,7 @@ TEST_F(AppE2E, StartsUploadsAndPolls)
     }
 
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     // The dashboard shows what the simulator sends: 13.30 to 13.70 V, the
     // pump standing still, the power interruption it reports until restarted.
     bool ok = false;
@@ -264,7 +264,7 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
     EXPECT_EQ(w.mid(0, expected.size()), expected);
     for (const QString& t : w.mid(expected.size()))
         EXPECT_EQ(t, kPoll);
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_TRUE(f.IsOnline());
     // The controller's restart cleared its power-interruption flag.
     EXPECT_FALSE(f.ui.Panel_power_to_system_was_interrupted->isVisibleTo(&f));
@@ -349,7 +349,7 @@ TEST_F(AppE2E, PumpTestAlternatesWritesAndPolls)
     }
     for (int i = lastWrite + 1; i < w.size(); ++i)
         EXPECT_EQ(w[i], kPoll) << i;
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     EXPECT_TRUE(boxes_.shown().isEmpty()) << state();
 }
 
@@ -438,17 +438,13 @@ TEST_F(AppE2E, SlowLineNeverHangsTheLink)
         }
     }
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
 }
 
 namespace {
 bool linkSettled(TForm1& f)
 {
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return false;
-    }
-    return !f.LateAnswers.holding();
+    return !f.link().scheduled() && !f.session().transfers().stepTimer.enabled();
 }
 } // namespace
 
@@ -476,7 +472,7 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
 {
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
-    f.StopLink(); // the link stopped with the port open, as after a refused controller
+    f.link().stop(); // the link stopped with the port open, as after a refused controller
     sim().kill();
     ASSERT_TRUE(waitUntil([&] { return !port_.isOpen(); }, kTestMs)) << "a lost port reports closed";
     EXPECT_FALSE(f.IsOnline());
@@ -487,7 +483,7 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
     f.sBitBtn_UploadClick();
     ASSERT_TRUE(waitUntil([&] { return !boxes_.shown().isEmpty() && linkSettled(f); }, kTestMs)) << state();
     EXPECT_EQ(boxes_.texts(), QStringList{"COM port not available or USB cable not connected"});
-    EXPECT_FALSE(f.FirstConnectAttempt) << "after the silent retry";
+    EXPECT_FALSE(f.link().firstConnectAttempt()) << "after the silent retry";
 
     // Back: a connection at the first try.
     ASSERT_TRUE(startSim());
@@ -503,7 +499,7 @@ TEST_F(AppE2E, ADeviceThatKeepsSendingWhileTheLinkIsStoppedGrowsNothing)
     ASSERT_TRUE(startSim({"--flood-bytes", QString::number(kNoise)}));
     TForm1& f = startProgram();
     ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire()) >= 2; }, kConnectMs)) << state();
-    f.StopLink();
+    f.link().stop();
     sim().signal(SIGUSR1);
     ASSERT_TRUE(waitUntil([&] { return sim().output().contains("FLOODED"); }, kConnectMs)) << state();
     // What the line took (a busy reader loses some) has all come in.
