@@ -6,15 +6,6 @@
 #include "platform/Timer.h"
 #include "settings/MapFile.h"
 
-namespace {
-QString NotCompleted(int written)
-{
-    return QStringLiteral("Download is not completed !!!\r\r\n%1 of the 22 settings words are written to the ECU\r\r\n"
-                          "Please download the settings again !!!")
-        .arg(written);
-}
-} // namespace
-
 CliRunner::CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
                      std::function<QDateTime()> now)
     : options_(options), session_(session), clock_(clock), streams_(std::move(streams)), now_(std::move(now)),
@@ -78,14 +69,17 @@ QString CliRunner::accessRefusal(const ControllerInfo& info) const
     }
     if (!refused)
         return QString();
-    return QStringLiteral("%1 refused by the access level of controller %2: %3")
+    return QStringLiteral("%1 refused by the access level of %2: %3")
         .arg(CommandName(options_.command), controllerName(), AccessLevelWords(levels));
 }
 
 QString CliRunner::controllerName() const
 {
-    return DeviceText(info_.serialNumber) + QStringLiteral(" (") + DeviceText(info_.controllerId) +
-           QLatin1Char(')');
+    // A download asks for no serial number.
+    if (info_.serialNumber.isEmpty())
+        return QStringLiteral("the controller");
+    return QStringLiteral("controller ") + DeviceText(info_.serialNumber) + QStringLiteral(" (") +
+           DeviceText(info_.controllerId) + QLatin1Char(')');
 }
 
 bool CliRunner::connected(const ControllerInfo& info)
@@ -111,7 +105,7 @@ void CliRunner::progress(int done, int total)
     if (ended_)
         return;
     if (options_.command == CliCommand::Write) {
-        wordsWritten_ = done;
+        wordsSent_ = done;
         bar_.show(QStringLiteral("Down_loading"), done, total);
     } else {
         bar_.show(QStringLiteral("Up_loading"), done, total);
@@ -168,14 +162,14 @@ void CliRunner::finished()
     case CliCommand::Info: streams_.out(InfoText(info_)); break;
     case CliCommand::Read:
         streams_.out(
-            QStringLiteral("Read the settings of controller %1 into %2\n").arg(controllerName(), options_.file));
+            QStringLiteral("Read the settings of %1 into %2\n").arg(controllerName(), options_.file));
         break;
     case CliCommand::Write:
         streams_.out(
-            QStringLiteral("Wrote the settings of %1 into controller %2\n").arg(options_.file, controllerName()));
+            QStringLiteral("Wrote the settings of %1 into %2\n").arg(options_.file, controllerName()));
         break;
     case CliCommand::Lock:
-        streams_.out(QStringLiteral("Locked the program in controller %1\n").arg(controllerName()));
+        streams_.out(QStringLiteral("Locked the program in %1\n").arg(controllerName()));
         break;
     case CliCommand::Watch:
     case CliCommand::Ports: break;
@@ -183,36 +177,27 @@ void CliRunner::finished()
     end(ExitCode::Success);
 }
 
-void CliRunner::failed(SessionFailure failure, const QString& text)
+void CliRunner::failed(SessionFailure failure)
 {
-    if (ended_)
-        return;
-    struct Outcome {
-        ExitCode code;
-        QString text; // where the session said nothing
-    };
-    const Outcome outcome = [failure]() -> Outcome {
-        switch (failure) {
-        case SessionFailure::PortUnavailable:
-            return {ExitCode::Port, QStringLiteral("COM port not available or USB cable not connected")};
-        case SessionFailure::DongleSilent:
-            return {ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle")};
-        case SessionFailure::DongleNotSupported:
-            return {ExitCode::Dongle, QStringLiteral("The CAN dongle is not supported by this software")};
-        case SessionFailure::ControllerSilent:
-            return {ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller")};
-        case SessionFailure::ControllerNotSupported:
-            return {ExitCode::Identification, QStringLiteral("The controller is not supported by this software")};
-        case SessionFailure::NewerController:
-            return {ExitCode::Identification,
-                    QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software")};
-        case SessionFailure::AccessRefused:
-            return {ExitCode::AccessLevel, QStringLiteral("refused by the controller's access level")};
-        case SessionFailure::Declined: return {ExitCode::Identification, QString()};
-        }
-        return {ExitCode::Controller, QString()};
-    }();
-    end(outcome.code, text.isEmpty() ? outcome.text : text);
+    // The session has said what the window says; what the window leaves
+    // unsaid (it only shows the dashboard offline) is said here.
+    switch (failure) {
+    case SessionFailure::PortUnavailable: end(ExitCode::Port); break;
+    case SessionFailure::DongleSilent:
+        end(ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle"));
+        break;
+    case SessionFailure::DongleNotSupported: end(ExitCode::Dongle); break;
+    case SessionFailure::ControllerSilent:
+        end(ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller"));
+        break;
+    case SessionFailure::ControllerNotSupported:
+    case SessionFailure::NewerController:
+    case SessionFailure::Declined: end(ExitCode::Identification); break;
+    case SessionFailure::AccessRefused:
+        end(ExitCode::AccessLevel, QStringLiteral("%1 refused by the controller's access level")
+                                       .arg(CommandName(options_.command)));
+        break;
+    }
 }
 
 void CliRunner::interrupt()
@@ -223,8 +208,10 @@ void CliRunner::interrupt()
         end(ExitCode::Success);
         return;
     }
-    if (options_.command == CliCommand::Write && wordsWritten_ > 0 && wordsWritten_ < kDownloadWords)
-        end(ExitCode::Interrupted, QStringLiteral("interrupted\n") + NotCompleted(wordsWritten_));
+    // Words sent may not all have been taken: no count is claimed.
+    if (options_.command == CliCommand::Write && wordsSent_ > 0 && wordsSent_ < kDownloadWords)
+        end(ExitCode::Interrupted, QStringLiteral("interrupted\nDownload is not completed !!!\r\r\n"
+                                                  "Please download the settings again !!!"));
     else
         end(ExitCode::Interrupted, QStringLiteral("interrupted"));
 }

@@ -54,7 +54,7 @@ private:
     void liveData(const QByteArray& answer, int commErrors) override;
     void settingsRead(const SettingsWords& words) override;
     void finished() override;
-    void failed(SessionFailure failure, const QString& text) override;
+    void failed(SessionFailure failure) override;
 
     // The settings and identification of the map file to write; false when
     // the file cannot be read.
@@ -74,6 +74,6 @@ private:
     ControllerInfo info_;
     QByteArray fileIdentification_;
     SettingsWords fileWords_{};
-    int wordsWritten_ = 0;
+    int wordsSent_ = 0;
     bool ended_ = false;
 };

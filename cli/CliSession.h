@@ -10,28 +10,26 @@
 // unless connected() returned false. It ends with exactly one finished() or
 // failed(); watch() ends only by close(). After close(), or after
 // connected() returned false, the listener hears nothing more. The session
-// judges identifications as the window does, asking ask() where the window
-// asks Cancel or Ignore; the command line keeps the window's access levels.
-// close() may be called from within a listener call.
+// judges identifications as the window does and says so through note(),
+// asking ask() where the window asks Cancel or Ignore; the command line
+// keeps the window's access levels. close() may be called from within a
+// listener call.
 #include <QByteArray>
 #include <QString>
 
+#include "link/SessionUser.h"
 #include "settings/SettingsImage.h"
 
 struct ControllerInfo {
     QByteArray dongleId;     // the dongle's identification, "Q02CAN105"
-    QByteArray controllerId; // the controller's, "QTXAAC001"
-    QByteArray serialNumber; // "QT240117"
+    QByteArray controllerId; // the controller's, "QTXAAC001"; empty where a download does not keep it
+    QByteArray serialNumber; // "QT240117"; empty where a download does not ask for it
     int accessWord = 0;
 };
 
-// The questions the window asks with Cancel and Ignore.
-enum class Question {
-    NewerController,  // "ECU is newer then the PC software …"
-    FileDoesNotMatch, // "The file does not match the current system!!! …"
-};
-
-// Why an operation ended early.
+// Why an operation ended early. The session has said what the window says
+// about it through note(); where the window says nothing, the command line
+// does.
 enum class SessionFailure {
     PortUnavailable,        // the port cannot be opened, a write failed, the device went away
     DongleSilent,           // no valid answer from the dongle
@@ -48,22 +46,19 @@ public:
     virtual ~CliSessionListener() = default;
     // The connection sequence is through. False stops the operation here.
     virtual bool connected(const ControllerInfo& info) = 0;
-    // Upload: bytes of the four pages received; download: words the
-    // controller acknowledged, of 22.
+    // Upload: bytes of the four pages received, of 66; download: words sent, of 22.
     virtual void progress(int done, int total) = 0;
-    // A question the window asks; true answers Ignore (go on).
+    // A question the window asks with Cancel and Ignore
+    // (Question::NewerController, Question::FileMismatch); true answers Ignore.
     virtual bool ask(Question question, const QString& text) = 0;
-    // A box the window shows and then goes on, in the window's words (the
-    // identification warnings, "After downloading, upload data …").
+    // A box the window shows, in the window's words.
     virtual void note(const QString& text) = 0;
     // An accepted live-data answer, and the errors in a row before it.
     virtual void liveData(const QByteArray& answer, int commErrors) = 0;
     // The settings image an upload read; finished() follows.
     virtual void settingsRead(const SettingsWords& words) = 0;
     virtual void finished() = 0;
-    // `text` is what the window shows in its box for this failure (not also
-    // given to note()), or empty where it shows none.
-    virtual void failed(SessionFailure failure, const QString& text) = 0;
+    virtual void failed(SessionFailure failure) = 0;
 };
 
 class CliSession {
@@ -71,13 +66,13 @@ public:
     virtual ~CliSession() = default;
     void setListener(CliSessionListener* listener) { listener_ = listener; }
 
-    // The connection sequence alone.
+    // The connection sequence and what the window reads with it.
     virtual void readInfo() = 0;
     // The four settings pages, as an upload reads them.
     virtual void readSettings() = 0;
     // A download of `words` (the 22 written words of it) with the
     // identification of the file they come from, which may ask
-    // NewerController and FileDoesNotMatch, ending with the restart request.
+    // NewerController and FileMismatch, ending with the restart request.
     virtual void writeSettings(const QByteArray& identification, const SettingsWords& words) = 0;
     // Live-data polling until close().
     virtual void watch() = 0;

@@ -7,8 +7,10 @@
 #include "cli/CliSession.h"
 
 class Clock;
+class ComPort;
 
-// On the serial port `port`, or on the built-in simulated dongle and
-// controller when `simulate` is set. Null while this build has no session
-// without a window.
-std::unique_ptr<CliSession> CreateCliSession(Clock& clock, const QString& port, bool simulate);
+// On the serial port `portName`, or on the built-in simulated dongle and
+// controller when `simulate` is set.
+std::unique_ptr<CliSession> CreateCliSession(Clock& clock, const QString& portName, bool simulate);
+// On `port`, which the caller keeps.
+std::unique_ptr<CliSession> CreateCliSession(Clock& clock, ComPort& port, const QString& portName);

@@ -1,6 +1,7 @@
 // qtx-cli: the controller from the command line, for batch work in a
 // workshop and for scripts. Needs no display.
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <cstdio>
 
 #include "cli/CliCommandLine.h"
@@ -48,6 +49,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kCliName);
+    // Standard error carries the program's own words; the session's log
+    // lines come out only when QT_LOGGING_RULES asks for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("qtx.*.debug=false\nqtx.*.info=false\nqtx.*.warning=false"));
 
     const CliCommandLine cmd = ParseCliCommandLine(QCoreApplication::arguments());
     if (!cmd.answer.isEmpty()) {
@@ -91,14 +95,6 @@ int main(int argc, char* argv[])
 
     QtClock clock;
     const std::unique_ptr<CliSession> session = CreateCliSession(clock, options.port, options.simulate);
-    if (!session) {
-        // Until the session is wired in: the port is still tried, then
-        // EX_SOFTWARE.
-        if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty())
-            return Fail(ExitCode::Port, failure);
-        return Fail(ExitCode(70), QStringLiteral("%1 needs the controller session, which this build does not have yet")
-                                      .arg(CommandName(options.command)));
-    }
 
     CliStreams streams;
     streams.out = [](const QString& t) { Write(stdout, t); };

@@ -204,8 +204,8 @@ TEST(CliRunner, WriteSendsTheFilesWordsAndStopsAtTheSessionsQuestionsUnlessForce
         {"no question", std::nullopt, "", false},
         {"newer", Question::NewerController, newer, false},
         {"newer, forced", Question::NewerController, newer, true},
-        {"does not match", Question::FileDoesNotMatch, mismatch, false},
-        {"does not match, forced", Question::FileDoesNotMatch, mismatch, true},
+        {"does not match", Question::FileMismatch, mismatch, false},
+        {"does not match, forced", Question::FileMismatch, mismatch, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,12 +223,13 @@ TEST(CliRunner, WriteSendsTheFilesWordsAndStopsAtTheSessionsQuestionsUnlessForce
             }
             EXPECT_EQ(r.err, ErrorText(c.text + "\n(going on: --force)"));
         }
-        ASSERT_TRUE(r.session_().connected(Controller()));
+        // A download asks for no serial number.
+        ASSERT_TRUE(r.session_().connected({"Q02CAN105", "", "", 1}));
         for (int done = 1; done <= 22; ++done)
             r.session_().progress(done, 22);
         r.session_().finished();
         EXPECT_EQ(r.code, ExitCode::Success);
-        EXPECT_EQ(r.out, "Wrote the settings of " + path + " into controller QT240117 (QTXAAC001)\n");
+        EXPECT_EQ(r.out, "Wrote the settings of " + path + " into the controller\n");
     }
 }
 
@@ -268,37 +269,30 @@ TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
     }
 }
 
-TEST(CliRunner, SessionFailuresEndWithTheirCodesInTheWindowsWords)
+TEST(CliRunner, SessionFailuresEndWithTheirCodesSayingWhatTheWindowLeavesUnsaid)
 {
+    // What the window says in a box the session has said already, through note().
     const struct {
         SessionFailure failure;
-        QString text;
         ExitCode code;
         QString shown;
     } cases[] = {
-        {SessionFailure::PortUnavailable, "", ExitCode::Port, "COM port not available or USB cable not connected"},
-        {SessionFailure::PortUnavailable, "USB communication error", ExitCode::Port, "USB communication error"},
-        {SessionFailure::DongleSilent, "", ExitCode::Dongle, "Communication is offline: no answer from the CAN dongle"},
-        {SessionFailure::DongleNotSupported,
-         "This CAN dongle version nr : Q03CAN105\r\r\nis not supported by this software ", ExitCode::Dongle,
-         "This CAN dongle version nr : Q03CAN105\r\r\nis not supported by this software "},
-        {SessionFailure::ControllerSilent, "", ExitCode::Controller,
+        {SessionFailure::PortUnavailable, ExitCode::Port, ""},
+        {SessionFailure::DongleSilent, ExitCode::Dongle, "Communication is offline: no answer from the CAN dongle"},
+        {SessionFailure::DongleNotSupported, ExitCode::Dongle, ""},
+        {SessionFailure::ControllerSilent, ExitCode::Controller,
          "Communication is offline: no answer from the controller"},
-        {SessionFailure::ControllerSilent,
-         "Download is not completed !!!\r\r\n3 of the 22 settings words are written to the ECU", ExitCode::Controller,
-         "Download is not completed !!!\r\r\n3 of the 22 settings words are written to the ECU"},
-        {SessionFailure::ControllerNotSupported, "This version nr : XYZAAC001", ExitCode::Identification,
-         "This version nr : XYZAAC001"},
-        {SessionFailure::AccessRefused, "", ExitCode::AccessLevel, "refused by the controller's access level"},
-        {SessionFailure::NewerController, "", ExitCode::Identification,
-         "ECU is newer then the PC software\n\rplease download newer PC software"},
+        {SessionFailure::ControllerNotSupported, ExitCode::Identification, ""},
+        {SessionFailure::NewerController, ExitCode::Identification, ""},
+        {SessionFailure::Declined, ExitCode::Identification, ""},
+        {SessionFailure::AccessRefused, ExitCode::AccessLevel, "lock refused by the controller's access level"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown.toStdString());
+        SCOPED_TRACE(int(c.failure));
         CommandRun r(Command(CliCommand::Lock));
-        r.session_().failed(c.failure, c.text);
+        r.session_().failed(c.failure);
         EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.err, ErrorText(c.shown));
+        EXPECT_EQ(r.err, c.shown.isEmpty() ? QString() : ErrorText(c.shown));
         EXPECT_EQ(r.out, QString());
         EXPECT_EQ(r.session.calls, (QStringList{"lockProgram", "close"}));
     }
@@ -346,9 +340,8 @@ TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLef
     write.runner->interrupt();
     EXPECT_EQ(write.code, ExitCode::Interrupted);
     // The bar's line is ended before the message.
-    EXPECT_TRUE(write.err.endsWith("%\n" + ErrorText("interrupted\nDownload is not completed !!!\r\r\n5 of the 22 "
-                                                     "settings words are written to the ECU\r\r\nPlease download the "
-                                                     "settings again !!!")))
+    EXPECT_TRUE(write.err.endsWith("%\n" + ErrorText("interrupted\nDownload is not completed !!!\r\r\n"
+                                                     "Please download the settings again !!!")))
         << write.err.toStdString();
     EXPECT_EQ(write.session.calls.last(), "close");
 

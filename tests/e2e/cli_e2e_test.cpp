@@ -23,8 +23,6 @@ namespace {
 
 // Far beyond what a command needs on an idle machine, so a loaded one passes too.
 constexpr int kCommandMs = 30000;
-// What qtx-cli ends with while the session is not wired in.
-constexpr int kNoSessionYet = 70;
 
 struct CliResult {
     int code = -1;
@@ -191,8 +189,6 @@ TEST_F(CliE2E, ReadThenWriteOfTheSameFileLeavesTheControllerAsItWas)
     ASSERT_TRUE(startSim());
     const QString file = dir_.filePath(QStringLiteral("read.Qtx"));
     const CliResult read = cli("read", {file});
-    if (read.code == kNoSessionYet)
-        GTEST_SKIP() << "needs the session";
     ASSERT_EQ(read.code, 0) << Shown(read);
     QByteArray identification;
     EXPECT_EQ(MapFileWords(file, &identification), SimWords());
@@ -219,8 +215,6 @@ TEST_F(CliE2E, WritePutsTheTwentyTwoWordsAndTheRestartOnTheWire)
 
     ASSERT_TRUE(startSim());
     const CliResult r = cli("write", {file});
-    if (r.code == kNoSessionYet)
-        GTEST_SKIP() << "needs the session";
     ASSERT_EQ(r.code, 0) << Shown(r);
     stopSim();
     QStringList writes;
@@ -239,8 +233,6 @@ TEST_F(CliE2E, WatchForTwoSecondsPrintsAboutTwentyLinesOfTheSimulatorsValues)
 {
     ASSERT_TRUE(startSim());
     const CliResult r = cli("watch", {"--seconds", "2"});
-    if (r.code == kNoSessionYet)
-        GTEST_SKIP() << "needs the session";
     ASSERT_EQ(r.code, 0) << Shown(r);
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     // A poll 100 ms after each answer: 20 in two seconds, less what the
@@ -265,8 +257,6 @@ TEST_F(CliE2E, ASilentControllerEndsWithTheNoAnswerCodeWithinTheErrorLimit)
 {
     ASSERT_TRUE(startSim({"--silent-controller"}));
     const CliResult r = cli("info");
-    if (r.code == kNoSessionYet)
-        GTEST_SKIP() << "needs the session";
     EXPECT_EQ(r.code, ToInt(ExitCode::Controller)) << Shown(r);
     // The dongle answers in Space parity; the controller's identification
     // is asked six times, 500 ms apart, and then the link gives up.
