@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "cli/CliCommandLine.h"
 #include "cli/CliOutput.h"
@@ -180,6 +181,30 @@ TEST(CliE2ENoController, TheSavedPortIsTheOneInComIniBesideTheProgram)
     const CliResult r = RunCli({"info"}, exe);
     EXPECT_EQ(r.code, ToInt(ExitCode::Port)) << Shown(r);
     EXPECT_TRUE(r.err.contains("\n         " + folder.linkPath() + ": ")) << Shown(r);
+}
+
+TEST(CliE2ENoController, CtrlCEndsAWatchInOrder)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(QTX_CLI_PATH), {"--simulate", "watch"});
+    ASSERT_TRUE(cli.waitForStarted(kCommandMs));
+    QByteArray out;
+    const bool printed = e2e::waitUntil(
+        [&] {
+            out += cli.readAllStandardOutput();
+            return out.count('\n') >= 2 || cli.state() == QProcess::NotRunning;
+        },
+        kCommandMs);
+    ::kill(pid_t(cli.processId()), SIGINT);
+    const bool ended = cli.waitForFinished(kCommandMs);
+    if (!ended)
+        cli.kill();
+    ASSERT_TRUE(printed && ended) << out.toStdString() << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    // Every line whole: the watch ended between two answers.
+    out += cli.readAllStandardOutput();
+    EXPECT_TRUE(out.endsWith("\n")) << out.toStdString();
 }
 
 // The commands that talk to the controller, over the pseudo-terminal.
