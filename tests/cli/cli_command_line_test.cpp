@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CliCommandLine.h"
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/cli/CliTestSupport.h"
 
 namespace {
 CliCommandLine parse(QStringList args)

@@ -6,8 +6,7 @@
 
 #include "cli/CliOutput.h"
 #include "sim/Device.h"
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/cli/CliTestSupport.h"
 
 namespace {
 // A live-data answer: the seven words and the status word, 12 spare bytes, checksum.

@@ -13,8 +13,11 @@
 #include "platform/Clock.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
+#include "tests/cli/CliTestSupport.h"
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+using clitest::Command;
+using clitest::MapFileFolder;
+using clitest::SimWords;
 
 namespace {
 
@@ -47,14 +50,6 @@ ControllerInfo Controller(const QByteArray& id = "QTXAAC001", int accessWord = 1
     return {"Q02CAN105", id, "QT240117", accessWord};
 }
 
-SettingsWords SimWords()
-{
-    SettingsWords w{};
-    const auto initial = sim::Device::initialWords();
-    std::copy(initial.begin(), initial.end(), w.begin());
-    return w;
-}
-
 // One command of qtx-cli, run to where the test takes it.
 struct CommandRun {
     explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {})
@@ -77,34 +72,6 @@ struct CommandRun {
     QString out, err;
     std::optional<ExitCode> code;
     std::unique_ptr<CliRunner> runner;
-};
-
-CliOptions Command(CliCommand command, const QString& file = QString(), bool force = false)
-{
-    CliOptions o;
-    o.command = command;
-    o.file = file;
-    o.force = force;
-    return o;
-}
-
-// A map file in a scratch folder.
-struct MapFileFolder {
-    QString write(const QByteArray& identification, const SettingsWords& words)
-    {
-        std::array<int, 32> w{};
-        std::copy(words.begin(), words.end(), w.begin());
-        return writeBytes(BuildMapFile(identification, w));
-    }
-    QString writeBytes(const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(QStringLiteral("file%1.Qtx").arg(++n));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-        return path;
-    }
-    QTemporaryDir dir;
-    int n = 0;
 };
 
 } // namespace

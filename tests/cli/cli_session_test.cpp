@@ -15,8 +15,9 @@
 #include "platform/SimComPort.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
+#include "tests/cli/CliTestSupport.h"
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+using clitest::Command;
 
 namespace {
 
@@ -60,34 +61,21 @@ struct Wired {
     }
 };
 
-CliOptions Command(CliCommand command, const QString& file = QString(), bool force = false)
+// A map file of the simulator's settings with pump min and max changed.
+QString MapFile(clitest::MapFileFolder& files, const QByteArray& identification)
 {
-    CliOptions o;
-    o.command = command;
-    o.file = file;
-    o.force = force;
-    return o;
-}
-
-QString MapFile(const QTemporaryDir& dir, const QByteArray& identification)
-{
-    const auto initial = sim::Device::initialWords();
-    std::array<int, 32> words{};
-    std::copy(initial.begin(), initial.end(), words.begin());
+    SettingsWords words = clitest::SimWords();
     words[2] = 0x0A55;
-    const QString path = dir.filePath(QString::fromLatin1(identification) + ".Qtx");
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(BuildMapFile(identification, words)) == kMapFileSize);
-    return path;
+    return files.write(identification, words);
 }
 
 } // namespace
 
 TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
 {
-    QTemporaryDir dir;
-    const QString file = MapFile(dir, "QTXAAC001");
-    const QString newerFile = MapFile(dir, "QTXABA001");
+    clitest::MapFileFolder files;
+    const QString file = MapFile(files, "QTXAAC001");
+    const QString newerFile = MapFile(files, "QTXABA001");
     const struct {
         const char* name;
         CliOptions options;
@@ -99,10 +87,10 @@ TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
         {"info", Command(CliCommand::Info), {}, ExitCode::Success, "Serial number: QT240117", 0},
         {"info, no access", Command(CliCommand::Info), [](sim::Device& d) { d.accessWord = 16; }, ExitCode::Success,
          "Access level:  No Access to ECU (access word 16)", 'Z'},
-        {"read, dashboard only", Command(CliCommand::Read, dir.filePath("r.Qtx")),
+        {"read, dashboard only", Command(CliCommand::Read, files.dir.filePath("r.Qtx")),
          [](sim::Device& d) { d.accessWord = 8; }, ExitCode::AccessLevel,
          "read refused by the access level of controller QT240117 (QTXAAC001): Display dashboard only", 'Z'},
-        {"read, a newer controller", Command(CliCommand::Read, dir.filePath("r.Qtx")),
+        {"read, a newer controller", Command(CliCommand::Read, files.dir.filePath("r.Qtx")),
          [](sim::Device& d) { d.controllerId = "QTXABA001"; }, ExitCode::Identification,
          "ECU is newer then the PC software", 'Z'},
         {"lock, dashboard only", Command(CliCommand::Lock), [](sim::Device& d) { d.accessWord = 8; },
@@ -147,9 +135,9 @@ TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
 
 TEST(CliOnTheSession, WriteWritesTheTwentyTwoWordsAndTheRestart)
 {
-    QTemporaryDir dir;
+    clitest::MapFileFolder files;
     Wired w;
-    w.start(Command(CliCommand::Write, MapFile(dir, "QTXAAC001")));
+    w.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
     ASSERT_TRUE(w.finish()) << w.shown();
     EXPECT_EQ(w.code, ExitCode::Success) << w.shown();
     EXPECT_EQ(w.requests('C'), 22);
@@ -159,9 +147,9 @@ TEST(CliOnTheSession, WriteWritesTheTwentyTwoWordsAndTheRestart)
 
 TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerCode)
 {
-    QTemporaryDir dir;
+    clitest::MapFileFolder files;
     Wired write;
-    write.start(Command(CliCommand::Write, MapFile(dir, "QTXAAC001")));
+    write.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
     ASSERT_TRUE(write.runUntil([&] { return write.requests('C') == 5; }));
     write.device.next(sim::Fault::Silent);
     ASSERT_TRUE(write.finish()) << write.shown();

@@ -4,8 +4,7 @@
 
 #include "cli/PortChoice.h"
 #include "link/ComIni.h"
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/cli/CliTestSupport.h"
 
 TEST(CliPortChoice, OptionThenComIniThenTheFirstUsbAdapter)
 {

@@ -4,8 +4,7 @@
 #include <QStringList>
 
 #include "cli/ProgressBar.h"
-
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/cli/CliTestSupport.h"
 
 TEST(CliProgressBar, LineShowsTheShareDoneClampedToTheWhole)
 {

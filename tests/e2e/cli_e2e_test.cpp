@@ -16,9 +16,10 @@
 #include "platform/SerialPorts.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
+#include "tests/cli/CliTestSupport.h"
 #include "tests/e2e/E2eSupport.h"
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+using clitest::SimWords;
 
 namespace {
 
@@ -78,14 +79,6 @@ std::optional<SettingsWords> MapFileWords(const QString& path, QByteArray* ident
             return std::nullopt;
     }
     return words;
-}
-
-SettingsWords SimWords()
-{
-    SettingsWords w{};
-    const auto initial = sim::Device::initialWords();
-    std::copy(initial.begin(), initial.end(), w.begin());
-    return w;
 }
 
 class CliE2E : public ::testing::Test {
