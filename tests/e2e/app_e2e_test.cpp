@@ -85,16 +85,7 @@ std::string timeline(const QList<Request>& reqs)
     return s;
 }
 
-// A word write as it must appear on the wire: 'C', address, value, checksum.
-QString wordWrite(int address, int value)
-{
-    QByteArray b;
-    b.append('C');
-    b.append(char(address >> 8)).append(char(address & 0xFF));
-    b.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
-    b.append(char(sim::checksum(b)));
-    return QStringLiteral("M ") + QString::fromLatin1(b.toHex(' ').toUpper());
-}
+using e2e::wordWrite;
 
 class AppE2E : public ::testing::Test {
 protected:

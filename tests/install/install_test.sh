@@ -53,7 +53,12 @@ version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefi
   || fail "qtx-tool --version without a display ended with $?"
 [ "$version" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
 in_prefix "$prefix/bin/qtx-sim" --help >/dev/null || fail "qtx-sim --help ended with $?"
-# qtx-cli: in_prefix "$prefix/bin/qtx-cli" --simulate info
+version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --version) \
+  || fail "qtx-cli --version without a display ended with $?"
+[ "$version" = "qtx-cli A1.05" ] || fail "qtx-cli --version printed: $version"
+info=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --simulate info) \
+  || fail "qtx-cli --simulate info ended with $?"
+grep -q "^Serial number: QT240117$" <<<"$info" || fail "qtx-cli --simulate info printed: $info"
 
 # The window on the simulated controller: it must find its presets in the
 # share folder (every box it shows is logged on standard error and in its
