@@ -1,7 +1,6 @@
 #include "cli/PortChoice.h"
 
 #include "link/ComIni.h"
-#include "platform/Files.h"
 
 PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
                       const QList<SerialPortEntry>& ports)
@@ -19,10 +18,4 @@ PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>
                                 .arg(p.name, p.description.isEmpty() ? p.usbId : p.description)};
     }
     return {};
-}
-
-std::optional<QByteArray> ReadComIni(const QString& programDirectory)
-{
-    // Both records; a longer file is not read further.
-    return ReadRegularFile(programDirectory + QStringLiteral("com.ini"), 42);
 }

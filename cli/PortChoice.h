@@ -19,6 +19,3 @@ struct PortChoice {
 // `comIni` is the file's contents, or none when it cannot be read.
 PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
                       const QList<SerialPortEntry>& ports);
-
-// com.ini as qtx-tool keeps it, beside the program.
-std::optional<QByteArray> ReadComIni(const QString& programDirectory);

@@ -13,6 +13,8 @@
 #include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
 #include "platform/UnixSignals.h"
+#include "platform/UserFiles.h"
+#include "link/ComIni.h"
 
 #include <csignal>
 #if defined(Q_OS_UNIX)
@@ -73,7 +75,9 @@ int main(int argc, char* argv[])
     std::function<QString()> tryPort;
     if (!options.simulate) {
         const PortChoice port = ChoosePort(options.port,
-                                           ReadComIni(QCoreApplication::applicationDirPath() + QLatin1Char('/')),
+                                           UserFiles::ForProgramIn(QCoreApplication::applicationDirPath()
+                                                                   + QLatin1Char('/'))
+                                               .read(kComIniName, kComIniBytes),
                                            SerialPortDetails());
         if (port.name.isEmpty())
             return Fail(ExitCode::Port, QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), "
@@ -86,8 +90,8 @@ int main(int argc, char* argv[])
             SerialComPort probe;
             probe.setPortName(name);
             if (!probe.open())
-                return QStringLiteral("COM port not available or USB cable not connected\n%1: %2")
-                    .arg(name, probe.errorString());
+                return QStringLiteral("COM port not available or USB cable not connected")
+                       + PortOpenFailureLines(probe.openFailure());
             probe.close();
             return QString();
         };

@@ -34,7 +34,7 @@ ComIniRead ParseComIni(const QByteArray& bytes)
 
 ComIniRead ReadComIni(const UserFiles& files)
 {
-    const std::optional<QByteArray> bytes = files.read(kComIniName, 2 * kRecord);
+    const std::optional<QByteArray> bytes = files.read(kComIniName, kComIniBytes);
     return bytes ? ParseComIni(*bytes) : ComIniRead{};
 }
 

@@ -7,6 +7,8 @@
 class UserFiles;
 
 inline const QString kComIniName = QStringLiteral("com.ini");
+// Both records; a longer file is not read further.
+constexpr int kComIniBytes = 42;
 
 QByteArray BuildComIni(const QString& portName);
 // The port name of record 0; ok is false when the file is shorter than both
