@@ -49,15 +49,46 @@ void Transfers::pageBytesArrived(int count)
 
 // --- how a transfer ends ---
 
+namespace {
+const char* nameOf(Transfer t)
+{
+    switch (t) {
+    case Transfer::Upload: return "upload";
+    case Transfer::Download: return "download";
+    case Transfer::Lock: return "lock";
+    }
+    return "";
+}
+
+const char* nameOf(TransferOutcome o)
+{
+    switch (o) {
+    case TransferOutcome::Completed: return "completed";
+    case TransferOutcome::PortUnavailable: return "the port is not available";
+    case TransferOutcome::PortLost: return "the port was lost";
+    case TransferOutcome::NoDongleAnswer: return "no answer from the dongle";
+    case TransferOutcome::NoControllerAnswer: return "no answer from the controller";
+    case TransferOutcome::DongleRefused: return "dongle refused";
+    case TransferOutcome::ControllerRefused: return "controller refused";
+    case TransferOutcome::NewerController: return "the controller is newer than the software";
+    case TransferOutcome::FileMismatch: return "the settings are for another system";
+    case TransferOutcome::AccessRefused: return "refused by the access level";
+    case TransferOutcome::Offline: return "offline";
+    case TransferOutcome::Cancelled: return "cancelled";
+    }
+    return "";
+}
+} // namespace
+
 void Transfers::finish(TransferOutcome outcome)
 {
     if (!running_)
         return;
     const Transfer t = *std::exchange(running_, std::nullopt);
     if (outcome == TransferOutcome::Completed)
-        qCInfo(lcTransfer) << "transfer" << int(t) << "completed";
+        qCInfo(lcTransfer) << nameOf(t) << "completed";
     else
-        qCWarning(lcTransfer) << "transfer" << int(t) << "ended:" << int(outcome);
+        qCWarning(lcTransfer).noquote() << nameOf(t) << "ended:" << nameOf(outcome);
     emit finished(t, outcome);
 }
 
