@@ -115,38 +115,46 @@ private:
     {
         if (!listener_ || closed_)
             return;
-        // At "Display dashboard only" the upload reads nothing but the
-        // dashboard stays live, and the lock may still be sent.
-        const bool dashboardOnly = outcome == TransferOutcome::AccessRefused && session_->levels().dashboardOnly;
-        if (transfer == Transfer::Upload && (outcome == TransferOutcome::Completed || dashboardOnly)) {
-            uploaded_ = true;
-            switch (operation_) {
-            case Operation::Info: listener_->finished(); return;
-            case Operation::Read:
-                if (outcome != TransferOutcome::Completed)
-                    break;
-                listener_->settingsRead(session_->transfers().uploadedWords());
-                if (listener_ && !closed_)
-                    listener_->finished();
-                return;
-            case Operation::Watch: return;
-            case Operation::Lock: session_->lock(); return;
-            case Operation::Write:
-            case Operation::None: break;
-            }
-        }
-        // What the window reads with the connection is known even where the
-        // upload was refused afterwards.
-        if (operation_ == Operation::Info && connectedReported_ &&
-            (outcome == TransferOutcome::AccessRefused || outcome == TransferOutcome::NewerController ||
-             outcome == TransferOutcome::ControllerRefused)) {
-            listener_->finished();
-            return;
-        }
-        if (outcome == TransferOutcome::Completed)
+        if (transfer == Transfer::Upload && operation_ != Operation::Write)
+            uploadEnded(outcome);
+        else if (outcome == TransferOutcome::Completed)
             listener_->finished();
         else
             listener_->failed(FailureOf(outcome));
+    }
+
+    void uploadEnded(TransferOutcome outcome)
+    {
+        // What info shows is known once the connection is through, however
+        // the upload ended after it.
+        if (operation_ == Operation::Info) {
+            if (connectedReported_)
+                listener_->finished();
+            else
+                listener_->failed(FailureOf(outcome));
+            return;
+        }
+        // At "Display dashboard only" the upload reads nothing, but the
+        // dashboard stays live and the lock may still be sent.
+        const bool dashboardOnly = outcome == TransferOutcome::AccessRefused && session_->levels().dashboardOnly;
+        const bool read = outcome == TransferOutcome::Completed;
+        if (!read && !(dashboardOnly && operation_ != Operation::Read)) {
+            listener_->failed(FailureOf(outcome));
+            return;
+        }
+        uploaded_ = true;
+        switch (operation_) {
+        case Operation::Read:
+            listener_->settingsRead(session_->transfers().uploadedWords());
+            if (listener_ && !closed_)
+                listener_->finished();
+            break;
+        case Operation::Lock: session_->lock(); break;
+        case Operation::Watch: // polling goes on by itself
+        case Operation::Info:
+        case Operation::Write:
+        case Operation::None: break;
+        }
     }
 
     int say(MsgIcon, const QString& text, int buttons, Question question) override

@@ -147,6 +147,7 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     EXPECT_TRUE(f.ui.MaskEdit_Password->text().isEmpty()) << "no password is kept once accepted";
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
+    EXPECT_EQ(h.functionKeys(), "11111") << "the views are closed: the function keys work again";
 
     // A refused change.
     h.boxes().clear();
@@ -376,4 +377,20 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
         EXPECT_EQ(visible(f, f.ui.Label_settings_not_available), restricted);
         EXPECT_EQ(visible(f, f.ui.Button_ok_Options_menu), !restricted) << "nothing to send";
     }
+}
+
+TEST(AccessLevels, LevelsTickedButNotSentRestrictNothing)
+{
+    // Only what the controller holds restricts the window; boxes ticked and
+    // then cancelled show the levels in force again.
+    Harness h;
+    startUp(h);
+    logIn(h);
+    TForm1& f = h.form();
+    f.ui.CheckBox_No_access_to_ECU->setChecked(true);
+    f.Button_Change_password_CancelClick();
+    EXPECT_FALSE(f.ui.CheckBox_No_access_to_ECU->isChecked());
+    EXPECT_EQ(h.functionKeys(), "11111");
+    f.FormKeyDown(121, false);
+    EXPECT_FALSE(f.IsOnline()) << "F10 works as before";
 }
