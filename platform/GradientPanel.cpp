@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -60,6 +61,7 @@ void GradientPanel::setFill(int color, int colorTo, int colorMirror, int colorMi
     colorMirror_ = colorMirror;
     colorMirrorTo_ = colorMirrorTo;
     borderColor_ = borderColor;
+    updateOpacityHereAndOnTop();
     lookChanged();
 }
 
@@ -101,6 +103,7 @@ void GradientPanel::setCaptionAlignment(Qt::Alignment a)
 void GradientPanel::setRounding(int radius)
 {
     rounding_ = qMax(0, radius);
+    updateOpacityHereAndOnTop();
     lookChanged();
 }
 
@@ -128,17 +131,22 @@ const GradientPanel::CaptionLayout& GradientPanel::captionLayout(const QString& 
     if (caption_.text == text && caption_.font == f && caption_.alignment == captionAlignment_
         && caption_.size == size())
         return caption_;
-    const QRectF textArea = QRectF(rect()).adjusted(3, 2, -3, -2);
+    const QRectF textArea = textRect();
     const QFontMetricsF fm(f, this);
-    CaptionLayout c{text, f, captionAlignment_, size(), {}, QPointF(qQNaN(), qQNaN()), rect()};
-    const qreal w = fm.horizontalAdvance(text);
+    CaptionLayout c{text, f, captionAlignment_, size(), {}, {}, nullptr, rect()};
+    // Shaped once here; painting draws the glyphs as they are.
+    auto line = std::make_shared<QTextLayout>(text, f, this);
+    line->setCacheEnabled(true);
+    line->beginLayout();
+    line->createLine();
+    line->endLayout();
+    const qreal w = line->lineAt(0).naturalTextWidth();
     const qreal h = fm.ascent() + fm.descent();
     if (text.contains(QLatin1Char('\n')) || w > textArea.width() || h > textArea.height()) {
         // Several lines, or clipped to the text area: QPainter lays it out.
         c.box = fm.boundingRect(textArea, int(captionAlignment_), text);
     } else {
-        // One line placed as QPainter::drawText(rect, flags) places it,
-        // without laying it out as a paragraph.
+        // One line placed as QPainter::drawText(rect, flags) places it.
         qreal x = textArea.left();
         qreal y = textArea.top();
         if (captionAlignment_ & Qt::AlignRight)
@@ -150,7 +158,8 @@ const GradientPanel::CaptionLayout& GradientPanel::captionLayout(const QString& 
         else if (captionAlignment_ & Qt::AlignVCenter)
             y += (textArea.height() - h) / 2;
         c.box = QRectF(x, y, w, h);
-        c.baseline = QPointF(x, y + fm.ascent());
+        c.origin = QPointF(x, y);
+        c.line = std::move(line);
         // Glyphs reach past their advances by at most the font's bearings;
         // antialiasing adds a pixel.
         c.area = c.box.adjusted(qMin<qreal>(0, fm.minLeftBearing()) - 1, -1, 1 - qMin<qreal>(0, fm.minRightBearing()), 1)
@@ -160,10 +169,114 @@ const GradientPanel::CaptionLayout& GradientPanel::captionLayout(const QString& 
     return caption_;
 }
 
+std::array<QRect, 4> GradientPanel::corners() const
+{
+    const int r = rounding_;
+    return {QRect(0, 0, r, r), QRect(width() - r, 0, r, r), QRect(0, height() - r, r, r),
+            QRect(width() - r, height() - r, r, r)};
+}
+
+bool GradientPanel::fillIsOpaque() const
+{
+    // A band is drawn when its first colour is a colour; without mirror
+    // colours the upper band covers the whole panel.
+    const bool mirrored = colorMirror_ != kNone || colorMirrorTo_ != kNone;
+    return color_ != kNone && (!mirrored || colorMirror_ != kNone);
+}
+
+bool GradientPanel::coversOpaquely(const QRect& r) const
+{
+    if (!fillIsOpaque() || !rect().contains(r))
+        return false;
+    if (rounding_ > 0) {
+        for (const QRect& c : corners()) {
+            if (c.intersects(r))
+                return false;
+        }
+    }
+    return true;
+}
+
+GradientPanel* GradientPanel::panelBeneath() const
+{
+    // The rounded corners show the parent. When that is a panel whose fill
+    // covers them, and no sibling lies beneath, this panel draws the
+    // parent's pixels there itself and is opaque: a repaint of it (a new
+    // value) leaves the panels beneath alone.
+    auto* under = qobject_cast<GradientPanel*>(parentWidget());
+    if (!under || isWindow())
+        return nullptr;
+    for (const QRect& c : corners()) {
+        if (!under->coversOpaquely(c.translated(pos())))
+            return nullptr;
+    }
+    for (const QObject* o : under->children()) {
+        if (o == this)
+            break;
+        const auto* sibling = qobject_cast<const QWidget*>(o);
+        if (sibling && !sibling->isWindow() && sibling->geometry().intersects(geometry()))
+            return nullptr;
+    }
+    return under;
+}
+
+void GradientPanel::updateOpacity()
+{
+    const bool opaque = fillIsOpaque() && (rounding_ == 0 || panelBeneath());
+    if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void GradientPanel::updateOpacityHereAndOnTop()
+{
+    updateOpacity();
+    for (QObject* o : children()) {
+        if (auto* onTop = qobject_cast<GradientPanel*>(o))
+            onTop->updateOpacity();
+    }
+}
+
+bool GradientPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        updateOpacity();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 void GradientPanel::paintEvent(QPaintEvent* event)
 {
     const QRect dirty = event->rect();
     QPainter p(this);
+    if (rounding_ > 0 && testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Nothing is drawn beneath an opaque widget: draw the parent's
+        // pixels in the corners.
+        if (GradientPanel* under = panelBeneath()) {
+            for (const QRect& c : corners()) {
+                const QRect part = c & dirty;
+                if (part.isEmpty())
+                    continue;
+                p.save();
+                p.translate(-pos());
+                p.setClipRect(part.translated(pos()));
+                under->paintOwn(p, part.translated(pos()));
+                p.restore();
+            }
+        }
+    }
+    paintOwn(p, dirty);
+}
+
+void GradientPanel::paintOwn(QPainter& p, const QRect& dirty)
+{
     // The fill covers whole pixels; the border runs along their centres.
     const QRectF r = QRectF(rect());
     const bool mirrored = colorMirror_ != kNone || colorMirrorTo_ != kNone;
@@ -180,20 +293,19 @@ void GradientPanel::paintEvent(QPaintEvent* event)
     };
 
     // Only the corners need the antialiased outline as a clip: a repaint
-    // under a child, clear of them, fills plain rectangles.
+    // clear of them (under a child, or around a value) fills plain
+    // rectangles.
     bool nearCorner = false;
     if (rounding_ > 0) {
-        const QSize c(rounding_, rounding_);
-        for (const QPoint& at : {rect().topLeft(), QPoint(width() - rounding_, 0), QPoint(0, height() - rounding_),
-                                 QPoint(width() - rounding_, height() - rounding_)})
-            nearCorner = nearCorner || dirty.intersects(QRect(at, c));
+        for (const QRect& c : corners())
+            nearCorner = nearCorner || dirty.intersects(c);
     }
     p.setRenderHint(QPainter::Antialiasing);
     if (nearCorner) {
         QPainterPath area;
         area.addRoundedRect(r, rounding_, rounding_);
         p.save();
-        p.setClipPath(area);
+        p.setClipPath(area, Qt::IntersectClip);
         fill();
         p.restore();
     } else {
@@ -224,11 +336,12 @@ void GradientPanel::paintEvent(QPaintEvent* event)
     }
     if (!isEnabled())
         p.setOpacity(0.45);
-    p.setFont(caption.font);
-    if (qIsNaN(caption.baseline.x()))
-        p.drawText(QRectF(rect()).adjusted(3, 2, -3, -2), int(captionAlignment_), captionText_);
-    else
-        p.drawText(caption.baseline, captionText_);
+    if (caption.line) {
+        caption.line->draw(&p, caption.origin);
+    } else {
+        p.setFont(caption.font);
+        p.drawText(textRect(), int(captionAlignment_), captionText_);
+    }
 }
 
 void GradientPanel::mousePressEvent(QMouseEvent* event)

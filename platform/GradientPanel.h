@@ -15,6 +15,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <memory>
+
+class QPainter;
+class QTextLayout;
+
 class GradientPanel : public QWidget {
     Q_OBJECT
 
@@ -56,6 +62,7 @@ signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -82,13 +89,25 @@ private:
         QFont font;
         Qt::Alignment alignment;
         QSize size;
-        QRectF box;      // the text's line box, which the caption gradient spans
-        QPointF baseline; // where a single line starts (none for several lines)
-        QRect area;      // every pixel the text may touch
+        QRectF box;              // the text's line box, which the caption gradient spans
+        QPointF origin;                    // where a single line is drawn from
+        std::shared_ptr<QTextLayout> line; // a single line, shaped (none: QPainter lays it out)
+        QRect area;                        // every pixel the text may touch
     };
     // The caption laid out in widget coordinates; laid out again only when
     // the text, font, alignment or size changed.
     const CaptionLayout& captionLayout(const QString& text);
+    QRectF textRect() const { return QRectF(rect()).adjusted(3, 2, -3, -2); }
+
+    std::array<QRect, 4> corners() const; // the squares the rounding cuts into
+    bool fillIsOpaque() const;
+    // Whether the fill and border cover `r` (in this panel's coordinates) with no gap.
+    bool coversOpaquely(const QRect& r) const;
+    GradientPanel* panelBeneath() const;
+    void updateOpacity();
+    void updateOpacityHereAndOnTop();
+    // Fill, border and caption where they meet `dirty`.
+    void paintOwn(QPainter& p, const QRect& dirty);
 
     int color_ = kNone;
     int colorTo_ = kNone;

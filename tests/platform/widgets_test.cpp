@@ -240,13 +240,12 @@ TEST(GradientPanel, RepaintsOnlyWhenWhatIsOnScreenChanges)
     EXPECT_TRUE(d.paints.empty());
     EXPECT_EQ(d.lamp->repaintsRequested(), lampRequests);
 
-    // A new value repaints the value's text once, the panel only beneath it.
+    // A new value repaints the value's text once and nothing beneath it.
     d.value->setCaptionText(QStringLiteral("12.3"));
     d.settle();
     ASSERT_EQ(d.paints[d.value].size(), 1u);
     EXPECT_LT(d.paints[d.value][0].width(), d.value->width() / 2);
-    for (const QRect& r : d.paints[d.panel])
-        EXPECT_TRUE(d.value->geometry().contains(r)) << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+    EXPECT_EQ(d.paints.count(d.panel), 0u);
     EXPECT_EQ(d.paints.count(d.lamp), 0u);
     EXPECT_EQ(d.panel->repaintsRequested(), panelRequests);
 
@@ -261,9 +260,12 @@ TEST(GradientPanel, RepaintBeneathAChildShowsWhatAWholeRepaintWould)
 {
     Dashboard d;
     ASSERT_EQ(d.onScreen(), d.fresh());
-    // The window shows at the panel's rounded corners.
+    // The window shows at the panel's rounded corners, the panel at the
+    // value's: the corner pixel has the colour of the panel's pixel beside it.
     const QColor background = d.window.palette().color(QPalette::Window);
     expectNear(d.onScreen().pixelColor(d.panel->geometry().bottomLeft()), background, "corner");
+    const QPoint valueCorner = d.value->mapTo(&d.window, QPoint(0, 0));
+    EXPECT_EQ(d.onScreen().pixelColor(valueCorner), d.onScreen().pixelColor(valueCorner - QPoint(1, 0)));
     struct Step {
         const char* what;
         std::function<void()> change;
