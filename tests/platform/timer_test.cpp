@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <map>
 
 #include "platform/Clock.h"
@@ -119,4 +122,27 @@ TEST(Timer, ALateTickDoesNotPullTheNextOneCloser)
         EXPECT_EQ(ticks, 1);
         EXPECT_EQ(clock.pendingAt(), 200 + late) << "late by " << late;
     }
+}
+
+TEST(QtClock, RunsEventsInTimeOrderOnTheEventLoopButNotCancelledOnes)
+{
+    QtClock clock;
+    QStringList order;
+    const qint64 now = clock.nowMs();
+    clock.schedule(now + 3, [&] { order << "c"; });
+    const int dropped = clock.schedule(now + 2, [&] { order << "dropped"; });
+    clock.schedule(now + 1, [&] {
+        order << "b";
+        // Scheduled from an event, for a time already past.
+        clock.schedule(now, [&] { order << "b again"; });
+    });
+    clock.schedule(now, [&] { order << "a"; });
+    clock.cancel(dropped);
+    EXPECT_TRUE(order.isEmpty()) << "nothing runs outside the event loop";
+
+    QElapsedTimer waited;
+    waited.start();
+    while (order.size() < 4 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(order, (QStringList{"a", "b", "b again", "c"}));
 }
