@@ -11,26 +11,27 @@
 
 // Wakes the event loop at a deadline given in nanoseconds from now: a
 // timerfd where there is one, else a precise Qt timer (whole milliseconds).
+// The events then run from a Qt timer all the same, so that, as before, data
+// that came in on the serial port while the loop was held up is read before
+// a time-out due meanwhile runs.
 class QtClock::Waker {
 public:
     explicit Waker(std::function<void()> onWake)
     {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(onWake));
 #ifdef Q_OS_LINUX
         fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd_ >= 0) {
             notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-            QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this, onWake] {
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
                 quint64 expirations = 0;
                 [[maybe_unused]] const ssize_t n = ::read(fd_, &expirations, sizeof expirations);
-                onWake();
+                timer_.start(0);
             });
-            return;
         }
 #endif
-        timer_ = std::make_unique<QTimer>();
-        timer_->setSingleShot(true);
-        timer_->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), onWake);
     }
     ~Waker()
     {
@@ -53,7 +54,7 @@ public:
             return;
         }
 #endif
-        timer_->start(int(qMax<qint64>(0, (ns + 999999) / 1000000)));
+        timer_.start(int(qMax<qint64>(0, (ns + 999999) / 1000000)));
     }
     void stop()
     {
@@ -61,16 +62,15 @@ public:
         if (fd_ >= 0) {
             const itimerspec off{};
             ::timerfd_settime(fd_, 0, &off, nullptr);
-            return;
         }
 #endif
-        timer_->stop();
+        timer_.stop();
     }
 
 private:
+    QTimer timer_;
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::unique_ptr<QTimer> timer_;
 };
 
 QtClock::QtClock() : waker_(std::make_unique<Waker>([this] { wake(); })) { startNs_ = nowNs(); }
