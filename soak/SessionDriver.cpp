@@ -58,7 +58,11 @@ void SessionDriver::closeAccessViews() { session_->access().cancel(); }
 
 bool SessionDriver::online() const { return session_->online(); }
 
-bool SessionDriver::linkScheduled() const { return session_->link().scheduled(); }
+bool SessionDriver::linkScheduled() const
+{
+    // Between the steps of a transfer only its step clock runs.
+    return session_->link().scheduled() || session_->transfers().stepTimer.enabled();
+}
 
 bool SessionDriver::downloadRunning() const { return session_->transfers().downloadRunning(); }
 
