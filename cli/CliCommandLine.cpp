@@ -7,7 +7,7 @@
 
 namespace {
 
-struct CommandSpec {
+struct CommandEntry {
     CliCommand command;
     QString name;
     QString argument;   // "FILE.Qtx", or empty for none
@@ -15,9 +15,9 @@ struct CommandSpec {
     QString description;
 };
 
-const QList<CommandSpec>& Commands()
+const QList<CommandEntry>& Commands()
 {
-    static const QList<CommandSpec> commands = {
+    static const QList<CommandEntry> commands = {
         {CliCommand::Ports, QStringLiteral("ports"), QString(), false,
          QStringLiteral("list the serial ports, USB adapters first")},
         {CliCommand::Info, QStringLiteral("info"), QString(), true,
@@ -34,18 +34,18 @@ const QList<CommandSpec>& Commands()
     return commands;
 }
 
-const CommandSpec* FindCommand(const QString& name)
+const CommandEntry* FindCommand(const QString& name)
 {
-    for (const CommandSpec& c : Commands()) {
+    for (const CommandEntry& c : Commands()) {
         if (c.name == name)
             return &c;
     }
     return nullptr;
 }
 
-const CommandSpec& Spec(CliCommand command)
+const CommandEntry& EntryOf(CliCommand command)
 {
-    for (const CommandSpec& c : Commands()) {
+    for (const CommandEntry& c : Commands()) {
         if (c.command == command)
             return c;
     }
@@ -53,7 +53,7 @@ const CommandSpec& Spec(CliCommand command)
 }
 
 // "read FILE.Qtx"
-QString Synopsis(const CommandSpec& c) { return (c.name + QLatin1Char(' ') + c.argument).trimmed(); }
+QString Synopsis(const CommandEntry& c) { return (c.name + QLatin1Char(' ') + c.argument).trimmed(); }
 
 QString SeeHelp() { return QStringLiteral(" (see %1 --help)").arg(kCliName); }
 
@@ -64,19 +64,19 @@ QString Dashes(const QString& name) { return (name.size() == 1 ? QStringLiteral(
 QString CommandsHelp()
 {
     int width = 0;
-    for (const CommandSpec& c : Commands())
+    for (const CommandEntry& c : Commands())
         width = qMax(width, int(Synopsis(c).size()));
     QString text = QStringLiteral("Commands:\n");
-    for (const CommandSpec& c : Commands())
+    for (const CommandEntry& c : Commands())
         text += QStringLiteral("  %1  %2\n").arg(Synopsis(c), -width).arg(c.description);
     return text;
 }
 
 } // namespace
 
-bool NeedsController(CliCommand command) { return Spec(command).controller; }
+bool NeedsController(CliCommand command) { return EntryOf(command).controller; }
 
-QString CommandName(CliCommand command) { return Spec(command).name; }
+QString CommandName(CliCommand command) { return EntryOf(command).name; }
 
 CliCommandLine ParseCliCommandLine(const QStringList& arguments)
 {
@@ -148,18 +148,18 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         return out;
     }
     const QString name = positional.takeFirst();
-    const CommandSpec* spec = FindCommand(name);
-    if (!spec) {
+    const CommandEntry* entry = FindCommand(name);
+    if (!entry) {
         out.usageError = UsageError(QStringLiteral("unknown command '%1'").arg(name));
         return out;
     }
     CliOptions& o = out.options;
-    o.command = spec->command;
-    if (!spec->argument.isEmpty()) {
+    o.command = entry->command;
+    if (!entry->argument.isEmpty()) {
         o.file = positional.isEmpty() ? QString() : positional.takeFirst();
         if (o.file.isEmpty()) {
             out.usageError =
-                UsageError(QStringLiteral("%1 needs the map file: %2 %3").arg(spec->name, kCliName, Synopsis(*spec)));
+                UsageError(QStringLiteral("%1 needs the map file: %2 %3").arg(entry->name, kCliName, Synopsis(*entry)));
             return out;
         }
     }
@@ -170,7 +170,7 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     for (const auto& c : commandOptions) {
         if (parser.isSet(c.option) && !c.appliesTo(o.command)) {
             out.usageError = UsageError(
-                QStringLiteral("%1 does not apply to %2").arg(Dashes(c.option.names().first()), spec->name));
+                QStringLiteral("%1 does not apply to %2").arg(Dashes(c.option.names().first()), entry->name));
             return out;
         }
     }
