@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "platform/DrawnIcon.h"
 #include "platform/Fonts.h"
 #include "platform/GradientPanel.h"
 #include "platform/Widgets.h"
@@ -87,37 +88,12 @@ void markDialogKey(QPushButton* b, const char* role) { b->setProperty("dialogKey
 
 // --- button pictures, drawn rather than loaded ---
 
-QIcon drawnIcon(int w, int h, const std::function<void(QPainter&)>& draw)
-{
-    QIcon icon;
-    // Drawn again for each larger scale, so a scaled window shows them sharp.
-    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 2.5, 3.0}) {
-        QPixmap pm(qRound(w * scale), qRound(h * scale));
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        draw(p);
-        p.end();
-        icon.addPixmap(pm);
-        // A greyed copy for the disabled keys.
-        QPixmap grey(pm.size());
-        grey.fill(Qt::transparent);
-        QPainter g(&grey);
-        g.setOpacity(0.35);
-        g.drawPixmap(0, 0, pm);
-        g.end();
-        icon.addPixmap(grey, QIcon::Disabled);
-    }
-    return icon;
-}
-
 const QColor kIconOrange(255, 128, 0);
 const QColor kIconLight(235, 235, 235);
 
 QIcon helpIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kIconOrange);
         p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
@@ -129,7 +105,7 @@ QIcon helpIcon()
 
 QIcon openIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.setPen(QPen(QColor(120, 80, 0), 1));
         p.setBrush(QColor(230, 170, 40));
         p.drawRect(QRectF(1.5, 3.5, 12, 10));
@@ -141,7 +117,7 @@ QIcon openIcon()
 
 QIcon saveIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.setPen(QPen(QColor(20, 40, 80), 1));
         p.setBrush(QColor(70, 120, 200));
         p.drawRect(QRectF(1.5, 1.5, 13, 13));
@@ -154,7 +130,7 @@ QIcon saveIcon()
 
 QIcon optionsIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.translate(8, 8);
         p.setPen(Qt::NoPen);
         p.setBrush(kIconLight);
@@ -170,7 +146,7 @@ QIcon optionsIcon()
 
 QIcon pumpIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(kIconOrange);
         p.drawRoundedRect(QRectF(1, 2, 9, 13), 1.5, 1.5);
@@ -186,7 +162,7 @@ QIcon pumpIcon()
 
 QIcon upDownIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(80, 200, 80));
         p.drawPolygon(QPolygonF{QPointF(4.5, 1), QPointF(8.5, 6), QPointF(6, 6), QPointF(6, 14), QPointF(3, 14),
@@ -199,7 +175,7 @@ QIcon upDownIcon()
 
 QIcon portIcon()
 {
-    return drawnIcon(16, 16, [](QPainter& p) {
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
         p.setPen(QPen(kIconLight, 1));
         p.setBrush(QColor(90, 90, 90));
         p.drawPolygon(QPolygonF{QPointF(1.5, 4.5), QPointF(14.5, 4.5), QPointF(12.5, 11.5), QPointF(3.5, 11.5)});
@@ -216,7 +192,7 @@ QIcon portIcon()
 // in the direction of the transfer.
 QIcon transferIcon(bool systemToPc)
 {
-    return drawnIcon(40, 20, [systemToPc](QPainter& p) {
+    return DrawnIcon(QSize(40, 20), [systemToPc](QPainter& p) {
         const QRectF ecu = systemToPc ? QRectF(1.5, 4.5, 10, 11) : QRectF(28.5, 4.5, 10, 11);
         const QRectF screen = systemToPc ? QRectF(26.5, 2.5, 12, 10) : QRectF(1.5, 2.5, 12, 10);
         p.setPen(QPen(kIconLight, 1));

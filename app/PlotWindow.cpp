@@ -545,3 +545,9 @@ void PlotWindow::updateStatus()
                               .arg(Duration(history_.lastMs() - history_.firstMs()))
                               .arg(paused_ ? QStringLiteral(" (paused)") : QString()));
 }
+
+// The library's one way in, found by NewPlotWindow (app/PlotLibrary.h).
+extern "C" Q_DECL_EXPORT LivePlotWindow* qtxNewPlotWindow(const PlotPlatform* platform, QWidget* parent)
+{
+    return new PlotWindow(*platform, parent);
+}

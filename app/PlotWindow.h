@@ -8,6 +8,9 @@
 // Appending only stores the sample. The plot is redrawn when the view would
 // move by two pixels, at most every kRefreshMs, not at all while paused or
 // zoomed. Memory stays bounded however long it runs (see PlotHistory).
+//
+// Built into the qtx-plot library with Qt Charts; the program opens it
+// through NewPlotWindow (app/PlotLibrary.h).
 #include <QDateTime>
 #include <QList>
 #include <QWidget>
@@ -15,12 +18,11 @@
 #include <functional>
 #include <vector>
 
+#include "app/PlotLibrary.h"
 #include "live/LiveLog.h"
 #include "live/PlotHistory.h"
 #include "platform/Timer.h"
 
-class Clock;
-class MessageBoxes;
 class QCheckBox;
 class QChart;
 class QChartView;
@@ -31,15 +33,7 @@ class QLineSeries;
 class QPushButton;
 class QValueAxis;
 
-struct PlotPlatform {
-    Clock* clock = nullptr;
-    MessageBoxes* boxes = nullptr;
-    // Asks for a recording to open, starting in `folder`; empty when cancelled.
-    std::function<QString(const QString& folder)> chooseRecording;
-    QString recordingsFolder;
-};
-
-class PlotWindow : public QWidget {
+class PlotWindow : public QWidget, public LivePlotWindow {
     Q_OBJECT
 
 public:
@@ -54,11 +48,12 @@ public:
     explicit PlotWindow(PlotPlatform platform, QWidget* parent = nullptr);
     ~PlotWindow() override;
 
+    QWidget* widget() override { return this; }
     // One accepted live-data answer. Ignored by a window that shows a file.
-    void append(const QDateTime& time, const LiveValues& values);
+    void append(const QDateTime& time, const LiveValues& values) override;
     // Shows a recording in this window instead of live values; false after a
     // message when the file cannot be read or is not a recording.
-    bool openRecording(const QString& path);
+    bool openRecording(const QString& path) override;
     // "Open recording...": asks for a file and opens it in a new window
     // (owned by this one); nullptr when cancelled or unreadable.
     PlotWindow* openRecordingWindow();

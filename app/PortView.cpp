@@ -4,6 +4,8 @@
 #include "link/ComIni.h"
 #include "platform/ComPort.h"
 #include "platform/Files.h"
+#include "platform/SerialPorts.h"
+#include "platform/UserFiles.h"
 #include "platform/SkinScaling.h"
 
 #include <QComboBox>
@@ -25,11 +27,10 @@ void TForm1::LoadPortList()
 
 void TForm1::LoadPortSetting()
 {
-    QString selected = QStringLiteral("COM1");
-    QFile f(ProgramDirectory + QStringLiteral("com.ini"));
-    ComIniRead read;
-    if (f.open(QIODevice::ReadOnly))
-        read = ParseComIni(f.read(42));
+    // With no setting at all: the first USB adapter (COM1 on Windows).
+    QString selected = DefaultPortName(platform_.serialPortDetails ? platform_.serialPortDetails()
+                                                                   : QList<SerialPortEntry>());
+    const ComIniRead read = ReadComIni(UserFiles::ForProgramIn(ProgramDirectory));
     if (read.nameRead) {
         selected = read.name;
         ui.Edit_commport->setText(read.name);
@@ -108,7 +109,7 @@ void TForm1::Button_Save_set_communicationportClick()
         return;
     }
     // Complete or not at all: a failed save keeps the earlier file and port.
-    bool ok = WriteFileAtomically(ProgramDirectory + QStringLiteral("com.ini"), BuildComIni(name));
+    bool ok = WriteComIni(UserFiles::ForProgramIn(ProgramDirectory), name);
     // A port open under another name is reopened under the new one.
     if (ok && (ok = session_.link().selectPort(name)))
         ShowPortOnButton(name);

@@ -12,6 +12,7 @@
 #include "app/AuxWindows.h"
 #include "app/ProgramInfo.h"
 #include "app/ScaleFile.h"
+#include "platform/UserFiles.h"
 #include "platform/Clock.h"
 #include "platform/ComPort.h"
 #include "platform/Fonts.h"
@@ -127,7 +128,7 @@ void TForm1::FormCreate()
     move(0, 0);
 
     // A scale saved on a larger screen is drawn as large as this one allows.
-    SavedPPI = qMin(ReadScaleFile(ProgramDirectory + QStringLiteral("sc.ini")), LargestFittingScale());
+    SavedPPI = qMin(ReadScaleSetting(UserFiles::ForProgramIn(ProgramDirectory)), LargestFittingScale());
     ApplyScale(SavedPPI);
 }
 

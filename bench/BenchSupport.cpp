@@ -1,5 +1,6 @@
 #include "bench/BenchSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -100,8 +101,8 @@ bool Sim::sync()
         why_ = QStringLiteral("the simulator did not log the clock probes");
         return false;
     }
-    // The log truncates to whole milliseconds and the simulator reads a
-    // little after we write: the largest difference is the closest one.
+    // The simulator reads a little after we write: the largest difference
+    // is the closest one.
     offsetMs_ = -1e300;
     for (int i = 0; i < kProbes; ++i)
         offsetMs_ = std::max(offsetMs_, sent[i] - double(logged[i].simMs));
@@ -156,7 +157,7 @@ QList<Request> Sim::all() const
 {
     QList<Request> out;
     for (const sim::LoggedRequest& l : sim::ReadSimLog(logPath_))
-        out << Request{l.ms, double(l.ms) + offsetMs_, QString(QLatin1Char(l.parity)) + QLatin1Char(' ') + l.hex};
+        out << Request{l.preciseMs, l.preciseMs + offsetMs_, QString(QLatin1Char(l.parity)) + QLatin1Char(' ') + l.hex};
     return out;
 }
 
@@ -219,6 +220,15 @@ CpuTime cpuTime(qint64 pid)
     const double hz = double(sysconf(_SC_CLK_TCK));
     t.user = double(fields[11].toLongLong()) / hz;
     t.system = double(fields[12].toLongLong()) / hz;
+    qint64 ns = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return t;
+        ns += stat.readAll().split(' ').first().toLongLong();
+    }
+    t.onCpu = double(ns) / 1e9;
     return t;
 }
 
@@ -253,6 +263,58 @@ QString loadAverage()
         return QStringLiteral("?");
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() >= 3 ? QString::fromLatin1(parts[0] + ' ' + parts[1] + ' ' + parts[2]) : QStringLiteral("?");
+}
+
+TapPort::TapPort(ComPort& inner, std::function<void(const QByteArray&)> onLiveData)
+    : inner_(inner), onLiveData_(std::move(onLiveData))
+{
+    inner_.onRxChar = [this](int n) {
+        if (onRxChar)
+            onRxChar(n);
+    };
+    inner_.onBreak = [this] {
+        if (onBreak)
+            onBreak();
+    };
+    inner_.onLineError = [this] {
+        if (onLineError)
+            onLineError();
+    };
+    inner_.onReadError = [this] {
+        if (onReadError)
+            onReadError();
+    };
+}
+
+bool TapPort::open()
+{
+    inner_.setPortName(portName());
+    return inner_.open();
+}
+
+bool TapPort::write(const QByteArray& bytes)
+{
+    polled_ = bytes == "D";
+    answer_.clear();
+    return inner_.write(bytes);
+}
+
+QByteArray TapPort::read(int count)
+{
+    const QByteArray bytes = inner_.read(count);
+    if (!polled_)
+        return bytes;
+    answer_ += bytes;
+    constexpr int kLiveDataLength = 30;
+    if (answer_.size() >= kLiveDataLength) {
+        polled_ = false;
+        quint8 sum = 0;
+        for (int i = 0; i < kLiveDataLength - 1; ++i)
+            sum = quint8(sum + quint8(answer_[i]));
+        if (answer_[0] == 'D' && quint8(answer_[kLiveDataLength - 1]) == sum)
+            onLiveData_(answer_.left(kLiveDataLength));
+    }
+    return bytes;
 }
 
 double median(std::vector<double> v)

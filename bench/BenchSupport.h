@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/TForm1.h"
+#include "platform/ComPort.h"
 #include "sim/ScratchProgramFolder.h"
 
 class QSocketNotifier;
@@ -27,7 +28,7 @@ double nowMs();
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs);
 
 struct Request {
-    qint64 simMs = 0; // as the simulator logged it
+    double simMs = 0; // as the simulator logged it
     double ms = 0;    // the same moment on nowMs()'s clock
     QString text;     // "M 44": parity and bytes
 };
@@ -77,12 +78,15 @@ private:
     QHash<QString, double> opened_;
 };
 
-// CPU time of a process so far, in seconds (user + system, as /proc/<pid>/stat
-// counts it), and its peak resident memory (VmHWM) in KiB; -1 when unknown.
+// CPU time of a process so far, in seconds: user and system as
+// /proc/<pid>/stat counts them (in clock ticks, 10 ms), and the time on a
+// CPU to the nanosecond from the scheduler (/proc/<pid>/task/*/schedstat);
+// -1 when unknown. Also its peak resident memory (VmHWM) in KiB.
 struct CpuTime {
     double user = -1;
     double system = -1;
-    double total() const { return user + system; }
+    double onCpu = -1;
+    double total() const { return onCpu >= 0 ? onCpu : user + system; }
 };
 CpuTime cpuTime(qint64 pid);
 qint64 peakRssKiB(qint64 pid);
@@ -96,6 +100,34 @@ FormPlatform InProcessPlatform(Clock& clock, ComPort& port, MessageBoxes& boxes,
 double median(std::vector<double> v);
 // Nearest-rank percentile, p in 0..100.
 double percentile(std::vector<double> v, double p);
+
+// The serial port as the window uses it, passed through to `inner`, which
+// also sees every live-data answer the window reads whole with a good
+// checksum: what the recording and the plot window are fed with once the
+// window offers them (a clean line, so every such answer is accepted).
+class TapPort : public ComPort {
+public:
+    TapPort(ComPort& inner, std::function<void(const QByteArray&)> onLiveData);
+    bool open() override;
+    void close() override { inner_.close(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    void purgeInput() override { inner_.purgeInput(); }
+    void purgeOutput() override { inner_.purgeOutput(); }
+    void beginUpdate() override { inner_.beginUpdate(); }
+    void endUpdate() override { inner_.endUpdate(); }
+    void setParity(Parity p) override { inner_.setParity(p); }
+    Parity parity() const override { return inner_.parity(); }
+    bool write(const QByteArray& bytes) override;
+    int bytesAvailable() const override { return inner_.bytesAvailable(); }
+    QByteArray read(int count) override;
+    QString errorString() const override { return inner_.errorString(); }
+
+private:
+    ComPort& inner_;
+    std::function<void(const QByteArray&)> onLiveData_;
+    QByteArray answer_; // read since a poll went out
+    bool polled_ = false;
+};
 
 // A program folder in a short path (com.ini keeps 20 characters of the port
 // name) holding a link to the current pty.

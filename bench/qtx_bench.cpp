@@ -2,7 +2,12 @@
 // what it costs beside a minimal Qt Widgets program. Runs qtx-tool against
 // qtx-sim on a pseudo-terminal, prints a table and writes a CSV file.
 //
-//   qtx-bench [--csv FILE] [--runs N] [--seconds S] [--latency MS] [--tool FILE]
+//   qtx-bench [--csv FILE] [--runs N] [--seconds S] [--latency MS] [--tool FILE] [--callgrind]
+//
+// Every ratio is taken against a floor measured in the same run: the
+// protocol's own minimum, or the minimal program (bench/minimal_widgets.cpp)
+// run beside the tool. With --callgrind the polling is also counted in
+// instructions under valgrind, which a loaded machine does not disturb.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -11,16 +16,24 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <ctime>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "app/PlotWindow.h"
 #include "app/TForm1.h"
 #include "bench/BenchSupport.h"
+#include "live/LiveLog.h"
+#include "live/Recorder.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialComPort.h"
@@ -73,10 +86,11 @@ struct Options {
     int runs = 5;
     int seconds = 30;
     int latency = 2;
+    bool callgrind = false;
 };
 
 // Table sections, in the order printed.
-enum Section { Cadence, StartUp, Transfer, Cost };
+enum Section { Cadence, StartUp, Transfer, Cost, Features };
 
 struct Row {
     QString measure;
@@ -101,6 +115,8 @@ public:
     void startUps();
     void polling();
     void downloads();
+    void features();
+    void instructions();
     void report();
 
 private:
@@ -108,6 +124,8 @@ private:
     std::unique_ptr<QProcess> launch(const QString& program, const QStringList& args, double* at);
     bool toolStartUp(QProcess& tool, double launched, int mark);
     double minimalStartUp(std::unique_ptr<QProcess>& p);
+    // Periods of the minimal program's 100 ms timer between `fromMs` and `toMs`.
+    std::vector<double> minimalTimerPeriods(QProcess& p, double fromMs, double toMs);
     void add(Section section, Row r)
     {
         r.section = section;
@@ -246,6 +264,31 @@ void Bench::startUps()
     }
 }
 
+std::vector<double> Bench::minimalTimerPeriods(QProcess& p, double fromMs, double toMs)
+{
+    p.readAllStandardOutput();
+    p.write("ticks\n");
+    QByteArray out;
+    waitUntil(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains("ticks done") || p.state() == QProcess::NotRunning;
+        },
+        10000);
+    std::vector<double> ticks;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.startsWith("tick ")) {
+            const double t = line.mid(5).toDouble();
+            if (t >= fromMs && t <= toMs)
+                ticks.push_back(t);
+        }
+    }
+    std::vector<double> periods;
+    for (size_t i = 1; i < ticks.size(); ++i)
+        periods.push_back(ticks[i] - ticks[i - 1]);
+    return periods;
+}
+
 void Bench::polling()
 {
     // The minimal program and the tool side by side over the same window.
@@ -269,6 +312,7 @@ void Bench::polling()
     const double toolHwm = double(peakRssKiB(tool->processId())) / 1024.0;
     const double minHwm = double(peakRssKiB(minimal->processId())) / 1024.0;
     const QList<Request> r = sim_->requests().mid(from);
+    const std::vector<double> floorPeriods = minimalTimerPeriods(*minimal, t0, t1);
     tool->terminate();
     minimal->terminate();
     tool->waitForFinished(10000);
@@ -278,7 +322,7 @@ void Bench::polling()
     int others = 0;
     for (int i = 1; i < r.size(); ++i) {
         if (r[i].text == kPoll && r[i - 1].text == kPoll)
-            periods.push_back(double(r[i].simMs - r[i - 1].simMs));
+            periods.push_back(r[i].simMs - r[i - 1].simMs);
         else
             ++others;
     }
@@ -287,12 +331,19 @@ void Bench::polling()
     const double period = kPollMs + rt(x_.poll);
     const double med = median(periods);
     const double p99 = percentile(periods, 99);
+    const double floorMed = median(floorPeriods);
+    const double floorSpread = percentile(floorPeriods, 99) - floorMed;
     add(Cadence, {QStringLiteral("Poll period, median (%1 polls)").arg(periods.size()), "ms", med, period,
-                  "100 ms + answer round trip", "within 2 ms", std::abs(med - period) <= 2});
-    add(Cadence, {QStringLiteral("Poll period, 99th percentile"), "ms", p99, period, "100 ms + answer round trip",
-                  "within 10 ms", std::abs(p99 - period) <= 10});
-    note(QStringLiteral("poll periods: min %1, max %2 ms")
-             .arg(fmt(percentile(periods, 0), 0), fmt(percentile(periods, 100), 0)));
+                  "100 ms + answer round trip", "within 1 ms", std::abs(med - period) <= 1});
+    add(Cadence, {QStringLiteral("Poll period, 99th percentile"), "ms", p99, period, "100 ms + answer round trip", "",
+                  true});
+    add(Cadence, {QStringLiteral("Minimal program's 100 ms timer, median (%1 periods)").arg(floorPeriods.size()), "ms",
+                  floorMed, 100, "its interval", "", true});
+    add(Cadence, {"Poll period spread: 99th percentile - median", "ms", p99 - med, floorSpread,
+                  "the minimal program's 100 ms timer, the same", "floor + 2 ms", p99 - med <= floorSpread + 2});
+    note(QStringLiteral("poll periods: min %1, max %2 ms; the minimal program's timer: min %3, max %4 ms")
+             .arg(fmt(percentile(periods, 0), 2), fmt(percentile(periods, 100), 2), fmt(percentile(floorPeriods, 0), 2),
+                  fmt(percentile(floorPeriods, 100), 2)));
     note(QStringLiteral("round trips: computed %1 ms for a poll (latency + 31 bytes at 921600 baud); measured on the "
                         "pty %2 ms for the 11-byte identification (median of 50)")
              .arg(fmt(rt(x_.poll), 2), fmt(simRoundTrip_, 2)));
@@ -301,15 +352,17 @@ void Bench::polling()
     const double seconds = (t1 - t0) / 1000.0;
     const double toolCpu = (tool1.total() - tool0.total()) / seconds * 100.0;
     const double minCpu = (min1.total() - min0.total()) / seconds * 100.0;
-    note(QStringLiteral("CPU while polling, user + system: qtx-tool %1 + %2 s, minimal %3 + %4 s in %5 s")
-             .arg(fmt(tool1.user - tool0.user, 2), fmt(tool1.system - tool0.system, 2), fmt(min1.user - min0.user, 2),
-                  fmt(min1.system - min0.system, 2), fmt(seconds, 1)));
-    add(Cost, {"CPU while polling (% of one core)", "%", toolCpu, minCpu, "minimal Qt Widgets program", "under 1 %",
-               toolCpu < 1.0});
+    note(QStringLiteral("CPU while polling, on a CPU (user + system in clock ticks): qtx-tool %1 s (%2 + %3), minimal "
+                        "%4 s (%5 + %6) in %7 s")
+             .arg(fmt(tool1.total() - tool0.total(), 3), fmt(tool1.user - tool0.user, 2),
+                  fmt(tool1.system - tool0.system, 2), fmt(min1.total() - min0.total(), 3),
+                  fmt(min1.user - min0.user, 2), fmt(min1.system - min0.system, 2), fmt(seconds, 1)));
+    add(Cost, {"CPU while polling (% of one core)", "%", toolCpu, minCpu, "minimal Qt Widgets program", "at most 1.3 x",
+               toolCpu <= 1.3 * minCpu});
     add(Cost, {"CPU time per minute while polling", "s/min", (tool1.total() - tool0.total()) / minutes,
                (min1.total() - min0.total()) / minutes, "minimal Qt Widgets program", "", true});
-    add(Cost, {"Peak resident memory (VmHWM)", "MiB", toolHwm, minHwm, "minimal Qt Widgets program", "at most 1.5 x",
-               toolHwm <= 1.5 * minHwm});
+    add(Cost, {"Peak resident memory (VmHWM)", "MiB", toolHwm, minHwm, "minimal Qt Widgets program", "at most 1.25 x",
+               toolHwm <= 1.25 * minHwm});
 }
 
 void Bench::downloads()
@@ -378,12 +431,192 @@ void Bench::downloads()
          "80+80 ms link steps, 28 x 30 ms steps, round trips", "within 10 %", med <= 1.1 * minimum});
 }
 
+namespace {
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop for `ms`, looking at nothing meanwhile: the bench's own
+// share of the process's CPU stays out of what is measured.
+void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+} // namespace
+
+void Bench::features()
+{
+    // Recording and the plot window run in the window's process, but the
+    // window offers neither yet: they run here, beside a window made here
+    // on the real serial port (as for the download), fed with every
+    // live-data answer that window reads.
+    Sim sim(folder_.filePath(QStringLiteral("sim-features.log")));
+    if (!sim.start({"--seed", "3", "--latency", QString::number(o_.latency)}) || !sim.sync()
+        || !folder_.pointAt(sim.port())) {
+        note(QStringLiteral("recording and plot not measured: ") + sim.why());
+        return;
+    }
+    QtClock clock;
+    SerialComPort serial;
+    std::function<void(const LiveValues&)> feed;
+    int answers = 0;
+    LiveValues last{};
+    TapPort port(serial, [&](const QByteArray& answer) {
+        ++answers;
+        last = LiveValuesFromAnswer(answer, std::nullopt, 0);
+        if (feed)
+            feed(last);
+    });
+    RecordingMessageBoxes boxes;
+    TForm1 form(InProcessPlatform(clock, port, boxes, folder_.path()));
+    form.show();
+    if (!waitUntil([&] { return answers >= 10; }, 20000)) {
+        note(QStringLiteral("recording and plot not measured: the window did not poll"));
+        return;
+    }
+    struct Phase {
+        double cpuPercent;
+        int answers;
+    };
+    auto measure = [&] {
+        const int a0 = answers;
+        const double cpu0 = processCpuMs();
+        const double t0 = nowMs();
+        idleFor(o_.seconds * 1000);
+        return Phase{(processCpuMs() - cpu0) / (nowMs() - t0) * 100.0, answers - a0};
+    };
+    const Phase plain = measure();
+
+    QTemporaryDir recordings;
+    Recorder recorder(clock);
+    recorder.start(recordings.path(), QStringLiteral("QT-BENCH"), QDateTime::currentDateTime());
+    feed = [&](const LiveValues& v) { recorder.append(v); };
+    const Phase recording = measure();
+    feed = nullptr;
+    recorder.stop();
+
+    // The whole history in view: what grows with the length of a recording.
+    auto plotOver = [&](int minutes) {
+        PlotWindow plot(PlotPlatform{&clock, &boxes, {}, QString()});
+        const QDateTime now = QDateTime::currentDateTime();
+        for (qint64 i = qint64(minutes) * 600; i > 0; --i)
+            plot.append(now.addMSecs(-i * 100), last);
+        plot.show();
+        plot.setSpan(PlotWindow::All);
+        feed = [&](const LiveValues& v) { plot.append(QDateTime::currentDateTime(), v); };
+        const Phase p = measure();
+        feed = nullptr;
+        return p;
+    };
+    const Phase plot5 = plotOver(5);
+    const Phase plot60 = plotOver(60);
+
+    add(Features, {"CPU while polling, the window in the bench's process", "%", plain.cpuPercent, std::nan(""), "-",
+                   "", true});
+    add(Features, {"  with recording on", "%", recording.cpuPercent, plain.cpuPercent, "the same without recording",
+                   "under 1.1 x", recording.cpuPercent < 1.1 * plain.cpuPercent});
+    add(Features, {"  with the plot window open, all of 5 min of data", "%", plot5.cpuPercent, plain.cpuPercent,
+                   "the same without the plot window", "under 2 x", plot5.cpuPercent < 2 * plain.cpuPercent});
+    add(Features, {"  with the plot window open, all of 60 min of data", "%", plot60.cpuPercent, plot5.cpuPercent,
+                   "the plot window over 5 min of data", "at most 1.2 x", plot60.cpuPercent <= 1.2 * plot5.cpuPercent});
+    note(QStringLiteral("answers fed: %1 plain, %2 recording, %3 and %4 to the plot; recording wrote %5 lines")
+             .arg(plain.answers)
+             .arg(recording.answers)
+             .arg(plot5.answers)
+             .arg(plot60.answers)
+             .arg(recorder.lineCount()));
+}
+
+void Bench::instructions()
+{
+    // The same polling counted in instructions under callgrind: the same
+    // for the same work, however loaded the machine is.
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    const QString control = QStandardPaths::findExecutable(QStringLiteral("callgrind_control"));
+    if (valgrind.isEmpty() || control.isEmpty()) {
+        note(QStringLiteral("instructions not counted: valgrind is not installed"));
+        return;
+    }
+    if (!folder_.pointAt(sim_->port())) {
+        note(QStringLiteral("instructions not counted: the program folder cannot name the simulator"));
+        return;
+    }
+    QTemporaryDir dumps;
+    auto underCallgrind = [&](const QString& program, const QStringList& args, const QString& name) {
+        double launched = 0;
+        return launch(valgrind,
+                      QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
+                                  QStringLiteral("--callgrind-out-file=") + dumps.filePath(name), program}
+                          + args,
+                      &launched);
+    };
+    auto minimal = underCallgrind(QStringLiteral(QTX_MINIMAL_PATH), {}, QStringLiteral("minimal"));
+    const int mark = int(sim_->requests().size());
+    auto tool = underCallgrind(folder_.filePath(QStringLiteral("qtx-tool")), {QStringLiteral("-O")},
+                               QStringLiteral("tool"));
+    auto polls = [&](int from) {
+        int n = 0;
+        for (const Request& q : sim_->requests().mid(from))
+            n += q.text == kPoll;
+        return n;
+    };
+    const bool polling = waitUntil(
+        [&] {
+            QStringList t;
+            for (const Request& q : sim_->requests().mid(mark))
+                t << q.text;
+            const int last = int(t.lastIndexOf(kLastPage));
+            return last >= 0 && t.mid(last).count(kPoll) >= 10;
+        },
+        120000);
+    auto control1 = [&](QProcess& p, const QStringList& args) {
+        QProcess::execute(control, args + QStringList{QString::number(p.processId())});
+    };
+    if (polling) {
+        const int from = int(sim_->requests().size());
+        control1(*tool, {QStringLiteral("-i"), QStringLiteral("on")});
+        control1(*minimal, {QStringLiteral("-i"), QStringLiteral("on")});
+        const double t0 = nowMs();
+        waitUntil([] { return false; }, o_.seconds * 1000);
+        control1(*tool, {QStringLiteral("-d")});
+        control1(*minimal, {QStringLiteral("-d")});
+        const double t1 = nowMs();
+        const int toolPolls = polls(from);
+        const int ticks = int(minimalTimerPeriods(*minimal, t0, t1).size());
+        auto summary = [&](const QString& name) {
+            QFile f(dumps.filePath(name + QStringLiteral(".1")));
+            if (!f.open(QIODevice::ReadOnly))
+                return std::nan("");
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("summary: "))
+                    return line.mid(9).trimmed().toDouble();
+            return std::nan("");
+        };
+        const double toolPerCycle = summary(QStringLiteral("tool")) / toolPolls;
+        const double minPerCycle = summary(QStringLiteral("minimal")) / ticks;
+        add(Cost, {QStringLiteral("Instructions per poll while polling (callgrind, %1 polls)").arg(toolPolls), "k",
+                   toolPerCycle / 1000, minPerCycle / 1000, "minimal Qt Widgets program, per 100 ms tick",
+                   "at most 1.3 x", toolPerCycle <= 1.3 * minPerCycle});
+    } else {
+        note(QStringLiteral("instructions not counted: the tool did not poll under valgrind"));
+    }
+    tool->kill();
+    minimal->kill();
+    tool->waitForFinished(10000);
+    minimal->waitForFinished(10000);
+}
+
 void Bench::report()
 {
     const double own = median(own_);
     const double floorOwn = median(minimalOwn_);
     add(StartUp, {QStringLiteral("Own start-up: process start to window shown (median of %1)").arg(own_.size()), "ms",
-                  own, floorOwn, "minimal Qt Widgets program", "", true});
+                  own, floorOwn, "minimal Qt Widgets program", "at most 1.5 x", own <= 1.5 * floorOwn});
     add(StartUp, {"Start-up: window shown to first request", "ms", median(shownToFirst_), kLinkStepMs,
                   "80 ms link step", "", true});
     const double upload = kLinkStepMs + kSequencerStepMs + rt(x_.dongleId) + rt(x_.setup1) + rt(x_.setup2)
@@ -468,7 +701,9 @@ int main(int argc, char* argv[])
                                         QStringLiteral("MS"), QStringLiteral("2"));
     const QCommandLineOption toolOpt(QStringLiteral("tool"), QStringLiteral("The program to measure (another build)."),
                                      QStringLiteral("FILE"), QStringLiteral(QTX_TOOL_PATH));
-    parser.addOptions({csvOpt, runsOpt, secondsOpt, latencyOpt, toolOpt});
+    const QCommandLineOption callgrindOpt(QStringLiteral("callgrind"),
+                                          QStringLiteral("Also count the polling's instructions under valgrind."));
+    parser.addOptions({csvOpt, runsOpt, secondsOpt, latencyOpt, toolOpt, callgrindOpt});
     parser.process(app);
     Options o;
     o.csv = parser.value(csvOpt);
@@ -476,6 +711,7 @@ int main(int argc, char* argv[])
     o.seconds = qMax(5, parser.value(secondsOpt).toInt());
     o.latency = qMax(0, parser.value(latencyOpt).toInt());
     o.tool = parser.value(toolOpt);
+    o.callgrind = parser.isSet(callgrindOpt);
 
     Bench b(o);
     if (!b.prepare())
@@ -483,6 +719,9 @@ int main(int argc, char* argv[])
     b.startUps();
     b.polling();
     b.downloads();
+    b.features();
+    if (o.callgrind)
+        b.instructions();
     b.report();
     return 0;
 }

@@ -15,7 +15,13 @@ target_compile_definitions(qtxcore PUBLIC QTX_DESKTOP_ID="${QTX_DESKTOP_ID}")
 file(RELATIVE_PATH QTX_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/qtx-tool)
 target_compile_definitions(qtx-tool PRIVATE QTX_SHARE_FROM_BIN="${QTX_SHARE_FROM_BIN}")
 
-install(TARGETS qtx-tool qtx-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The plot library in a folder of the program's own, found relative to it too.
+set(QTX_PLOT_DIR lib/qtx-tool)
+file(RELATIVE_PATH QTX_PLOT_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${QTX_PLOT_DIR})
+target_compile_definitions(qtxcore PRIVATE QTX_PLOT_LIBRARY_FROM_BIN="${QTX_PLOT_FROM_BIN}")
+
+install(TARGETS qtx-tool qtx-cli qtx-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS qtx-plot LIBRARY DESTINATION ${QTX_PLOT_DIR})
 install(FILES ${QTX_DATA_FILES} ${QTX_HELP_DOCUMENTS} DESTINATION ${QTX_SHARE_DIR})
 set(desktop ${CMAKE_SOURCE_DIR}/data/desktop/${QTX_DESKTOP_ID})
 install(FILES ${desktop}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

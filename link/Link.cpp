@@ -259,7 +259,8 @@ void Link::connectDongle()
             connectRetryTimer.setEnabled(true);
         } else {
             setOnline(false);
-            user_.say(MsgIcon::Error, QStringLiteral("COM port not available or USB cable not connected"));
+            user_.say(MsgIcon::Error, QStringLiteral("COM port not available or USB cable not connected")
+                                          + PortOpenFailureLines(port_.openFailure()));
             events_.connectionEnded(LinkFailure::PortUnavailable);
         }
         return;
@@ -337,7 +338,8 @@ void Link::requestVersion()
     pendingTag_ = Tag::Version;
     if (!port_.isOpen()) {
         if (!openSelectedPort()) {
-            failPort(QStringLiteral("COM port not available or USB cable not connected 999 !!! "),
+            failPort(QStringLiteral("COM port not available or USB cable not connected 999 !!! ")
+                         + PortOpenFailureLines(port_.openFailure()),
                      LinkFailure::PortUnavailable, false);
             return;
         }

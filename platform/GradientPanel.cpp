@@ -1,9 +1,11 @@
 #include "platform/GradientPanel.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -15,11 +17,42 @@ QColor winColor(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent) {}
+GradientPanel::GradientPanel(QWidget* parent) : QWidget(parent), shown_(look()) {}
+
+GradientPanel::Look GradientPanel::look() const
+{
+    return {color_,           colorTo_,          colorMirror_, colorMirrorTo_, borderColor_, captionText_,
+            captionColorStart_, captionColorEnd_, captionFont(), captionAlignment_, rounding_};
+}
+
+void GradientPanel::lookChanged()
+{
+    if (checkPending_)
+        return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(this, &GradientPanel::repaintIfChanged, Qt::QueuedConnection);
+}
+
+void GradientPanel::repaintIfChanged()
+{
+    checkPending_ = false;
+    const Look now = look();
+    if (now == shown_)
+        return;
+    Look newTextOnly = shown_;
+    newTextOnly.captionText = captionText_;
+    if (newTextOnly == now) {
+        const QRect before = captionLayout(shown_.captionText).area;
+        update(before.united(captionLayout(captionText_).area));
+    } else {
+        update();
+    }
+    shown_ = now;
+    ++repaintsRequested_;
+}
 
 void GradientPanel::setFill(int color, int colorTo, int colorMirror, int colorMirrorTo, int borderColor)
 {
-    // The dashboard sets its schemes on every poll: repaint only on a change.
     if (color == color_ && colorTo == colorTo_ && colorMirror == colorMirror_ && colorMirrorTo == colorMirrorTo_ &&
         borderColor == borderColor_)
         return;
@@ -28,7 +61,8 @@ void GradientPanel::setFill(int color, int colorTo, int colorMirror, int colorMi
     colorMirror_ = colorMirror;
     colorMirrorTo_ = colorMirrorTo;
     borderColor_ = borderColor;
-    update();
+    updateOpacityHereAndOnTop();
+    lookChanged();
 }
 
 void GradientPanel::setFillColors(int color, int colorTo, int colorMirror, int colorMirrorTo)
@@ -41,7 +75,7 @@ void GradientPanel::setCaptionText(const QString& t)
     if (t == captionText_)
         return;
     captionText_ = t;
-    update();
+    lookChanged();
 }
 
 void GradientPanel::setCaptionColors(int start, int end)
@@ -50,26 +84,27 @@ void GradientPanel::setCaptionColors(int start, int end)
         return;
     captionColorStart_ = start;
     captionColorEnd_ = end;
-    update();
+    lookChanged();
 }
 
 void GradientPanel::setCaptionFont(const QFont& f)
 {
     captionFont_ = f;
     captionFontSet_ = true;
-    update();
+    lookChanged();
 }
 
 void GradientPanel::setCaptionAlignment(Qt::Alignment a)
 {
     captionAlignment_ = a;
-    update();
+    lookChanged();
 }
 
 void GradientPanel::setRounding(int radius)
 {
     rounding_ = qMax(0, radius);
-    update();
+    updateOpacityHereAndOnTop();
+    lookChanged();
 }
 
 namespace {
@@ -90,29 +125,194 @@ void fillBand(QPainter& p, const QRectF& band, int from, int to)
 }
 } // namespace
 
-void GradientPanel::paintEvent(QPaintEvent*)
+const GradientPanel::CaptionLayout& GradientPanel::captionLayout(const QString& text)
 {
+    const QFont f = captionFont();
+    if (caption_.text == text && caption_.font == f && caption_.alignment == captionAlignment_
+        && caption_.size == size())
+        return caption_;
+    const QRectF textArea = textRect();
+    const QFontMetricsF fm(f, this);
+    CaptionLayout c{text, f, captionAlignment_, size(), {}, {}, nullptr, rect()};
+    // Shaped once here; painting draws the glyphs as they are.
+    auto line = std::make_shared<QTextLayout>(text, f, this);
+    line->setCacheEnabled(true);
+    line->beginLayout();
+    line->createLine();
+    line->endLayout();
+    const qreal w = line->lineAt(0).naturalTextWidth();
+    const qreal h = fm.ascent() + fm.descent();
+    if (text.contains(QLatin1Char('\n')) || w > textArea.width() || h > textArea.height()) {
+        // Several lines, or clipped to the text area: QPainter lays it out.
+        c.box = fm.boundingRect(textArea, int(captionAlignment_), text);
+    } else {
+        // One line placed as QPainter::drawText(rect, flags) places it.
+        qreal x = textArea.left();
+        qreal y = textArea.top();
+        if (captionAlignment_ & Qt::AlignRight)
+            x += textArea.width() - w;
+        else if (captionAlignment_ & Qt::AlignHCenter)
+            x += (textArea.width() - w) / 2;
+        if (captionAlignment_ & Qt::AlignBottom)
+            y += textArea.height() - h;
+        else if (captionAlignment_ & Qt::AlignVCenter)
+            y += (textArea.height() - h) / 2;
+        c.box = QRectF(x, y, w, h);
+        c.origin = QPointF(x, y);
+        c.line = std::move(line);
+        // Glyphs reach past their advances by at most the font's bearings;
+        // antialiasing adds a pixel.
+        c.area = c.box.adjusted(qMin<qreal>(0, fm.minLeftBearing()) - 1, -1, 1 - qMin<qreal>(0, fm.minRightBearing()), 1)
+                     .toAlignedRect();
+    }
+    caption_ = std::move(c);
+    return caption_;
+}
+
+std::array<QRect, 4> GradientPanel::corners() const
+{
+    const int r = rounding_;
+    return {QRect(0, 0, r, r), QRect(width() - r, 0, r, r), QRect(0, height() - r, r, r),
+            QRect(width() - r, height() - r, r, r)};
+}
+
+bool GradientPanel::fillIsOpaque() const
+{
+    // A band is drawn when its first colour is a colour; without mirror
+    // colours the upper band covers the whole panel.
+    const bool mirrored = colorMirror_ != kNone || colorMirrorTo_ != kNone;
+    return color_ != kNone && (!mirrored || colorMirror_ != kNone);
+}
+
+bool GradientPanel::coversOpaquely(const QRect& r) const
+{
+    if (!fillIsOpaque() || !rect().contains(r))
+        return false;
+    if (rounding_ > 0) {
+        for (const QRect& c : corners()) {
+            if (c.intersects(r))
+                return false;
+        }
+    }
+    return true;
+}
+
+GradientPanel* GradientPanel::panelBeneath() const
+{
+    // The rounded corners show the parent. When that is a panel whose fill
+    // covers them, and no sibling lies beneath, this panel draws the
+    // parent's pixels there itself and is opaque: a repaint of it (a new
+    // value) leaves the panels beneath alone.
+    auto* under = qobject_cast<GradientPanel*>(parentWidget());
+    if (!under || isWindow())
+        return nullptr;
+    for (const QRect& c : corners()) {
+        if (!under->coversOpaquely(c.translated(pos())))
+            return nullptr;
+    }
+    for (const QObject* o : under->children()) {
+        if (o == this)
+            break;
+        const auto* sibling = qobject_cast<const QWidget*>(o);
+        if (sibling && !sibling->isWindow() && sibling->geometry().intersects(geometry()))
+            return nullptr;
+    }
+    return under;
+}
+
+void GradientPanel::updateOpacity()
+{
+    const bool opaque = fillIsOpaque() && (rounding_ == 0 || panelBeneath());
+    if (opaque != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void GradientPanel::updateOpacityHereAndOnTop()
+{
+    updateOpacity();
+    for (QObject* o : children()) {
+        if (auto* onTop = qobject_cast<GradientPanel*>(o))
+            onTop->updateOpacity();
+    }
+}
+
+bool GradientPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange:
+        updateOpacity();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void GradientPanel::paintEvent(QPaintEvent* event)
+{
+    const QRect dirty = event->rect();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    if (rounding_ > 0 && testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Nothing is drawn beneath an opaque widget: draw the parent's
+        // pixels in the corners.
+        if (GradientPanel* under = panelBeneath()) {
+            for (const QRect& c : corners()) {
+                const QRect part = c & dirty;
+                if (part.isEmpty())
+                    continue;
+                p.save();
+                p.translate(-pos());
+                p.setClipRect(part.translated(pos()));
+                under->paintOwn(p, part.translated(pos()));
+                p.restore();
+            }
+        }
+    }
+    paintOwn(p, dirty);
+}
+
+void GradientPanel::paintOwn(QPainter& p, const QRect& dirty)
+{
     // The fill covers whole pixels; the border runs along their centres.
     const QRectF r = QRectF(rect());
-    QPainterPath area;
-    area.addRoundedRect(r, rounding_, rounding_);
+    const bool mirrored = colorMirror_ != kNone || colorMirrorTo_ != kNone;
+    // A whole-pixel split, so the two bands meet without a seam.
+    const qreal mid = r.top() + std::floor(r.height() / 2);
+    auto fill = [&] {
+        if (!mirrored) {
+            // Without mirror colours the upper gradient covers the whole panel.
+            fillBand(p, r, color_, colorTo_);
+        } else {
+            fillBand(p, QRectF(r.left(), r.top(), r.width(), mid - r.top()), color_, colorTo_);
+            fillBand(p, QRectF(r.left(), mid, r.width(), r.bottom() - mid), colorMirror_, colorMirrorTo_);
+        }
+    };
 
-    p.save();
-    p.setClipPath(area);
-    if (colorMirror_ == kNone && colorMirrorTo_ == kNone) {
-        // Without mirror colours the upper gradient covers the whole panel.
-        fillBand(p, r, color_, colorTo_);
-    } else {
-        // A whole-pixel split, so the two bands meet without a seam.
-        const qreal mid = r.top() + std::floor(r.height() / 2);
-        fillBand(p, QRectF(r.left(), r.top(), r.width(), mid - r.top()), color_, colorTo_);
-        fillBand(p, QRectF(r.left(), mid, r.width(), r.bottom() - mid), colorMirror_, colorMirrorTo_);
+    // Only the corners need the antialiased outline as a clip: a repaint
+    // clear of them (under a child, or around a value) fills plain
+    // rectangles.
+    bool nearCorner = false;
+    if (rounding_ > 0) {
+        for (const QRect& c : corners())
+            nearCorner = nearCorner || dirty.intersects(c);
     }
-    p.restore();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (nearCorner) {
+        QPainterPath area;
+        area.addRoundedRect(r, rounding_, rounding_);
+        p.save();
+        p.setClipPath(area, Qt::IntersectClip);
+        fill();
+        p.restore();
+    } else {
+        fill();
+    }
 
-    if (borderColor_ != kNone) {
+    if (borderColor_ != kNone && !rect().adjusted(1, 1, -1, -1).contains(dirty)) {
         QPainterPath outline;
         const qreal radius = qMax(0.0, rounding_ - 0.5);
         outline.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
@@ -123,17 +323,25 @@ void GradientPanel::paintEvent(QPaintEvent*)
 
     if (captionText_.isEmpty())
         return;
-    const QFont f = captionFont();
-    p.setFont(f);
-    const QRectF textArea = r.adjusted(3, 2, -3, -2);
-    const QRectF box = p.fontMetrics().boundingRect(textArea.toRect(), int(captionAlignment_), captionText_);
-    QLinearGradient g(box.topLeft(), box.bottomLeft());
-    g.setColorAt(0, winColor(captionColorStart_));
-    g.setColorAt(1, winColor(captionColorEnd_));
+    const CaptionLayout& caption = captionLayout(captionText_);
+    if (!dirty.intersects(caption.area))
+        return;
+    if (captionColorStart_ == captionColorEnd_) {
+        p.setPen(winColor(captionColorStart_));
+    } else {
+        QLinearGradient g(QRectF(caption.box).topLeft(), QRectF(caption.box).bottomLeft());
+        g.setColorAt(0, winColor(captionColorStart_));
+        g.setColorAt(1, winColor(captionColorEnd_));
+        p.setPen(QPen(QBrush(g), 1));
+    }
     if (!isEnabled())
         p.setOpacity(0.45);
-    p.setPen(QPen(QBrush(g), 1));
-    p.drawText(textArea, int(captionAlignment_), captionText_);
+    if (caption.line) {
+        caption.line->draw(&p, caption.origin);
+    } else {
+        p.setFont(caption.font);
+        p.drawText(textRect(), int(captionAlignment_), captionText_);
+    }
 }
 
 void GradientPanel::mousePressEvent(QMouseEvent* event)

@@ -3,10 +3,23 @@
 // vertical text gradient. Colours are kept as Windows colour values
 // (0x00BBGGRR, as decimal ints) because the program compares them: the
 // dashboard's fill colour is the online state.
+//
+// The dashboard sets every panel's look on every live-data answer, often
+// through an intermediate look (all lamps off, then the lit ones on). A panel
+// repaints only when its look differs from the one on screen once those
+// changes are done; a new caption alone repaints only where the old and the
+// new text lie, and a repaint clear of the corners and the caption (under a
+// child, or around a value) draws plain gradients only.
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QPainter;
+class QTextLayout;
 
 class GradientPanel : public QWidget {
     Q_OBJECT
@@ -41,15 +54,61 @@ public:
     int rounding() const { return rounding_; }
     void setRounding(int radius);
 
+    // Repaints asked for since the panel was made: one per change of look
+    // that reached the screen. For the benchmarks and tests.
+    int repaintsRequested() const { return repaintsRequested_; }
+
 signals:
     void clicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Everything that shows; the panel repaints when it differs from the
+    // look last sent to the screen.
+    struct Look {
+        int color, colorTo, colorMirror, colorMirrorTo, borderColor;
+        QString captionText;
+        int captionColorStart, captionColorEnd;
+        QFont captionFont;
+        Qt::Alignment captionAlignment;
+        int rounding;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    // Called by every setter: the comparison waits until the caller's
+    // changes are done, on the event loop, before any repaint would run.
+    void lookChanged();
+    void repaintIfChanged();
+    struct CaptionLayout {
+        QString text;
+        QFont font;
+        Qt::Alignment alignment;
+        QSize size;
+        QRectF box;              // the text's line box, which the caption gradient spans
+        QPointF origin;                    // where a single line is drawn from
+        std::shared_ptr<QTextLayout> line; // a single line, shaped (none: QPainter lays it out)
+        QRect area;                        // every pixel the text may touch
+    };
+    // The caption laid out in widget coordinates; laid out again only when
+    // the text, font, alignment or size changed.
+    const CaptionLayout& captionLayout(const QString& text);
+    QRectF textRect() const { return QRectF(rect()).adjusted(3, 2, -3, -2); }
+
+    std::array<QRect, 4> corners() const; // the squares the rounding cuts into
+    bool fillIsOpaque() const;
+    // Whether the fill and border cover `r` (in this panel's coordinates) with no gap.
+    bool coversOpaquely(const QRect& r) const;
+    GradientPanel* panelBeneath() const;
+    void updateOpacity();
+    void updateOpacityHereAndOnTop();
+    // Fill, border and caption where they meet `dirty`.
+    void paintOwn(QPainter& p, const QRect& dirty);
+
     int color_ = kNone;
     int colorTo_ = kNone;
     int colorMirror_ = kNone;
@@ -63,6 +122,10 @@ private:
     Qt::Alignment captionAlignment_ = Qt::AlignCenter;
     int rounding_ = 0;
     bool pressed_ = false;
+    Look shown_;
+    bool checkPending_ = false;
+    int repaintsRequested_ = 0;
+    CaptionLayout caption_;
 };
 
 // Windows colour value to QColor; kNone gives a fully transparent colour.

@@ -105,7 +105,8 @@ void PtyServer::readMaster()
         // termios now is the parity these bytes were sent in.
         termios t{};
         const Parity parity = ::tcgetattr(slave_, &t) == 0 ? parityOf(unsigned(t.c_cflag)) : Parity::Space;
-        const qint64 now = clock_.nowMs();
+        const double readAtMs = clock_.preciseNowMs();
+        const qint64 now = qint64(readAtMs);
         // Byte by byte: each call completes at most one request, so answers
         // can be counted for --silent-after.
         for (ssize_t i = 0; i < n; ++i) {
@@ -118,7 +119,7 @@ void PtyServer::readMaster()
             if (!chunks.empty() && silentAfter_ > 0 && ++answers_ == silentAfter_)
                 device_.next(Fault::Silent);
         }
-        writeLog();
+        writeLog(readAtMs);
     }
 }
 
@@ -193,7 +194,7 @@ void PtyServer::floodStep()
     }
 }
 
-void PtyServer::writeLog()
+void PtyServer::writeLog(double readAtMs)
 {
     // The device keeps every request; a long run hands them to the file and
     // lets the device forget them.
@@ -204,7 +205,9 @@ void PtyServer::writeLog()
             // into a file, only its frame shape does.
             if (e.request.size() == 12 && (e.request[0] == 'p' || e.request[0] == 'P'))
                 hex = hex.left(2) + QByteArray(" **").repeated(11);
-            const QByteArray line = QByteArray::number(e.timeMs) + ' ' + (e.parity == Parity::Mark ? 'M' : 'S') + ' '
+            // The read's time to the microsecond: benchmarks measure the
+            // poll cadence by it.
+            const QByteArray line = QByteArray::number(readAtMs, 'f', 3) + ' ' + (e.parity == Parity::Mark ? 'M' : 'S') + ' '
                                     + hex + '\n';
             log_.write(line);
             log_.flush();

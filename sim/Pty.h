@@ -31,7 +31,8 @@ public:
     QString slavePath() const { return slavePath_; }
     QString errorString() const { return error_; }
 
-    // One line per complete request: "<ms> <S|M> <hex bytes>".
+    // One line per complete request: "<ms> <S|M> <hex bytes>", the time
+    // with three decimals.
     bool setLogFile(const QString& path);
     // After this many answers the device goes silent (0: never).
     void setSilentAfter(int answers) { silentAfter_ = answers; }
@@ -48,7 +49,7 @@ public:
 private:
     void readMaster();
     void writeMaster(int id, const QByteArray& bytes);
-    void writeLog();
+    void writeLog(double readAtMs);
     void floodStep();
 
     Clock& clock_;

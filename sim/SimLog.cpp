@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 namespace sim {
 
 QList<LoggedRequest> ParseSimLog(QByteArray text)
@@ -13,7 +15,8 @@ QList<LoggedRequest> ParseSimLog(QByteArray text)
         if (a <= 0 || line.size() < a + 3)
             continue;
         LoggedRequest r;
-        r.ms = line.left(a).toLongLong();
+        r.preciseMs = line.left(a).toDouble();
+        r.ms = qint64(std::floor(r.preciseMs));
         r.parity = line[a + 1];
         r.hex = QString::fromLatin1(line.mid(a + 3));
         out << r;

@@ -60,6 +60,7 @@ bool SessionDriver::online() const { return session_->online(); }
 
 bool SessionDriver::linkScheduled() const
 {
+    // Between the steps of a transfer only its step clock runs.
     return session_->link().scheduled() || session_->transfers().stepTimer.enabled();
 }
 

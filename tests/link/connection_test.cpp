@@ -94,7 +94,9 @@ TEST(Connection, MissingPortIsRetriedOnceThenReported)
     EXPECT_TRUE(h.form().link().connectRetryTimer.enabled());
     h.run(600);
     ASSERT_EQ(h.boxes().shown().size(), 1);
-    EXPECT_EQ(h.boxes().shown()[0].text, "COM port not available or USB cable not connected");
+    // The box's own text, then the system's reason on a line of its own.
+    EXPECT_EQ(h.boxes().shown()[0].text,
+              "COM port not available or USB cable not connected\r\r\nCOM1: No such file or directory");
     EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Error);
     EXPECT_FALSE(h.form().IsOnline());
     EXPECT_FALSE(h.form().link().firstConnectAttempt());

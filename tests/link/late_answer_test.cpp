@@ -261,7 +261,8 @@ TEST(DownloadEnd, AFailedConnectEndsTheDownload)
     f.link().setFirstConnectAttempt(false);
     f.sBitBtn_DownloadClick();
     h.run(1000);
-    EXPECT_EQ(h.boxes().texts(), QStringList{"COM port not available or USB cable not connected"});
+    EXPECT_EQ(h.boxes().texts(),
+              QStringList{"COM port not available or USB cable not connected\r\r\nCOM1: No such file or directory"});
     EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_FALSE(f.IsOnline());
 }

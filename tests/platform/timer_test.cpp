@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QStringList>
 #include <map>
+#include <unistd.h>
 
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -119,4 +124,56 @@ TEST(Timer, ALateTickDoesNotPullTheNextOneCloser)
         EXPECT_EQ(ticks, 1);
         EXPECT_EQ(clock.pendingAt(), 200 + late) << "late by " << late;
     }
+}
+
+TEST(QtClock, RunsEventsInTimeOrderOnTheEventLoopButNotCancelledOnes)
+{
+    QtClock clock;
+    QStringList order;
+    const qint64 now = clock.nowMs();
+    clock.schedule(now + 3, [&] { order << "c"; });
+    const int dropped = clock.schedule(now + 2, [&] { order << "dropped"; });
+    clock.schedule(now + 1, [&] {
+        order << "b";
+        // Scheduled from an event, for a time already past.
+        clock.schedule(now, [&] { order << "b again"; });
+    });
+    clock.schedule(now, [&] { order << "a"; });
+    clock.cancel(dropped);
+    EXPECT_TRUE(order.isEmpty()) << "nothing runs outside the event loop";
+
+    QElapsedTimer waited;
+    waited.start();
+    while (order.size() < 4 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(order, (QStringList{"a", "b", "b again", "c"}));
+}
+
+TEST(QtClock, DataThatCameInWhileTheLoopWasHeldUpIsReadBeforeATimeOutDueMeanwhile)
+{
+    // As the serial port's receive event, on a pipe made after the clock.
+    QtClock clock;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    QStringList order;
+    QSocketNotifier received(fds[0], QSocketNotifier::Read);
+    QObject::connect(&received, &QSocketNotifier::activated, &received, [&] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(fds[0], &c, 1);
+        order << "received";
+    });
+    clock.schedule(clock.nowMs() + 1, [&] { order << "time-out"; });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    // The loop held up past the time-out, the data waiting.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 5) {
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (order.size() < 2 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(), "received time-out");
+    ::close(fds[0]);
+    ::close(fds[1]);
 }

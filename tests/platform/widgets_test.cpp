@@ -4,10 +4,15 @@
 #include <QComboBox>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "platform/GradientPanel.h"
 #include "platform/Widgets.h"
@@ -159,6 +164,138 @@ TEST(GradientPanel, ClickedOnlyWhenReleasedInside)
     EXPECT_EQ(clicks, 1);
     click(p, {10, 10}, {80, 20});
     EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+// The dashboard in small: a rounded panel with a border and a caption, a value
+// display inside it clear of its corners, a lamp over its lower left corner
+// and border, and a see-through tag over its caption.
+struct Dashboard : QObject {
+    QWidget window;
+    GradientPanel* panel = new GradientPanel(&window);
+    GradientPanel* value = new GradientPanel(panel);
+    GradientPanel* lamp = new GradientPanel(panel);
+    GradientPanel* tag = new GradientPanel(panel);
+    std::map<QObject*, std::vector<QRect>> paints;
+
+    Dashboard()
+    {
+        window.resize(160, 170);
+        window.setAutoFillBackground(true);
+        panel->setGeometry(10, 10, 120, 140);
+        panel->setFill(5263440, 3158064, 2631720, 3947580, 7368816);
+        panel->setRounding(8);
+        panel->setCaptionText(QStringLiteral("Input voltage"));
+        panel->setCaptionAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        value->setGeometry(15, 40, 90, 50);
+        value->setFill(0, 2105376, 1315860, 0, 8421504);
+        value->setRounding(4);
+        value->setCaptionText(QStringLiteral("0"));
+        lamp->setGeometry(0, 120, 20, 20);
+        lamp->setFill(0, 0, 0, 0, 10066329);
+        lamp->setRounding(10);
+        tag->setGeometry(30, 0, 24, 16);
+        tag->setCaptionColors(255, 255);
+        for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(value), static_cast<QWidget*>(lamp),
+                           static_cast<QWidget*>(tag)})
+            w->installEventFilter(this);
+        window.show();
+        settle();
+        paints.clear();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            paints[o].push_back(static_cast<QPaintEvent*>(e)->rect());
+        return false;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    // What the screen shows (the window's backing store), and what painting
+    // the whole window afresh gives.
+    QImage onScreen() const
+    {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage fresh() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+} // namespace
+
+TEST(GradientPanel, RepaintsOnlyWhenWhatIsOnScreenChanges)
+{
+    Dashboard d;
+    const int panelRequests = d.panel->repaintsRequested();
+    const int lampRequests = d.lamp->repaintsRequested();
+
+    // The same look again, and a lamp that goes to another scheme and back
+    // before the event loop runs, as the dashboard does on every answer.
+    d.panel->setFill(5263440, 3158064, 2631720, 3947580, 7368816);
+    d.value->setCaptionText(QStringLiteral("0"));
+    d.lamp->setFill(65280, 65280, GradientPanel::kNone, GradientPanel::kNone, 0);
+    d.lamp->setFill(0, 0, 0, 0, 10066329);
+    d.settle();
+    EXPECT_TRUE(d.paints.empty());
+    EXPECT_EQ(d.lamp->repaintsRequested(), lampRequests);
+
+    // A new value repaints the value's text once and nothing beneath it.
+    d.value->setCaptionText(QStringLiteral("12.3"));
+    d.settle();
+    ASSERT_EQ(d.paints[d.value].size(), 1u);
+    EXPECT_LT(d.paints[d.value][0].width(), d.value->width() / 2);
+    EXPECT_EQ(d.paints.count(d.panel), 0u);
+    EXPECT_EQ(d.paints.count(d.lamp), 0u);
+    EXPECT_EQ(d.panel->repaintsRequested(), panelRequests);
+
+    d.paints.clear();
+    d.lamp->setFill(65280, 65280, GradientPanel::kNone, GradientPanel::kNone, 0);
+    d.settle();
+    EXPECT_EQ(d.paints[d.lamp].size(), 1u);
+    EXPECT_EQ(d.paints.count(d.value), 0u);
+}
+
+TEST(GradientPanel, RepaintBeneathAChildShowsWhatAWholeRepaintWould)
+{
+    Dashboard d;
+    ASSERT_EQ(d.onScreen(), d.fresh());
+    // The window shows at the panel's rounded corners, the panel at the
+    // value's: the corner pixel has the colour of the panel's pixel beside it.
+    const QColor background = d.window.palette().color(QPalette::Window);
+    expectNear(d.onScreen().pixelColor(d.panel->geometry().bottomLeft()), background, "corner");
+    const QPoint valueCorner = d.value->mapTo(&d.window, QPoint(0, 0));
+    EXPECT_EQ(d.onScreen().pixelColor(valueCorner), d.onScreen().pixelColor(valueCorner - QPoint(1, 0)));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"value", [&] { d.value->setCaptionText(QStringLiteral("13.5")); }},
+        {"narrower value", [&] { d.value->setCaptionText(QStringLiteral("7")); }},
+        {"negative value", [&] { d.value->setCaptionText(QStringLiteral("-32768")); }},
+        // Letters that reach past their line box.
+        {"italic font",
+         [&] {
+             QFont f = d.value->font();
+             f.setPixelSize(26);
+             f.setItalic(true);
+             d.value->setCaptionFont(f);
+         }},
+        {"italic text", [&] { d.value->setCaptionText(QStringLiteral("fjf")); }},
+        {"after italic text", [&] { d.value->setCaptionText(QStringLiteral("1")); }},
+        // Over the panel's rounded corner and its border.
+        {"lamp", [&] { d.lamp->setFill(255, 255, GradientPanel::kNone, GradientPanel::kNone, 0); }},
+        {"lamp off", [&] { d.lamp->setFill(0, 0, 0, 0, 10066329); }},
+        // See-through, over the panel's caption.
+        {"tag", [&] { d.tag->setCaptionText(QStringLiteral("!")); }},
+        {"tag gone", [&] { d.tag->setCaptionText(QString()); }},
+        {"disabled value", [&] { d.value->setEnabled(false); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        d.settle();
+        EXPECT_EQ(d.onScreen(), d.fresh()) << s.what;
+    }
 }
 
 TEST(IntEdit, ReadsTextByItsRulesAndShowsTheValueInHexadecimal)
