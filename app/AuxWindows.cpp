@@ -1,5 +1,6 @@
 #include "app/AuxWindows.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,13 +12,16 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <tuple>
 
 #include "app/ProgramInfo.h"
+#include "platform/DiagnosticsLog.h"
 #include "platform/Fonts.h"
 #include "platform/Gauges.h"
+#include "platform/UserFiles.h"
 
 namespace {
 QFont arialPx(int pixels, bool bold)
@@ -239,6 +243,18 @@ TForm5::TForm5(QWidget* parent)
             *labels[n++] = l;
         }
     }
+
+    // Where the log is, for a report to support; a click opens the folder.
+    Label_log = heading("Label_log", QStringLiteral("Log for support"), 264);
+    const QString folder = DiagnosticsLogFolder();
+    Label_log_folder = label(this, "Label_log_folder", QString(), 8, 284);
+    Label_log_folder->resize(286, 16);
+    const QString shown = Label_log_folder->fontMetrics().elidedText(FolderForDisplay(folder), Qt::ElideMiddle, 286);
+    Label_log_folder->setTextFormat(Qt::RichText);
+    Label_log_folder->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                  .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded), shown.toHtmlEscaped()));
+    Label_log_folder->setOpenExternalLinks(true);
+    Label_log_folder->setToolTip(QDir::toNativeSeparators(folder));
 }
 
 void TForm5::keyPressEvent(QKeyEvent* event)

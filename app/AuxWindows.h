@@ -47,7 +47,8 @@ public:
     QPlainTextEdit* sMemo1;
 };
 
-// Lists the ALT shortcuts, and above them the function keys; stays on top.
+// Lists the ALT shortcuts, above them the function keys and below them the
+// log's folder; stays on top.
 // Closing it only hides it.
 class TForm5 : public QWidget {
     Q_OBJECT
@@ -72,6 +73,9 @@ public:
     QLabel* Label_function_keys;
     QList<QLabel*> functionKeyRows;
     QLabel* Label_alt_keys;
+    // Below them, the folder of the diagnostics log.
+    QLabel* Label_log;
+    QLabel* Label_log_folder;
 
 signals:
     // F1 pressed while the window has the focus: the main window opens help.

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 
 #include "app/ProgramInfo.h"
+#include "platform/DiagnosticsLog.h"
+#include "platform/UserFiles.h"
 
 namespace {
 
@@ -32,7 +34,12 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(
         QStringLiteral("Configure and watch the Q-TX fuel pump controller through its USB CAN dongle.\n\n"
                        "Of the parameters left once the -- switches are taken out, only the first three\n"
-                       "are looked at, and for -1 .. -9 only the first two."));
+                       "are looked at, and for -1 .. -9 only the first two.\n\n"
+                       "The chosen port (com.ini) and display scale (sc.ini) are kept beside the program,\n"
+                       "or in %1 where its folder cannot be written.\n"
+                       "The log is %2%3.log.")
+            .arg(FolderForDisplay(UserFiles::DefaultConfigFolder()), FolderForDisplay(DiagnosticsLogFolder()),
+                 kProgramName));
 
     // The program's own switches.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
@@ -42,6 +49,9 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
         QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port."));
+    const QCommandLineOption debug(
+        QStringLiteral("debug"),
+        QStringLiteral("Log debug messages too, such as the bytes of every request and answer."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save a picture of the main window to <file> and quit."),
                                         QStringLiteral("file"));
@@ -51,7 +61,7 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     const QCommandLineOption screenshots(
         QStringLiteral("screenshots"),
         QStringLiteral("Save a picture of every window and view into <folder> and quit."), QStringLiteral("folder"));
-    const QList<QCommandLineOption> own = {help, version, simulate, screenshot, screenshotAfter, screenshots};
+    const QList<QCommandLineOption> own = {help, version, simulate, debug, screenshot, screenshotAfter, screenshots};
 
     // The window's switches, as exactly as it compares them, and how many of
     // its first parameters it looks for each in.
@@ -77,7 +87,7 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
         {ports2to9, 2},
     };
 
-    parser.addOptions({help, version, simulate});
+    parser.addOptions({help, version, simulate, debug});
     for (const auto& w : windowSwitches)
         parser.addOption(w.option);
     parser.addOptions({screenshot, screenshotAfter, screenshots});
@@ -96,6 +106,7 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
         return out;
     }
     out.simulate = parser.isSet(simulate);
+    out.debug = parser.isSet(debug);
     out.screenshot = parser.value(screenshot);
     out.screenshots = parser.value(screenshots);
     if (parser.isSet(screenshotAfter)) {

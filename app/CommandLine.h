@@ -1,8 +1,8 @@
 #pragma once
-// qtx-tool's command line. The program's own switches (--simulate, the
-// screenshot switches, --help, --version) are taken out; what is left goes to
-// the window in the order given, where only the first three parameters count
-// (-O, -C, -T; -1 .. -9 in the first two). Nothing stops the window from
+// qtx-tool's command line. The program's own switches (--simulate, --debug,
+// the screenshot switches, --help, --version) are taken out; what is left
+// goes to the window in the order given, where only the first three
+// parameters count (-O, -C, -T; -1 .. -9 in the first two). Nothing stops the window from
 // opening: a switch nobody looks at is named on standard error instead.
 #include <QString>
 #include <QStringList>
@@ -11,6 +11,7 @@ struct ToolCommandLine {
     // For --help or --version: the text to print, after which the program ends.
     QString answer;
     bool simulate = false;
+    bool debug = false; // --debug: the log holds the bytes on the line too
     QString screenshot;  // --screenshot FILE
     QString screenshots; // --screenshots FOLDER
     int screenshotAfterMs = 3000;

@@ -3,8 +3,9 @@
 #include <QIcon>
 #include <QString>
 
+#include "platform/ProgramVersion.h"
+
 inline const QString kProgramName = QStringLiteral("qtx-tool");
-inline const QString kVersionLabel = QStringLiteral("A1.05");
 // The id of the desktop entry, the icon and the AppStream data.
 inline const QString kDesktopId = QStringLiteral(QTX_DESKTOP_ID);
 

@@ -1,28 +1,36 @@
 #include "app/ScaleFile.h"
 #include "platform/Files.h"
-
-#include <QFile>
+#include "platform/UserFiles.h"
 
 #include <cmath>
+#include <optional>
 
-int ReadScaleFile(const QString& path)
+namespace {
+constexpr int kRecord = 4;
+
+int parseScale(const std::optional<QByteArray>& b)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!b || b->size() < kRecord)
         return 96;
-    const QByteArray b = f.read(4);
-    if (b.size() < 4)
-        return 96;
-    const int ppi = quint8(b[0]) | (quint8(b[1]) << 8);
+    const int ppi = quint8(b->at(0)) | (quint8(b->at(1)) << 8);
     // The program writes 96 to 250 only; anything else is not a scale.
     return ppi >= 96 && ppi <= 250 ? ppi : 96;
 }
 
-bool WriteScaleFile(const QString& path, int ppi)
+QByteArray scaleRecord(int ppi)
 {
-    const char rec[4] = {char(ppi & 0xFF), char((ppi >> 8) & 0xFF), 0, 0};
-    return WriteFileAtomically(path, QByteArray(rec, 4));
+    const char rec[kRecord] = {char(ppi & 0xFF), char((ppi >> 8) & 0xFF), 0, 0};
+    return QByteArray(rec, kRecord);
 }
+} // namespace
+
+int ReadScaleFile(const QString& path) { return parseScale(ReadRegularFile(path, kRecord)); }
+
+bool WriteScaleFile(const QString& path, int ppi) { return WriteFileAtomically(path, scaleRecord(ppi)); }
+
+int ReadScaleSetting(const UserFiles& files) { return parseScale(files.read(kScaleFileName, kRecord)); }
+
+bool WriteScaleSetting(const UserFiles& files, int ppi) { return files.write(kScaleFileName, scaleRecord(ppi)); }
 
 namespace {
 // Round half to even, as the designed arithmetic does.

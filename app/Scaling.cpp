@@ -3,6 +3,7 @@
 #include "app/ScaleFile.h"
 #include "app/TForm1.h"
 #include "platform/SkinScaling.h"
+#include "platform/UserFiles.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -103,7 +104,7 @@ void TForm1::Button_Change_scaling_mainClick()
 
 void TForm1::Button_Save_ScalingClick()
 {
-    if (WriteScaleFile(ProgramDirectory + QStringLiteral("sc.ini"), CurrentScale))
+    if (WriteScaleSetting(UserFiles::ForProgramIn(ProgramDirectory), CurrentScale))
         SavedPPI = CurrentScale;
     else
         Box(MsgIcon::Error, QStringLiteral("Write Error File: sc.ini"));

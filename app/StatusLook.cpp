@@ -1,16 +1,12 @@
-// The online and offline look of the dashboard. The dashboard's fill colour is
-// the online state; nothing else holds it.
+// The online and offline look of the dashboard.
 #include "app/TForm1.h"
-#include "platform/ComPort.h"
 
 namespace {
 constexpr int kOnlineColor = 6118749;
 constexpr int kNone = GradientPanel::kNone;
 } // namespace
 
-bool TForm1::IsOnline() const { return ui.Panel_dashbord->color() == kOnlineColor; }
-
-void TForm1::SetOnlineState(bool online)
+void TForm1::ShowOnlineState(bool online)
 {
     ui.Panel_dashbord->setVisible(true);
 
@@ -37,8 +33,6 @@ void TForm1::SetOnlineState(bool online)
         ui.Panel_dashbord->setFillColors(kOnlineColor, 3947580, 3947580, 6447714);
         ui.Panel_dashbord->setCaptionText(QString());
     } else {
-        if (port_->isOpen())
-            port_->close();
         // The pump test needs the link (EnableFunctionKeys gives F5 only
         // online): an open test view closes as its Close does, rather than
         // show a test "running" that sends nothing.
@@ -48,8 +42,6 @@ void TForm1::SetOnlineState(bool online)
         ClearLiveValues();
         ui.Panel_dashbord->setFillColors(4075260, 2105599, 2105599, 4075260);
         ui.Panel_dashbord->setCaptionText(QStringLiteral("Communication is offline"));
-        if (ui.GroupBox_gauge_up_down_loading->isVisible())
-            ui.GroupBox_gauge_up_down_loading->setVisible(false);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "app/AuxWindows.h"
 #include "app/ProgramInfo.h"
 #include "app/ScaleFile.h"
+#include "platform/UserFiles.h"
 #include "platform/Clock.h"
 #include "platform/ComPort.h"
 #include "platform/Fonts.h"
@@ -56,28 +57,18 @@ private:
 
 TForm1::TForm1(FormPlatform platform, QWidget* parent)
     : QWidget(parent),
-      Timer1(*platform.clock, QStringLiteral("Timer1"), 100, [this] { Timer1Timer(); }),
-      Timer2(*platform.clock, QStringLiteral("Timer2"), 500, [this] { Timer2Timer(); }),
-      Timer3(*platform.clock, QStringLiteral("Timer3"), 30, [this] { Timer3Timer(); }),
-      Timer4(*platform.clock, QStringLiteral("Timer4"), 80, [this] { Timer4Timer(); }),
-      Timer5(*platform.clock, QStringLiteral("Timer5"), 500, [this] { Timer5Timer(); }),
-      Timer6(*platform.clock, QStringLiteral("Timer6"), 60000, [this] { Timer6Timer(); }),
-      Timer7(*platform.clock, QStringLiteral("Timer7"), 1000, [this] { Timer7Timer(); }),
-      LateAnswers(*platform.clock, [this](const QByteArray& frame, bool held) { return WriteRequest(frame, held); }),
       clock_(platform.clock),
       port_(platform.port),
       boxes_(platform.boxes),
-      platform_(std::move(platform))
+      platform_(std::move(platform)),
+      session_(*clock_, *port_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
     connectHandlers();
+    connectSession();
     qApp->installEventFilter(new KeyPreview(this));
-    port_->onRxChar = [this](int n) { ComPort1RxChar(n); };
-    port_->onBreak = [this] { ComPort1Break(); };
-    port_->onLineError = [this] { ComPort1Error(); };
-    port_->onReadError = [this] { ComPort1ReadError(); };
     FormCreate();
     aux_.form3 = std::make_unique<TForm3>();
     aux_.form5 = std::make_unique<TForm5>();
@@ -92,13 +83,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     }
 }
 
-TForm1::~TForm1()
-{
-    port_->onRxChar = nullptr;
-    port_->onBreak = nullptr;
-    port_->onLineError = nullptr;
-    port_->onReadError = nullptr;
-}
+TForm1::~TForm1() = default;
 
 bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const
 {
@@ -135,32 +120,16 @@ void TForm1::FormCreate()
             platform_.execModal(&splash);
     }
 
-    SelectedPort = QStringLiteral("COM1");
-    port_->setPortName(SelectedPort);
-
     if (HasSwitch(QStringLiteral("-T"), Qt::CaseInsensitive))
         TestMode = true;
     if (HasSwitch(QStringLiteral("-C"), Qt::CaseInsensitive))
         AutoConnect = false;
 
-    ReceiveCount = 0;
-    ReceiveBuffer.clear();
-    CommErrorCount = 0;
-    WritePayload.clear();
-    StepReady = false;
-    LinkBusy = false;
-    ReadStep = 10;
-    FirstConnectAttempt = true;
-    PendingCommand = 0;
-    SequenceStep = 0;
-    LinkAction = 0;
-    PortIndex = 0;
     move(0, 0);
 
     // A scale saved on a larger screen is drawn as large as this one allows.
-    SavedPPI = qMin(ReadScaleFile(ProgramDirectory + QStringLiteral("sc.ini")), LargestFittingScale());
+    SavedPPI = qMin(ReadScaleSetting(UserFiles::ForProgramIn(ProgramDirectory)), LargestFittingScale());
     ApplyScale(SavedPPI);
-    DownloadMode = false;
 }
 
 void TForm1::FormShow()
@@ -168,19 +137,13 @@ void TForm1::FormShow()
     LoadPortList();
     LoadPortSetting();
 
-    ProductCode = "QTX";
-    VersionCode = TestMode ? "AAB" : "AAC";
-    RevisionCode = "001";
-    ui.StaticText_version_info->setText(QString::fromLatin1(ProductCode + VersionCode + RevisionCode));
+    session_.setTestMode(TestMode);
 
     SetDashboardActive(false);
     ui.ComboBox_Load_input->setCurrentIndex(0);
     ui.sComboBox_Pump_activate_input->setCurrentIndex(0);
     ui.sComboBox_Prime_puls->setCurrentIndex(0);
     EnableFunctionKeys(false);
-    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
-    ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    LinkAction = 0;
 
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + kVersionLabel);
 
@@ -200,14 +163,14 @@ void TForm1::FormShow()
     // The mode information is reachable: its "?" stands beside the load-input list.
     ui.AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
-    Timer4.setEnabled(AutoConnect);
+    session_.startUp(AutoConnect);
 }
 
 bool TForm1::FormCloseQuery()
 {
-    StopLink();
-    Timer3.setEnabled(false);
-    Timer4.setEnabled(false);
+    session_.link().stop();
+    session_.transfers().stepTimer.setEnabled(false);
+    session_.link().linkActionTimer.setEnabled(false);
     return true;
 }
 
@@ -224,11 +187,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (FormCloseQuery()) {
         // Nothing may go out once the window is going away.
-        Timer5.setEnabled(false);
-        Timer6.setEnabled(false);
-        Timer7.setEnabled(false);
-        if (port_->isOpen())
-            port_->close();
+        session_.shutDown();
         event->accept();
     } else {
         event->ignore();

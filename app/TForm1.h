@@ -1,7 +1,7 @@
 #pragma once
-// The main window: owns every control, the serial port and the seven timers,
-// and the link and transfer state. Its handlers are split over the subsystem
-// folders (app/, link/, live/, settings/, access/), one file per concern.
+// The main window: a view of its controller session. It owns every control
+// and the session, binds the controls to the settings, shows what the
+// session reports (progress, lamps, boxes) and forwards clicks and keys.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,11 +11,10 @@
 #include <memory>
 
 #include "app/MainWindowUi.h"
-#include "link/LateAnswers.h"
+#include "session/Session.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
-#include "platform/Timer.h"
 #include "settings/SettingsImage.h"
 
 class Clock;
@@ -51,7 +50,7 @@ struct FormPlatform {
     ShippedFiles shippedFiles;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private SessionUser, private SettingsStore {
     Q_OBJECT
 
 public:
@@ -66,63 +65,14 @@ public:
         std::unique_ptr<TForm9> form9;
     } aux_;
 
-    // --- the seven timers ---
-    Timer Timer1; // 100 ms poll clock
-    Timer Timer2; // 500 ms response time-out
-    Timer Timer3; // 30 ms step sequencer
-    Timer Timer4; // 80 ms one-shot link action dispatcher
-    Timer Timer5; // 500 ms delayed connection retry
-    Timer Timer6; // 60 s end of the flow test
-    Timer Timer7; // 1 s flow-test counter
-
-    // Holds a request back while a late answer to an earlier one may come.
-    LateAnswerGuard LateAnswers;
-
     // --- start-up state ---
     QString ProgramDirectory;
     bool AutoConnect = true;
     bool TestMode = false;
     bool SplashShown = false;
-    QString SelectedPort = QStringLiteral("COM1");
-    QByteArray ProductCode = "QTX";
-    QByteArray VersionCode = "AAC";
-    QByteArray RevisionCode = "001";
     int CurrentScale = 96; // the scale the windows are drawn at now
     int SavedPPI = 96;     // the scale of sc.ini
     int DashboardFontPpi = 100;
-
-    // --- link state ---
-    quint8 PendingCommand = 0;
-    QByteArray ReceiveBuffer;
-    int ReceiveCount = 0;
-    bool LinkBusy = false;
-    int CommErrorCount = 0;
-    QByteArray WritePayload;
-    int BlockStart = 0;
-    int BlockLength = 0;
-    int LinkAction = 0;
-    int PortIndex = 0;
-    bool FirstConnectAttempt = true;
-    std::array<int, 6> PageStart{};
-
-    // --- transfer state ---
-    bool DownloadMode = false;
-    int SequenceStep = 0;
-    bool StepReady = false;
-    int ReadStep = 10;
-    int WordIndex = 0;
-    // Words acknowledged by the controller in the running download, one bit
-    // per word address: a word acknowledged twice is still one word.
-    quint32 WordsAcknowledged = 0;
-    bool DownloadRunning = false;
-
-    // A level write, password check or password change awaits its answer;
-    // no poll may overtake it.
-    bool AnswerAwaited = false;
-    // Such a request made while a poll awaited its answer: it goes out once
-    // that answer is handled or the poll given up.
-    std::function<void()> RequestAfterPoll;
-    QString PendingNewPassword;
 
     // --- settings ---
     SettingsRecord Settings{};
@@ -138,8 +88,8 @@ public:
     bool HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const;
 
     // --- status look (app/StatusLook.cpp) ---
-    bool IsOnline() const;
-    void SetOnlineState(bool online);
+    bool IsOnline() const { return session_.online(); }
+    void SetOnlineState(bool online) { session_.link().setOnline(online); }
     // `lamps` false leaves the lamps to the caller, which sets them at once
     // (decoding a poll: switching them off first would only cost a repaint).
     void SetDashboardActive(bool active, bool lamps = true);
@@ -183,53 +133,12 @@ public:
     QString ShippedFile(const QString& name) const;
     void SelectHelpDocument();
     void OpenHelpDocument();
-    void ShowCommErrors();
     // An overlay view other than the progress group is open.
     bool OverlayViewOpen() const;
     bool NoAccess() const;
     bool DashboardOnly() const;
 
-    // --- transmitter (link/Transmitter.cpp) ---
-    bool SendRequest(const QByteArray& frame);
-    bool WriteRequest(const QByteArray& frame, bool held);
-    bool DeferBehindPoll(std::function<void()> request);
-    void StopLink();
-    bool OpenSelectedPort();
-    void ConnectDongle();
-    void ProbePort();
-    void SetupDongle1();
-    void SetupDongle2();
-    void SetupDongle3();
-    void RequestVersion();
-    void RequestVersionForDownload();
-    void RequestSerialNumber();
-    void RequestAccessLevel();
-    void RequestAccessLevelForDownload();
-    void ReadBlock(int start, int count);
-    void WriteWord();
-    void WriteTestOutput();
-    void PollLiveData();
-    void SendRestart();
-    void SendLock();
-    void SendAccessLevel(int level);
-    void CheckPassword(const QString& text);
-    void ChangePassword(const QString& text);
-
-    // --- receive state machine (link/Receiver.cpp) ---
-    void ComPort1RxChar(int count);
-    void ComPort1ReadError();
-    void Recovery();
-    void HandleIdentification();
-    void HandleAnswer();
-
-    // --- connection and recovery (link/Connection.cpp) ---
-    void Timer4Timer();
-    void Timer2Timer();
-    void RetryRequest();
-    void ComPort1Break();
-    void ComPort1Error();
-
-    // --- port selection (link/PortSelection.cpp) ---
+    // --- port selection (app/PortView.cpp) ---
     void LoadPortList();
     void LoadPortSetting();
     // The port button names `port` (the whole name in its hint, the last
@@ -243,16 +152,12 @@ public:
     void Button_Auto_search_Com_portClick();
     void Button_open_device_managerClick();
 
-    // --- identification (link/IdentificationChecks.cpp) ---
-    QByteArray ShownIdentification() const;
-    void CheckIdentification();
-    bool IsNewerThanSoftware() const;
-
-    // --- access word (access/AccessLevels.cpp) ---
-    void UnpackAccessWord(int word);
-    int PackAccessWord() const;
+    // --- access levels and password (app/AccessViews.cpp) ---
+    // The check boxes show `levels`.
+    void ShowAccessLevels(const AccessLevels& levels);
+    AccessLevels AccessLevelsTicked() const;
     void CheckBox_Display_dashboard_onlyClick();
-    void ApplyAccessChange();
+    void ShowAccessStep(AccessDialogue::Step step);
     void ClearPasswordField();
     void Button_Change_User_Access_levelClick();
     void Button_Change_password_OKClick();
@@ -261,36 +166,25 @@ public:
     void Button_Send_to_ECUClick();
     void Button_Change_password_CancelClick();
 
-    // --- live data (live/Dashboard.cpp) ---
-    void Timer1Timer();
+    // --- dashboard (app/Dashboard.cpp) ---
     void DecodeLiveData(const QByteArray& response);
     void ShowStatusWord(int word);
-    void Timer5Timer();
-    bool PumpTestRunning() const;
-    void PrepareTestWrite();
-    void Timer6Timer();
-    void Timer7Timer();
+
+    // --- pump test (app/PumpTestView.cpp) ---
+    void ShowPumpTest();
     void sTrackBar_Test_sliderChange();
     void SpeedButton_output_test_Fuel_pumpClick();
     void SpeedButton_output_test_flowtestClick();
     void sButton2Click();
 
-    // --- transfers (live/Transfers.cpp) ---
+    // --- transfers (app/Views.cpp) ---
     void sBitBtn_UploadClick();
     void sBitBtn_DownloadClick();
     void SpeedButton_lock_unlockClick();
-    void StartUploadSequence();
-    // The follow-up of the two restricted levels; false when unrestricted.
-    bool ApplyRestrictedLevel();
-    void ApplyAccessWord(int word);
-    void ReadNextPage();
-    void HandlePageRead();
-    void Timer3Timer();
-    void WritePageStep(int page);
-    void LinkLost();
-    void ResumePolling();
+    void ShowProgress(const TransferProgress& progress);
+    void ShowRestrictedLevel(const AccessLevels& levels);
 
-    // --- settings binding (settings/SettingsBinding.cpp) ---
+    // --- settings controls (app/SettingsControls.cpp) ---
     void CaptureSettings();
     void RestoreSettings();
     void ClearSettingsRecord();
@@ -298,6 +192,10 @@ public:
     void WriteSettingSlot(int slot, int value);
     int PackSettingsWord(int word) const;
     void ParseSettingsPage(int page, const QByteArray& bytes);
+    // The settings store of the session: uploads go into the controls,
+    // downloads come from them.
+    void putPage(int page, const QByteArray& bytes) override { ParseSettingsPage(page, bytes); }
+    int settingsWord(int address) const override { return PackSettingsWord(address); }
     void RefreshCanModeControls(int signal);
     void SetLostSignalEnabled(bool enabled);
     // Text typed into a list leaves it without a setting to send or save:
@@ -316,7 +214,7 @@ public:
     void sComboBox_InjCan_flag_ModeMouseDown() { CanModeMouseDown(1); }
     void sComboBox_PumpCan_flag_ModeMouseDown() { CanModeMouseDown(2); }
 
-    // --- CAN presets (settings/Presets.cpp) ---
+    // --- CAN presets (app/Presets.cpp) ---
     void SetPresetColumnWidths();
     void LoadPresetFile();
     void FillPresetList();
@@ -324,7 +222,7 @@ public:
     void ComboBox_CAN_Msg_preset_valuesChange();
     void Button_mmu_weergevenClick();
 
-    // --- map files (settings/MapFileCommands.cpp) ---
+    // --- map files (app/MapFileCommands.cpp) ---
     void sBitBtn_openfile_F2Click();
     void sBitBtn_savefile_F3Click();
     bool SaveMapFile();
@@ -332,6 +230,8 @@ public:
 
     ComPort& port() { return *port_; }
     Clock& clock() { return *clock_; }
+    Session& session() { return session_; }
+    Link& link() { return session_.link(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -339,6 +239,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Every message and question of the session: a message box.
+    int say(MsgIcon icon, const QString& text, int buttons, Question question) override;
+    // What the session reports.
+    void connectSession();
+    void ShowOnlineState(bool online);
+    void ShowIdentification();
+    void PortSearchEnded(const QString& found);
+
     void connectHandlers();
     void installDashboardClicks(QWidget* w);
     bool shown_ = false;
@@ -347,4 +255,5 @@ private:
     ComPort* port_;
     MessageBoxes* boxes_;
     FormPlatform platform_;
+    Session session_;
 };

@@ -3,13 +3,12 @@
 #include "app/TForm1.h"
 #include "platform/ComPort.h"
 
-#include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
 
-bool TForm1::NoAccess() const { return ui.CheckBox_No_access_to_ECU->isChecked(); }
+bool TForm1::NoAccess() const { return session_.levels().noAccess; }
 
-bool TForm1::DashboardOnly() const { return ui.CheckBox_Display_dashboard_only->isChecked(); }
+bool TForm1::DashboardOnly() const { return session_.levels().dashboardOnly; }
 
 void TForm1::EnableFunctionKeys(bool enabled)
 {
@@ -60,11 +59,6 @@ bool TForm1::OverlayViewOpen() const
 {
     const QList<QWidget*> views = ui.overlayViews();
     return std::any_of(views.begin(), views.end(), [](const QWidget* v) { return !v->isHidden(); });
-}
-
-void TForm1::ShowCommErrors()
-{
-    ui.Label_comm_errors->setText(QStringLiteral("Comm errors: ") + QString::number(CommErrorCount));
 }
 
 void TForm1::FormKeyDown(int key, bool alt)
@@ -139,7 +133,7 @@ void TForm1::Button_stay_offlineClick()
 {
     ui.GroupBox_up_download_menu->setVisible(false);
     EnableFunctionKeys(true);
-    SetOnlineState(false);
+    session_.goOffline();
 }
 
 void TForm1::Panel_dashbordClick() { OnlineOfflineCommand(false); }
@@ -149,23 +143,14 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
     if (NoAccess())
         return;
     if (IsOnline()) {
-        if (fromKey) {
-            StopLink();
-            SetOnlineState(false);
-        } else {
-            SetOnlineState(false);
-            StopLink();
-        }
+        session_.goOffline();
         return;
     }
     if (!fromKey) {
         ui.Panel_Options->setVisible(false);
-        ui.GroupBox_Settings->setVisible(false);
-        ui.GroupBox_Change_password->setVisible(false);
-        PendingNewPassword.clear();
+        session_.access().close();
     }
-    SetOnlineState(true);
-    StopLink();
+    session_.goOnline();
     EnableFunctionKeys(false);
     ui.GroupBox_up_download_menu->setVisible(true);
     ui.Label_program_is_text->setVisible(false);
@@ -185,19 +170,7 @@ void TForm1::Button_ok_Options_menuClick()
         return;
     }
     // Send the edited settings over the link that is already open.
-    StopLink();
-    EnableFunctionKeys(false);
-    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
-    ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    ui.Gauge_up_down_loading->setMaximum(2 * kSettingsWords + 2);
-    ui.Gauge_up_down_loading->setPosition(0);
-    WordIndex = 0;
-    WordsAcknowledged = 0;
-    DownloadRunning = true;
-    StepReady = true;
-    SequenceStep = 10;
-    Timer3.setEnabled(true);
-    LinkAction = 6;
+    session_.downloadOverOpenLink();
 }
 
 void TForm1::Button_Cancel_Options_menuClick()
@@ -211,8 +184,7 @@ void TForm1::Button_Cancel_Options_menuClick()
     RestoreSettings();
     EnableFunctionKeys(true);
     ui.Panel_Options->setVisible(false);
-    LinkBusy = false;
-    PollLiveData();
+    session_.resumePolling();
 }
 
 void TForm1::sBitBtn_comportClick()
@@ -225,8 +197,17 @@ void TForm1::sBitBtn_comportClick()
 
 void TForm1::Label_comm_errorsClick() { sBitBtn_comportClick(); }
 
-void TForm1::CheckBox_Display_dashboard_onlyClick()
+void TForm1::sBitBtn_UploadClick() { session_.upload(); }
+
+void TForm1::sBitBtn_DownloadClick()
 {
-    if (ui.CheckBox_Display_dashboard_only->isChecked())
-        ui.CheckBox_ECU_readonly->setChecked(true);
+    if (RefuseTypedListText())
+        return;
+    session_.download();
+}
+
+void TForm1::SpeedButton_lock_unlockClick()
+{
+    ui.SpeedButton_lock_unlock->setChecked(false);
+    session_.lock();
 }

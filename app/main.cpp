@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QLoggingCategory>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -13,12 +15,32 @@
 #include "app/Screenshots.h"
 #include "app/TForm1.h"
 #include "platform/Clock.h"
+#include "platform/DiagnosticsLog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
 #include "platform/SimComPort.h"
 #include "platform/Skin.h"
+#include "platform/UserFiles.h"
 #include "sim/Device.h"
+
+namespace {
+Q_LOGGING_CATEGORY(lcProgram, "qtx.app")
+
+// What support needs first: which program, where, on what.
+void logStart(const QStringList& arguments)
+{
+    qCInfo(lcProgram).noquote() << kProgramName << kVersionLabel << "started on"
+                                << QSysInfo::prettyProductName() << "with Qt" << qVersion()
+                                << "arguments:" << arguments.mid(1).join(QLatin1Char(' '));
+    const UserFiles files = UserFiles::ForProgramIn(QApplication::applicationDirPath());
+    qCInfo(lcProgram).noquote() << "settings are kept in"
+                                << (files.programFolderWritable() ? files.programFolder() : files.configFolder());
+    for (const QScreen* s : QGuiApplication::screens())
+        qCDebug(lcProgram).noquote() << "screen" << s->name() << s->geometry() << "logical DPI"
+                                     << s->logicalDotsPerInch() << "device pixel ratio" << s->devicePixelRatio();
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -42,6 +64,9 @@ int main(int argc, char* argv[])
     const ToolCommandLine cmd = ParseToolCommandLine(QApplication::arguments());
     for (const QString& problem : cmd.problems)
         std::fprintf(stderr, "%s\n", qPrintable(problem));
+    // From here on every message also goes to the user's log.
+    const DiagnosticsLog log(kProgramName, cmd.debug);
+    logStart(QApplication::arguments());
 
     QtClock clock;
     sim::Device device;
@@ -106,5 +131,7 @@ int main(int argc, char* argv[])
     }
     window.show();
     // The pictures may have been taken while show() was still running.
-    return finished ? exitCode : app.exec();
+    const int code = finished ? exitCode : app.exec();
+    qCInfo(lcProgram) << "ended with exit code" << code;
+    return code;
 }

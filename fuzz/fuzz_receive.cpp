@@ -1,6 +1,6 @@
 // The receive handler: any bytes, in any split, as the answer to any pending
 // request, with the link's timers running on afterwards.
-#include <QApplication>
+#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,10 +19,8 @@ const quint8 kTags[] = {Tag::Probe, Tag::Connect, Tag::Setup1, Tag::Setup2, Tag:
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
-    static SessionDriver d({1, {QStringLiteral("-O"), QStringLiteral("-C")},
-                            QCoreApplication::applicationDirPath() + QLatin1Char('/')});
+    static QCoreApplication app(*argc, *argv);
+    static SessionDriver d({1, {QStringLiteral("-O"), QStringLiteral("-C")}});
     // The far side stays silent: the retries that follow an answer find no
     // answer of their own, so each input is judged on its own bytes.
     d.device().next(sim::Fault::Silent);

@@ -1,4 +1,5 @@
 #include "link/ComIni.h"
+#include "platform/UserFiles.h"
 
 namespace {
 constexpr int kRecord = 21;
@@ -29,4 +30,15 @@ ComIniRead ParseComIni(const QByteArray& bytes)
     out.nameRead = true;
     out.ok = bytes.size() >= 2 * kRecord;
     return out;
+}
+
+ComIniRead ReadComIni(const UserFiles& files)
+{
+    const std::optional<QByteArray> bytes = files.read(kComIniName, kComIniBytes);
+    return bytes ? ParseComIni(*bytes) : ComIniRead{};
+}
+
+bool WriteComIni(const UserFiles& files, const QString& portName, QString* error)
+{
+    return files.write(kComIniName, BuildComIni(portName), error);
 }

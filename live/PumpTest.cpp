@@ -1,105 +1,100 @@
-// The pump test: a slider drives test output word 254 while a test runs; test
-// writes and live-data polls alternate so the dashboard keeps updating.
-#include "app/TForm1.h"
+// Everything about the pump test.
+#include "live/PumpTest.h"
+
 #include "link/Frames.h"
-#include "platform/ComPort.h"
-#include "platform/Gauges.h"
+#include "link/Link.h"
+#include "link/Logging.h"
 
-#include <QSlider>
-
-namespace {
-constexpr int kFuelPumpIdle = 23;
-constexpr int kFuelPumpRunning = 28;
-constexpr int kFlowIdle = 22;
-constexpr int kFlowRunning = 29;
-constexpr int kTestOutputAddress = 254;
-
-void setTestButton(PictureButton* b, bool running, int idle, int busy)
+PumpTest::PumpTest(Clock& clock, Link& link, QObject* parent)
+    : QObject(parent),
+      flowTestEndTimer(clock, QStringLiteral("flowTestEndTimer"), kFlowTestMs, [this] { flowTestEnded(); }),
+      flowTestSecondTimer(clock, QStringLiteral("flowTestSecondTimer"), 1000, [this] { flowTestSecond(); }),
+      link_(link)
 {
-    b->setChecked(running);
-    b->setImageIndex(running ? busy : idle);
-}
-} // namespace
-
-bool TForm1::PumpTestRunning() const
-{
-    return ui.SpeedButton_output_test_Fuel_pump->isChecked() ||
-           (ui.SpeedButton_output_test_flowtest->isChecked() && Timer6.enabled());
 }
 
-void TForm1::PrepareTestWrite()
+bool PumpTest::running() const { return continuous_ || (flow_ && flowTestEndTimer.enabled()); }
+
+std::optional<int> PumpTest::outputWhileRunning() const
 {
-    WritePayload = Frame::WritePayload(kTestOutputAddress, ui.sTrackBar_Test_slider->value());
-    LinkAction = 1;
-    Timer4.setEnabled(true);
+    return running() ? std::optional<int>(output_) : std::nullopt;
 }
 
-void TForm1::sBitBtn_Pump_test_F5Click()
+void PumpTest::prepareTestWrite() { link_.prepareTestWrite(Frame::WritePayload(kTestOutputAddress, output_)); }
+
+bool PumpTest::takePollTick()
 {
-    // A test needs the controller: offline it would show "running" and send nothing.
-    if (!IsOnline() || !port_->isOpen())
-        return;
-    EnableFunctionKeys(false);
-    ui.sGroupBox_Pump_test->setVisible(true);
+    if (!running())
+        return false;
+    // Test writes and polls alternate: while a test write, or the poll that
+    // follows it, is on its way (queued on the action step or awaiting its
+    // answer), this tick starts nothing.
+    if (!link_.linkActionTimer.enabled() && !link_.responseTimeout.enabled())
+        prepareTestWrite();
+    return true;
 }
 
-void TForm1::sTrackBar_Test_sliderChange()
+void PumpTest::toggleContinuous()
 {
-    ui.sStickyLabel_test_slider_waarde->setText(QString::number(ui.sTrackBar_Test_slider->value()) +
-                                                QStringLiteral(" %"));
-}
-
-void TForm1::SpeedButton_output_test_Fuel_pumpClick()
-{
-    if (ui.SpeedButton_output_test_Fuel_pump->imageIndex() == kFuelPumpRunning) {
-        setTestButton(ui.SpeedButton_output_test_Fuel_pump, false, kFuelPumpIdle, kFuelPumpRunning);
+    if (continuous_) {
+        // Nothing is sent: the next tick of the poll clock polls instead.
+        continuous_ = false;
+        emit changed();
         return;
     }
-    setTestButton(ui.SpeedButton_output_test_Fuel_pump, true, kFuelPumpIdle, kFuelPumpRunning);
-    setTestButton(ui.SpeedButton_output_test_flowtest, false, kFlowIdle, kFlowRunning);
-    StopLink();
-    PrepareTestWrite();
+    qCInfo(lcTransfer) << "continuous pump test at" << output_ << "%";
+    continuous_ = true;
+    flow_ = false;
+    emit changed();
+    link_.stop();
+    prepareTestWrite();
 }
 
-void TForm1::SpeedButton_output_test_flowtestClick()
+void PumpTest::toggleFlow()
 {
-    if (ui.SpeedButton_output_test_flowtest->imageIndex() == kFlowRunning) {
-        Timer7.setEnabled(false);
-        ui.sArcGauge_pump_test_teller->setVisible(false);
-        setTestButton(ui.SpeedButton_output_test_flowtest, false, kFlowIdle, kFlowRunning);
+    if (flow_) {
+        flowTestSecondTimer.setEnabled(false);
+        counterShown_ = false;
+        flow_ = false;
+        emit changed();
         return;
     }
-    setTestButton(ui.SpeedButton_output_test_flowtest, true, kFlowIdle, kFlowRunning);
-    setTestButton(ui.SpeedButton_output_test_Fuel_pump, false, kFuelPumpIdle, kFuelPumpRunning);
-    StopLink();
-    PrepareTestWrite();
-    ui.sArcGauge_pump_test_teller->setPosition(0);
-    ui.sArcGauge_pump_test_teller->setVisible(true);
-    Timer7.setEnabled(true);
-    Timer6.restart();
+    qCInfo(lcTransfer) << "flow test at" << output_ << "%";
+    flow_ = true;
+    continuous_ = false;
+    link_.stop();
+    prepareTestWrite();
+    flowSeconds_ = 0;
+    counterShown_ = true;
+    flowTestSecondTimer.setEnabled(true);
+    flowTestEndTimer.restart();
+    emit changed();
 }
 
-void TForm1::Timer7Timer()
+void PumpTest::flowTestSecond()
 {
-    Timer7.setEnabled(false);
-    ui.sArcGauge_pump_test_teller->setPosition(ui.sArcGauge_pump_test_teller->position() + 1);
-    Timer7.setEnabled(true);
+    flowTestSecondTimer.setEnabled(false);
+    flowSeconds_ += 1;
+    flowTestSecondTimer.setEnabled(true);
+    emit changed();
 }
 
-void TForm1::Timer6Timer()
+void PumpTest::flowTestEnded()
 {
-    ui.sArcGauge_pump_test_teller->setVisible(false);
-    setTestButton(ui.SpeedButton_output_test_flowtest, false, kFlowIdle, kFlowRunning);
+    // The clocks run on: a later end finds the test ended, and the next
+    // start counts from 0 again.
+    counterShown_ = false;
+    flow_ = false;
+    emit changed();
 }
 
-void TForm1::sButton2Click()
+void PumpTest::stop()
 {
-    setTestButton(ui.SpeedButton_output_test_Fuel_pump, false, kFuelPumpIdle, kFuelPumpRunning);
-    setTestButton(ui.SpeedButton_output_test_flowtest, false, kFlowIdle, kFlowRunning);
-    Timer6.setEnabled(false);
-    Timer7.setEnabled(false);
-    ui.sArcGauge_pump_test_teller->setPosition(0);
-    ui.sArcGauge_pump_test_teller->setVisible(false);
-    ui.sGroupBox_Pump_test->setVisible(false);
-    EnableFunctionKeys(true);
+    continuous_ = false;
+    flow_ = false;
+    flowTestEndTimer.setEnabled(false);
+    flowTestSecondTimer.setEnabled(false);
+    flowSeconds_ = 0;
+    counterShown_ = false;
+    emit changed();
 }

@@ -1,250 +1,452 @@
 // Upload (controller -> PC), download (PC -> controller) and lock.
-#include "app/TForm1.h"
+#include "live/Transfers.h"
+
 #include "link/Frames.h"
 #include "link/Identification.h"
+#include "link/Logging.h"
 #include "platform/ComPort.h"
+#include "settings/SettingsStore.h"
 
-#include <QCheckBox>
 #include <bit>
 #include <utility>
 
+Transfers::Transfers(Clock& clock, Link& link, SessionUser& user, QObject* parent)
+    : QObject(parent),
+      stepTimer(clock, QStringLiteral("stepTimer"), kStepIntervalMs, [this] { stepTick(); }),
+      link_(link),
+      user_(user)
+{
+}
+
+// --- progress ---
+
+void Transfers::showProgress(bool download)
+{
+    progress_.download = download;
+    progress_.shown = true;
+    emitProgress();
+}
+
+void Transfers::hideProgress()
+{
+    progress_.shown = false;
+    emitProgress();
+}
+
+void Transfers::resetProgress()
+{
+    progress_.maximum = kProgressMaximum;
+    progress_.position = 0;
+    emitProgress();
+}
+
+void Transfers::pageBytesArrived(int count)
+{
+    // The gauge never goes past its maximum: the four pages bring 72 bytes.
+    progress_.position = qBound(0, progress_.position + count, progress_.maximum);
+    emitProgress();
+}
+
+// --- how a transfer ends ---
+
 namespace {
-constexpr int kDownloadWords = 22;
+const char* nameOf(Transfer t)
+{
+    switch (t) {
+    case Transfer::Upload: return "upload";
+    case Transfer::Download: return "download";
+    case Transfer::Lock: return "lock";
+    }
+    return "";
 }
 
-void TForm1::sBitBtn_UploadClick()
+const char* nameOf(TransferOutcome o)
 {
-    DownloadMode = false;
-    DownloadRunning = false;
-    StartUploadSequence();
+    switch (o) {
+    case TransferOutcome::Completed: return "completed";
+    case TransferOutcome::PortUnavailable: return "the port is not available";
+    case TransferOutcome::PortLost: return "the port was lost";
+    case TransferOutcome::NoDongleAnswer: return "no answer from the dongle";
+    case TransferOutcome::NoControllerAnswer: return "no answer from the controller";
+    case TransferOutcome::DongleRefused: return "dongle refused";
+    case TransferOutcome::ControllerRefused: return "controller refused";
+    case TransferOutcome::NewerController: return "the controller is newer than the software";
+    case TransferOutcome::FileMismatch: return "the settings are for another system";
+    case TransferOutcome::AccessRefused: return "refused by the access level";
+    case TransferOutcome::Offline: return "offline";
+    case TransferOutcome::Cancelled: return "cancelled";
+    }
+    return "";
 }
+} // namespace
 
-void TForm1::StartUploadSequence()
+void Transfers::finish(TransferOutcome outcome)
 {
-    SetDashboardActive(false);
-    StopLink();
-    // No function key may cut into the transfer; its end enables them.
-    EnableFunctionKeys(false);
-    CommErrorCount = 0;
-    ui.Panel_power_to_system_was_interrupted->setVisible(false);
-    ui.GroupBox_up_download_menu->setVisible(false);
-    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
-    ui.Gauge_up_down_loading->setPosition(0);
-    ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    SequenceStep = 0;
-    LinkAction = 0;
-    Timer4.setEnabled(true);
-}
-
-void TForm1::sBitBtn_DownloadClick()
-{
-    if (RefuseTypedListText())
+    if (!running_)
         return;
-    SetDashboardActive(false);
-    StopLink();
-    CommErrorCount = 0;
-    ui.Panel_power_to_system_was_interrupted->setVisible(false);
-    ui.GroupBox_up_download_menu->setVisible(false);
-    ui.GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Down_loading"));
-    CheckIdentification();
-    if (IsNewerThanSoftware()) {
-        const int answer = Box(MsgIcon::Information,
-                               QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software"),
-                               MsgCancel | MsgIgnore);
-        if (answer == MsgCancel) {
-            ResumePolling();
-            return;
+    const Transfer t = *std::exchange(running_, std::nullopt);
+    if (outcome == TransferOutcome::Completed)
+        qCInfo(lcTransfer) << nameOf(t) << "completed";
+    else
+        qCWarning(lcTransfer).noquote() << nameOf(t) << "ended:" << nameOf(outcome);
+    emit finished(t, outcome);
+}
+
+TransferOutcome Transfers::outcomeOf(LinkFailure why) const
+{
+    switch (why) {
+    case LinkFailure::PortUnavailable: return TransferOutcome::PortUnavailable;
+    case LinkFailure::PortLost: return TransferOutcome::PortLost;
+    case LinkFailure::NoDongleAnswer: return TransferOutcome::NoDongleAnswer;
+    case LinkFailure::NoControllerAnswer:
+        // A controller the checks refused is left unread until the link gives up.
+        return identificationRefused_ ? TransferOutcome::ControllerRefused : TransferOutcome::NoControllerAnswer;
+    case LinkFailure::DongleRefused: return TransferOutcome::DongleRefused;
+    case LinkFailure::ControllerRefused: return TransferOutcome::ControllerRefused;
+    }
+    return TransferOutcome::NoControllerAnswer;
+}
+
+void Transfers::linkLost(LinkFailure why)
+{
+    // A download the link gave up on leaves the controller with only some of
+    // the new settings, or none: the technician must know. Only words the
+    // controller acknowledged count as written.
+    if (std::exchange(downloadRunning_, false)) {
+        const int written = std::popcount(wordsAcknowledged_);
+        // Every word is in when all were acknowledged; only the restart was not seen.
+        if (written < kDownloadWords) {
+            qCWarning(lcTransfer) << "download not completed:" << written << "of" << kDownloadWords << "words written";
+            user_.say(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") + QString::number(written) +
+                                            QStringLiteral(" of the 22 settings words are written to the ECU\r\r\n") +
+                                            QStringLiteral("Please download the settings again !!!"));
         }
     }
-    EnableFunctionKeys(false);
-    ui.GroupBox_gauge_up_down_loading->setVisible(true);
-    ui.Gauge_up_down_loading->setMaximum(2 * 32 + 2);
-    ui.Gauge_up_down_loading->setPosition(0);
-    WordIndex = 0;
-    WordsAcknowledged = 0;
-    DownloadRunning = true;
-    StepReady = true;
-    SetOnlineState(true);
-    if (!port_->isOpen())
-        OpenSelectedPort(); // a failure here is met again by the connection sequence
-    DownloadMode = true;
-    LinkAction = 0;
-    Timer4.setEnabled(true);
+    finish(outcomeOf(why));
 }
 
-void TForm1::SpeedButton_lock_unlockClick()
+void Transfers::connectionEnded(LinkFailure why)
 {
-    StopLink();
-    LinkAction = 7;
-    ui.SpeedButton_lock_unlock->setChecked(false);
-    Timer4.setEnabled(true);
+    downloadRunning_ = false;
+    finish(outcomeOf(why));
 }
 
-bool TForm1::ApplyRestrictedLevel()
+void Transfers::cancel()
 {
-    if (NoAccess()) {
-        DownloadRunning = false;
-        EnableFunctionKeys(false);
-        ui.sBitBtn_options_F4->setEnabled(true);
-        ui.Panel_dashbord->setVisible(false);
-        ui.GroupBox_gauge_up_down_loading->setVisible(false);
+    downloadRunning_ = false;
+    finish(TransferOutcome::Cancelled);
+}
+
+void Transfers::resumePolling()
+{
+    // Back to where the user was: a link online polls.
+    if (!link_.online())
+        return;
+    link_.resumePolling();
+}
+
+// --- upload ---
+
+void Transfers::startUp(bool connect)
+{
+    showProgress(false);
+    link_.setNextAction(LinkAction::Connect);
+    if (connect) {
+        running_ = Transfer::Upload;
+        link_.linkActionTimer.setEnabled(true);
+    }
+}
+
+void Transfers::upload()
+{
+    qCInfo(lcTransfer) << "upload";
+    link_.setDownloadMode(false);
+    downloadRunning_ = false;
+    running_ = Transfer::Upload;
+    identificationRefused_ = false;
+    startUploadSequence();
+}
+
+void Transfers::startUploadSequence()
+{
+    emit started(false);
+    link_.stop();
+    // No command may cut into the transfer; its end allows them again.
+    emit commandsAllowed(false);
+    link_.resetCommErrors();
+    progress_.position = 0;
+    showProgress(false);
+    step_ = Step::None;
+    link_.schedule(LinkAction::Connect);
+}
+
+bool Transfers::applyRestrictedLevel(const AccessLevels& levels)
+{
+    if (levels.noAccess) {
+        downloadRunning_ = false;
+        emit restrictedLevelApplied(levels);
+        hideProgress();
+        finish(TransferOutcome::AccessRefused);
         return true;
     }
-    if (DashboardOnly()) {
-        DownloadRunning = false;
-        EnableFunctionKeys(false);
-        ui.sBitBtn_options_F4->setEnabled(true);
-        ui.GroupBox_gauge_up_down_loading->setVisible(false);
-        CheckIdentification();
-        ui.Panel_dashbord->setVisible(true);
-        LinkAction = 16;
-        Timer4.setEnabled(true);
+    if (levels.dashboardOnly) {
+        downloadRunning_ = false;
+        emit restrictedLevelApplied(levels);
+        hideProgress();
+        link_.checkIdentification();
+        link_.schedule(LinkAction::Resume);
         // This level exists to show the dashboard, so keep it live.
-        Timer1.setEnabled(true);
+        link_.pollTimer.setEnabled(true);
+        finish(TransferOutcome::AccessRefused);
         return true;
     }
     return false;
 }
 
-void TForm1::ApplyAccessWord(int word)
+void Transfers::applyAccessWord(const AccessLevels& levels)
 {
-    UnpackAccessWord(word);
-    if (ApplyRestrictedLevel())
+    if (applyRestrictedLevel(levels))
         return;
-    if (PendingCommand == 'a') {
-        CheckIdentification();
+    if (link_.pendingTag() == Tag::AccessLevel) {
+        identificationRefused_ = link_.checkIdentification();
         // A controller refused by the checks is no newer QTX controller: the
         // page read goes on unread, and its retries take the link offline.
-        if (IsQtxProduct(ShownIdentification()) && IsNewerThanSoftware()) {
-            Box(MsgIcon::Information,
-                QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"));
+        if (IsQtxProduct(link_.settingsIdentification()) && link_.isNewerThanSoftware()) {
+            user_.say(MsgIcon::Information,
+                      QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"));
             // The upload ends here; nothing is read or polled from this
-            // controller, so the window does not stay online.
-            StopLink();
-            SetOnlineState(false);
+            // controller, so the link does not stay online.
+            link_.stop();
+            link_.setOnline(false);
+            finish(TransferOutcome::NewerController);
             return;
         }
-        ui.Gauge_up_down_loading->setMaximum(2 * 32 + 2);
-        ui.Gauge_up_down_loading->setPosition(0);
-        ReadStep = 10;
-        ReadNextPage();
+        resetProgress();
+        pageBeingRead_ = 1;
+        readNextPage();
         return;
     }
-    ReceiveCount = 0;
-    ReceiveBuffer.clear();
-    StepReady = true;
-    SequenceStep = 10;
-    Timer3.setEnabled(true);
+    link_.clearReceived();
+    link_.setStepReady(true);
+    step_ = Step::WritePage1;
+    stepTimer.setEnabled(true);
 }
 
-void TForm1::ReadNextPage()
+void Transfers::readNextPage()
 {
-    switch (ReadStep) {
-    case 10: ReadBlock(PageStart[0], PageStart[1] - PageStart[0]); break;
-    case 20: ReadBlock(PageStart[1], PageStart[2] - PageStart[1]); break;
-    case 30: ReadBlock(PageStart[2], PageStart[3] - PageStart[2]); break;
-    case 40: ReadBlock(PageStart[3], PageStart[4] - PageStart[3]); break;
-    case 78: HandlePageRead(); break;
-    default: break;
+    const std::array<int, 6>& start = link_.pageStart();
+    if (pageBeingRead_ >= 1 && pageBeingRead_ <= kSettingsPages) {
+        const int p = pageBeingRead_;
+        link_.readBlock(start[p - 1], start[p] - start[p - 1]);
+    } else if (pageBeingRead_ == kSettingsPages + 1) {
+        pageReceived();
     }
 }
 
-void TForm1::HandlePageRead()
+void Transfers::pageReceived()
 {
-    const QByteArray page = ReceiveBuffer.mid(1);
-    switch (ReadStep) {
-    case 10: ParseSettingsPage(1, page); ReadStep = 20; break;
-    case 20: ParseSettingsPage(2, page); ReadStep = 30; break;
-    case 30: ParseSettingsPage(3, page); ReadStep = 40; break;
-    case 40: ParseSettingsPage(4, page); ReadStep = 78; break;
-    case 78:
-        ui.GroupBox_gauge_up_down_loading->setVisible(false);
-        EnableFunctionKeys(true);
-        ReadStep = 0;
-        Timer1.setEnabled(true);
+    if (pageBeingRead_ >= 1 && pageBeingRead_ <= kSettingsPages) {
+        const QByteArray page = link_.received().mid(1);
+        PutPageWords(uploadedWords_, pageBeingRead_, page);
+        if (store_)
+            store_->putPage(pageBeingRead_, page);
+        pageBeingRead_ += 1;
+        readNextPage();
         return;
-    default: return;
     }
-    ReadNextPage();
+    if (pageBeingRead_ == kSettingsPages + 1) {
+        hideProgress();
+        emit commandsAllowed(true);
+        pageBeingRead_ = 0;
+        // Live data from 100 ms on.
+        link_.pollTimer.setEnabled(true);
+        emit uploaded(uploadedWords_);
+        finish(TransferOutcome::Completed);
+    }
 }
 
-void TForm1::Timer3Timer()
+// --- download ---
+
+bool Transfers::download()
 {
-    if (!StepReady)
+    qCInfo(lcTransfer) << "download of" << link_.settingsIdentification();
+    running_ = Transfer::Download;
+    identificationRefused_ = false;
+    emit started(true);
+    link_.stop();
+    link_.resetCommErrors();
+    progress_.download = true;
+    emitProgress();
+    link_.checkIdentification();
+    if (link_.isNewerThanSoftware()) {
+        const int answer = user_.say(MsgIcon::Information,
+                                     QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC "
+                                                    "software"),
+                                     MsgCancel | MsgIgnore, Question::NewerController);
+        if (answer == MsgCancel) {
+            resumePolling();
+            finish(TransferOutcome::NewerController);
+            return false;
+        }
+    }
+    emit commandsAllowed(false);
+    showProgress(true);
+    resetProgress();
+    wordIndex_ = 0;
+    wordsAcknowledged_ = 0;
+    downloadRunning_ = true;
+    link_.setStepReady(true);
+    link_.setOnline(true);
+    if (!link_.port().isOpen())
+        link_.openSelectedPort(); // a failure here is met again by the connection sequence
+    link_.setDownloadMode(true);
+    link_.schedule(LinkAction::Connect);
+    return true;
+}
+
+void Transfers::downloadOverOpenLink()
+{
+    qCInfo(lcTransfer) << "download over the open link";
+    running_ = Transfer::Download;
+    identificationRefused_ = false;
+    link_.stop();
+    emit commandsAllowed(false);
+    showProgress(true);
+    resetProgress();
+    wordIndex_ = 0;
+    wordsAcknowledged_ = 0;
+    downloadRunning_ = true;
+    link_.setStepReady(true);
+    step_ = Step::WritePage1;
+    stepTimer.setEnabled(true);
+    link_.setNextAction(LinkAction::Retry);
+}
+
+void Transfers::downloadCancelled()
+{
+    emit commandsAllowed(true);
+    downloadRunning_ = false;
+    resumePolling();
+    finish(TransferOutcome::FileMismatch);
+}
+
+void Transfers::controllerIdentified()
+{
+    step_ = Step::SerialNumber;
+    stepTimer.setEnabled(true);
+}
+
+void Transfers::stepTick()
+{
+    if (!link_.stepReady())
         return;
-    LinkBusy = false;
-    Timer3.setEnabled(false);
-    StepReady = false;
-    switch (SequenceStep) {
-    case 5:
-        SequenceStep = 0;
-        StepReady = true;
-        RequestSerialNumber();
+    link_.resume();
+    stepTimer.setEnabled(false);
+    link_.setStepReady(false);
+    switch (step_) {
+    case Step::SerialNumber:
+        step_ = Step::None;
+        link_.setStepReady(true);
+        link_.requestSerialNumber();
         break;
-    case 10: WritePageStep(1); break;
-    case 20: WritePageStep(2); break;
-    case 30: WritePageStep(3); break;
-    case 40: WritePageStep(4); break;
-    case 388:
-        Timer2.setEnabled(false);
-        WordIndex = 0;
-        ui.GroupBox_gauge_up_down_loading->setVisible(false);
-        SequenceStep = 390;
-        StepReady = true;
-        Timer3.setEnabled(true);
+    case Step::WritePage1: writePageStep(1); break;
+    case Step::WritePage2: writePageStep(2); break;
+    case Step::WritePage3: writePageStep(3); break;
+    case Step::WritePage4: writePageStep(4); break;
+    case Step::AllWritten:
+        link_.responseTimeout.setEnabled(false);
+        wordIndex_ = 0;
+        hideProgress();
+        step_ = Step::RestartDue;
+        link_.setStepReady(true);
+        stepTimer.setEnabled(true);
         break;
-    case 390:
+    case Step::RestartDue:
         // Every word is written: what remains is the restart.
-        DownloadRunning = false;
-        SendRestart();
+        downloadRunning_ = false;
+        step_ = Step::RestartSent;
+        link_.sendRestart();
         break;
-    default: break;
+    case Step::None:
+    case Step::RestartSent:
+        break;
     }
 }
 
-void TForm1::WritePageStep(int page)
+void Transfers::writePageStep(int page)
 {
-    static constexpr int kNext[] = {20, 30, 40, 388};
+    static constexpr Step kNext[] = {Step::WritePage2, Step::WritePage3, Step::WritePage4, Step::AllWritten};
     // The settings image has one layout, so a download writes words 0-5 and
     // 16-31 however the page-start table was left (it is empty until a
     // controller's identification has been checked).
     const int n = PageWordsWritten(page);
-    WordIndex += 1;
-    if (WordIndex > n) {
-        Timer2.setEnabled(false);
-        WordIndex = 0;
-        SequenceStep = kNext[page - 1];
-        StepReady = true;
-        Timer3.setEnabled(true);
+    wordIndex_ += 1;
+    if (wordIndex_ > n) {
+        link_.responseTimeout.setEnabled(false);
+        wordIndex_ = 0;
+        step_ = kNext[page - 1];
+        link_.setStepReady(true);
+        stepTimer.setEnabled(true);
         return;
     }
-    const int address = PageFirstWord(page) + WordIndex - 1;
-    WritePayload = Frame::WritePayload(address, PackSettingsWord(address));
-    WriteWord();
-    ui.Gauge_up_down_loading->addProgress(2);
-    Timer3.setEnabled(true);
+    const int address = PageFirstWord(page) + wordIndex_ - 1;
+    link_.writeWord(Frame::WritePayload(address, store_ ? store_->settingsWord(address) : 0));
+    pageBytesArrived(2);
+    stepTimer.setEnabled(true);
 }
 
-void TForm1::LinkLost()
+void Transfers::wordAcknowledged(int address)
 {
-    // A download the link gave up on leaves the controller with only some of
-    // the new settings, or none: the technician must know. Only words the
-    // controller acknowledged count as written.
-    if (!std::exchange(DownloadRunning, false))
-        return;
-    const int written = std::popcount(WordsAcknowledged);
-    if (written >= kDownloadWords)
-        return; // every word is in; only the restart was not seen
-    Box(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") + QString::number(written) +
-                              QStringLiteral(" of the 22 settings words are written to the ECU\r\r\n") +
-                              QStringLiteral("Please download the settings again !!!"));
+    if (address >= 0 && address < kSettingsWords)
+        wordsAcknowledged_ |= 1u << address;
 }
 
-void TForm1::ResumePolling()
+void Transfers::writeResent()
 {
-    // Back to where the user was: a window online polls.
-    if (!IsOnline())
+    if (step_ != Step::None)
+        stepTimer.setEnabled(true);
+}
+
+void Transfers::restartAnswered()
+{
+    downloadRunning_ = false;
+    emit commandsAllowed(true);
+    step_ = Step::None;
+    link_.pollLiveData();
+    finish(TransferOutcome::Completed);
+}
+
+// --- lock ---
+
+void Transfers::lock()
+{
+    qCInfo(lcTransfer) << "lock";
+    running_ = Transfer::Lock;
+    link_.stop();
+    link_.schedule(LinkAction::Lock);
+    // Offline the lock request is not sent: nothing will answer.
+    if (!link_.online())
+        finish(TransferOutcome::Offline);
+}
+
+void Transfers::lockAnswered()
+{
+    emit lockDone();
+    emit commandsAllowed(true);
+    finish(TransferOutcome::Completed);
+}
+
+// --- a level change the controller accepted ---
+
+void Transfers::applyAccessChange(const AccessLevels& levels)
+{
+    if (applyRestrictedLevel(levels))
         return;
-    LinkBusy = false;
-    PollLiveData();
+    link_.stop();
+    progress_.position = 0;
+    showProgress(progress_.download);
+    // The connection runs again, continuing as the kind of transfer started last.
+    running_ = link_.downloadMode() ? Transfer::Download : Transfer::Upload;
+    identificationRefused_ = false;
+    link_.schedule(LinkAction::Connect);
 }

@@ -47,10 +47,10 @@ public:
         if (fd_ >= 0) {
             // A zero time would disarm the timer.
             ns = qMax<qint64>(ns, 1);
-            itimerspec spec{};
-            spec.it_value.tv_sec = time_t(ns / 1000000000);
-            spec.it_value.tv_nsec = long(ns % 1000000000);
-            ::timerfd_settime(fd_, 0, &spec, nullptr);
+            itimerspec wakeUp{};
+            wakeUp.it_value.tv_sec = time_t(ns / 1000000000);
+            wakeUp.it_value.tv_nsec = long(ns % 1000000000);
+            ::timerfd_settime(fd_, 0, &wakeUp, nullptr);
             return;
         }
 #endif

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/PortOpenFailure.h"
+
 enum class Parity { Space, Mark };
 
 class ComPort {
@@ -33,6 +35,9 @@ public:
     virtual int bytesAvailable() const = 0;
     virtual QByteArray read(int count) = 0;
     virtual QString errorString() const = 0;
+    // Why the last open that failed did so, in the system's words; a port
+    // that cannot tell says nothing.
+    virtual PortOpenFailure openFailure() const { return {}; }
 
     // Number of bytes waiting (at least 1).
     std::function<void(int)> onRxChar;

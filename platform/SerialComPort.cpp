@@ -1,5 +1,16 @@
 #include "platform/SerialComPort.h"
 
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 SerialComPort::SerialComPort(QObject* parent) : QObject(parent)
 {
     connect(&serial_, &QSerialPort::readyRead, this, &SerialComPort::received);
@@ -26,6 +37,7 @@ bool SerialComPort::open()
     serial_.setParity(parity_ == Parity::Mark ? QSerialPort::MarkParity : QSerialPort::SpaceParity);
     if (!serial_.open(QIODevice::ReadWrite)) {
         error_ = serial_.errorString();
+        openFailure_ = describeOpenFailure();
         serial_.clearError();
         return false;
     }
@@ -39,6 +51,34 @@ bool SerialComPort::open()
     // event of ours.
     counters_ = ReadLineCounters(int(serial_.handle()));
     return true;
+}
+
+PortOpenFailure SerialComPort::describeOpenFailure() const
+{
+    PortOpenFailure f;
+    f.port = portName_;
+    f.reason = error_;
+#ifdef Q_OS_UNIX
+    // Whether this user may use the device at all, asked without opening it
+    // (an open would raise the modem lines); the serial port's own error
+    // does not tell a missing permission from a port locked by another
+    // program.
+    const QString location = portName_.startsWith(QLatin1Char('/')) || portName_.startsWith(QLatin1String("./"))
+                                     || portName_.startsWith(QLatin1String("../"))
+                                 ? portName_
+                                 : QStringLiteral("/dev/") + portName_;
+    const QByteArray path = QFile::encodeName(location);
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0)
+        f.systemError = errno;
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0) {
+        if (const group* g = ::getgrgid(st.st_gid))
+            f.deviceGroup = QString::fromLocal8Bit(g->gr_name);
+    }
+    if (const passwd* user = ::getpwuid(::geteuid()))
+        f.userName = QString::fromLocal8Bit(user->pw_name);
+#endif
+    return f;
 }
 
 void SerialComPort::received()

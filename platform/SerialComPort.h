@@ -37,6 +37,7 @@ public:
     int bytesAvailable() const override { return int(serial_.bytesAvailable()); }
     QByteArray read(int count) override;
     QString errorString() const override { return error_; }
+    PortOpenFailure openFailure() const override { return openFailure_; }
     // Bytes dropped unread since construction.
     qint64 discarded() const { return discarded_; }
 
@@ -45,11 +46,13 @@ private:
     void checkLineCounters();
     void applyParity();
     void handleError(QSerialPort::SerialPortError e);
+    PortOpenFailure describeOpenFailure() const;
 
     QSerialPort serial_;
     Parity parity_ = Parity::Space;
     bool updating_ = false;
     QString error_;
+    PortOpenFailure openFailure_;
     bool lost_ = false;
     std::optional<LineCounters> counters_;
     qint64 discarded_ = 0;

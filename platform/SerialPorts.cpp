@@ -35,3 +35,16 @@ QList<SerialPortEntry> SerialPortDetails()
     }
     return out;
 }
+
+QString DefaultPortName(const QList<SerialPortEntry>& ports)
+{
+#ifndef Q_OS_WIN
+    for (const SerialPortEntry& p : ports) {
+        if (!p.usbId.isEmpty())
+            return p.name;
+    }
+#else
+    Q_UNUSED(ports);
+#endif
+    return QStringLiteral("COM1");
+}

@@ -19,3 +19,8 @@ struct SerialPortEntry {
     QString usbId;        // vendor:product in hex, "0403:6001"
 };
 QList<SerialPortEntry> SerialPortDetails();
+
+// The port to use when nothing names one (no com.ini, no -1 .. -9): the
+// first USB serial adapter of `ports` (the system's order), as COM1 never
+// exists on Linux; "COM1" where there is none, and always on Windows.
+QString DefaultPortName(const QList<SerialPortEntry>& ports);

@@ -1,5 +1,7 @@
 #include "platform/SimComPort.h"
 
+#include <cerrno>
+
 #include <memory>
 
 #include "platform/Clock.h"
@@ -22,14 +24,19 @@ bool SimComPort::open()
 {
     if (open_)
         return true;
-    if (device_.vanished()) {
-        error_ = QStringLiteral("device vanished");
+    // As a serial device would fail: gone, or never there.
+    auto fail = [this](const QString& reason, int systemError) {
+        error_ = reason;
+        openFailure_ = PortOpenFailure();
+        openFailure_.port = portName_;
+        openFailure_.reason = reason;
+        openFailure_.systemError = systemError;
         return false;
-    }
-    if (!available_.isEmpty() && !available_.contains(portName_)) {
-        error_ = QStringLiteral("No such file or directory");
-        return false;
-    }
+    };
+    if (device_.vanished())
+        return fail(QStringLiteral("device vanished"), 0);
+    if (!available_.isEmpty() && !available_.contains(portName_))
+        return fail(QStringLiteral("No such file or directory"), ENOENT);
     open_ = true;
     error_.clear();
     rx_.clear();

@@ -32,6 +32,7 @@ public:
     int bytesAvailable() const override { return int(rx_.size()); }
     QByteArray read(int count) override;
     QString errorString() const override { return error_; }
+    PortOpenFailure openFailure() const override { return openFailure_; }
 
     // Names that open; an empty list lets every name open.
     void setAvailablePorts(const QStringList& names) { available_ = names; }
@@ -72,6 +73,7 @@ private:
     int readErrorEvent_ = 0;
     QStringList available_;
     QString error_;
+    PortOpenFailure openFailure_;
     int opens_ = 0;
     int writes_ = 0;
 };

@@ -222,7 +222,7 @@ QByteArray Device::answerFor(const QByteArray& frame, Parity parity, qint64 nowM
     // The dongle talks in Space parity, the controller behind it in Mark.
     if (parity == Parity::Space)
         return dongleAnswer(frame);
-    if (!dongleConfigured)
+    if (!dongleConfigured || controllerSilent)
         return QByteArray();
     return controllerAnswer(frame, nowMs);
 }

@@ -73,6 +73,9 @@ public:
     quint16 accessWord = 1;
     QByteArray password = "QTX0000000";
     bool refuseAccessWrite = false, refusePasswordChange = false, locked = false;
+    // The dongle answers, the controller behind it never does (unplugged
+    // from the CAN bus, or without power).
+    bool controllerSilent = false;
     // A write to this settings word is acknowledged but stored with its
     // lowest bit flipped, as a faulty controller would; -1 for none.
     int misstoredWord = -1;

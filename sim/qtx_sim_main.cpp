@@ -1,29 +1,18 @@
 // qtx-sim: the simulated dongle and controller on a pseudo-terminal. Prints
-// "PORT <slave path>" and serves requests until it is terminated.
+// "PORT <slave path>" and serves requests until it is terminated; then, if
+// asked, saves the controller's settings as a map file.
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSocketNotifier>
 #include <cstdio>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/UnixSignals.h"
+#include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "sim/Pty.h"
 
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-// Written by the signal handler, read through the event loop: 1 to end,
-// 2 to start the line noise.
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int sig)
-{
-    const char c = sig == SIGUSR1 ? 2 : 1;
-    [[maybe_unused]] ssize_t n = ::write(signalPipe[0], &c, 1);
-}
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -52,7 +41,16 @@ int main(int argc, char* argv[])
     const QCommandLineOption floodRateOpt(QStringLiteral("flood-rate"),
                                           QStringLiteral("Bytes per second of the noise (default 1000000)."),
                                           QStringLiteral("N"), QStringLiteral("1000000"));
-    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt, floodRateOpt});
+    const QCommandLineOption silentControllerOpt(
+        QStringLiteral("silent-controller"), QStringLiteral("The dongle answers, the controller never does."));
+    const QCommandLineOption accessOpt(QStringLiteral("access-word"),
+                                       QStringLiteral("The controller's access word (default 1)."), QStringLiteral("N"));
+    const QCommandLineOption saveImageOpt(
+        QStringLiteral("save-image"),
+        QStringLiteral("On termination, save the controller's settings and identification as a map file."),
+        QStringLiteral("FILE"));
+    parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
+                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt});
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& o, qlonglong max) {
@@ -76,6 +74,9 @@ int main(int argc, char* argv[])
         device.dongleId = parser.value(dongleOpt).toLatin1();
     if (parser.isSet(controllerOpt))
         device.controllerId = parser.value(controllerOpt).toLatin1();
+    device.controllerSilent = parser.isSet(silentControllerOpt);
+    if (parser.isSet(accessOpt))
+        device.accessWord = quint16(number(accessOpt, 0xFFFF));
 
     sim::PtyServer server(clock, device);
     if (parser.isSet(silentOpt))
@@ -90,17 +91,17 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // SIGTERM and SIGINT end the event loop, so everything is closed in order.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+    // SIGTERM and SIGINT end the event loop, so everything is closed in
+    // order; SIGUSR1 starts the line noise.
+    UnixSignals unixSignals({SIGTERM, SIGINT, SIGUSR1});
+    if (!unixSignals.isValid()) {
         std::perror("qtx-sim: socketpair");
         return 1;
     }
     const qint64 floodBytes = parser.isSet(floodOpt) ? number(floodOpt, 1ll << 40) : -1;
     const int floodRate = int(number(floodRateOpt, 100000000));
-    QSocketNotifier signalled(signalPipe[1], QSocketNotifier::Read);
-    QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {
-        char c = 0;
-        if (::read(signalPipe[1], &c, 1) != 1 || c == 1) {
+    QObject::connect(&unixSignals, &UnixSignals::received, &app, [&](int signalNumber) {
+        if (signalNumber != SIGUSR1) {
             QCoreApplication::quit();
             return;
         }
@@ -111,18 +112,19 @@ int main(int argc, char* argv[])
             });
         }
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGUSR1, &sa, nullptr);
 
     std::printf("PORT %s\n", qPrintable(server.slavePath()));
     std::fflush(stdout);
-    const int rc = app.exec();
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
+    int rc = app.exec();
+    if (parser.isSet(saveImageOpt)) {
+        std::array<int, 32> words{};
+        std::copy(device.words.begin(), device.words.end(), words.begin());
+        QString error;
+        if (!WriteFileAtomically(parser.value(saveImageOpt), BuildMapFile(device.controllerId, words), &error)) {
+            std::fprintf(stderr, "qtx-sim: cannot write %s: %s\n", qPrintable(parser.value(saveImageOpt)),
+                         qPrintable(error));
+            rc = 1;
+        }
+    }
     return rc;
 }

@@ -1,109 +1,90 @@
 #include "soak/SessionDriver.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSlider>
+#include "session/Session.h"
 
-#include "app/TForm1.h"
-#include "platform/Gauges.h"
-#include "platform/Widgets.h"
+// The user answers every box with its first button, as the recording boxes do.
+class SessionDriver::User : public SessionUser {
+public:
+    explicit User(RecordingMessageBoxes& boxes) : boxes_(boxes) {}
+    int say(MsgIcon icon, const QString& text, int buttons, Question) override
+    {
+        return boxes_.show(icon, text, buttons, QPoint(200, 200));
+    }
 
-SessionDriver::SessionDriver(Options options) : device_(options.seed), port_(clock_, device_)
+private:
+    RecordingMessageBoxes& boxes_;
+};
+
+SessionDriver::SessionDriver(Options options)
+    : device_(options.seed), port_(clock_, device_), user_(std::make_unique<User>(boxes_)),
+      session_(std::make_unique<Session>(clock_, port_, *user_))
 {
-    FormPlatform p;
-    p.clock = &clock_;
-    p.port = &port_;
-    p.boxes = &boxes_;
-    p.execModal = [](QDialog*) { return 1; };
-    p.chooseFile = [](bool, const QString&, const QString&) { return QString(); };
-    p.openDocument = [](const QString&) {};
-    p.programDirectory = options.programDirectory;
-    p.args = options.args;
-    form_ = std::make_unique<TForm1>(p);
-    form_->show();
+    Session& s = *session_;
+    QObject::connect(&s.access(), &AccessDialogue::stepChanged, [this](AccessDialogue::Step step) {
+        if (!AccessDialogue::prompt(step).isEmpty())
+            prompt_ = AccessDialogue::prompt(step);
+    });
+    s.setTestMode(options.args.contains(QStringLiteral("-T"), Qt::CaseInsensitive));
+    s.startUp(!options.args.contains(QStringLiteral("-C"), Qt::CaseInsensitive));
 }
 
 SessionDriver::~SessionDriver()
 {
-    // The window goes before the port and the clock it uses.
-    form_.reset();
+    // The session goes before the port and the clock it uses.
+    session_.reset();
 }
 
-void SessionDriver::upload() { form_->sBitBtn_UploadClick(); }
+void SessionDriver::upload() { session_->upload(); }
 
-void SessionDriver::download() { form_->sBitBtn_DownloadClick(); }
+void SessionDriver::download() { session_->download(); }
 
 void SessionDriver::startPumpTest(int percent)
 {
-    TForm1& f = *form_;
-    f.sBitBtn_Pump_test_F5Click();
-    f.ui.sTrackBar_Test_slider->setValue(percent);
-    f.SpeedButton_output_test_Fuel_pumpClick();
+    session_->pumpTest().setOutput(percent);
+    session_->pumpTest().toggleContinuous();
 }
 
-void SessionDriver::stopPumpTest() { form_->sButton2Click(); }
+void SessionDriver::stopPumpTest() { session_->pumpTest().stop(); }
 
-void SessionDriver::openLogin()
-{
-    form_->sBitBtn_options_F4Click();
-    form_->Button_Change_User_Access_levelClick();
-}
+void SessionDriver::openLogin() { session_->access().openLogin(); }
 
-void SessionDriver::enterPassword(const QString& text)
-{
-    form_->ui.MaskEdit_Password->setText(text);
-    form_->Button_Change_password_OKClick();
-}
+void SessionDriver::enterPassword(const QString& text) { session_->access().enter(text); }
 
-void SessionDriver::startPasswordChange() { form_->Button_Change_passwordClick(); }
+void SessionDriver::startPasswordChange() { session_->access().startPasswordChange(); }
 
-void SessionDriver::sendLevels(int accessWord)
-{
-    form_->UnpackAccessWord(accessWord);
-    form_->Button_Send_to_ECUClick();
-}
+void SessionDriver::sendLevels(int accessWord) { session_->access().sendLevels(UnpackAccessWord(accessWord)); }
 
-void SessionDriver::closeAccessViews() { form_->Button_Change_password_CancelClick(); }
+void SessionDriver::closeAccessViews() { session_->access().cancel(); }
 
-bool SessionDriver::online() const { return form_->IsOnline(); }
+bool SessionDriver::online() const { return session_->online(); }
 
 bool SessionDriver::linkScheduled() const
 {
-    const TForm1& f = *form_;
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return true;
-    }
-    return f.LateAnswers.holding();
+    // Between the steps of a transfer only its step clock runs.
+    return session_->link().scheduled() || session_->transfers().stepTimer.enabled();
 }
 
-bool SessionDriver::downloadRunning() const { return form_->DownloadRunning; }
+bool SessionDriver::downloadRunning() const { return session_->transfers().downloadRunning(); }
 
-int SessionDriver::transferStep() const { return form_->SequenceStep; }
+int SessionDriver::transferStep() const { return int(session_->transfers().step()); }
 
-bool SessionDriver::accessViewShown() const { return form_->ui.GroupBox_Settings->isVisibleTo(form_.get()); }
+bool SessionDriver::accessViewShown() const
+{
+    using Step = AccessDialogue::Step;
+    const Step step = session_->access().step();
+    return step != Step::Closed && step != Step::Login;
+}
 
-QString SessionDriver::passwordPrompt() const { return form_->ui.Label_custompassword_txt->text(); }
+QString SessionDriver::passwordPrompt() const { return prompt_; }
 
-quint16 SessionDriver::settingsWord(int address) const { return quint16(form_->PackSettingsWord(address)); }
+quint16 SessionDriver::settingsWord(int address) const { return quint16(session_->image()[address]); }
 
-quint8 SessionDriver::pendingTag() const { return form_->PendingCommand; }
+quint8 SessionDriver::pendingTag() const { return session_->link().pendingTag(); }
 
 void SessionDriver::awaitAnswer(quint8 tag, int blockLength)
 {
-    TForm1& f = *form_;
-    // Nothing left running from before: only this answer is judged.
-    for (Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6, &f.Timer7})
+    Session& s = *session_;
+    for (Timer* t : {&s.transfers().stepTimer, &s.pumpTest().flowTestEndTimer, &s.pumpTest().flowTestSecondTimer})
         t->setEnabled(false);
-    f.LateAnswers.dropHeld();
-    if (f.PageStart[1] == 0)
-        f.PageStart = {0, 16, 22, 27, 32, 66};
-    if (!f.port().isOpen())
-        f.OpenSelectedPort();
-    f.PendingCommand = tag;
-    f.BlockLength = blockLength;
-    f.LinkBusy = false;
-    f.ReceiveBuffer.clear();
-    f.ReceiveCount = 0;
+    s.link().awaitAnswer(tag, blockLength);
 }

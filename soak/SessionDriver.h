@@ -1,9 +1,9 @@
 #pragma once
-// The program in virtual time against the simulated dongle and controller,
-// seen from outside: what a technician does, and what the window shows of
-// the link. The soak and the fuzz target of the receive handler drive the
-// program only through this class, so that they can be pointed at another
-// front end of the same link by changing this one adapter.
+// The controller session in virtual time against the simulated dongle and
+// controller, seen from outside: what a technician does, and what the
+// session shows of the link. No window: the session runs as the command
+// line runs it. The soak and the fuzz target of the receive handler drive
+// the session only through this class.
 #include <QByteArray>
 #include <QStringList>
 #include <functional>
@@ -14,15 +14,14 @@
 #include "platform/SimComPort.h"
 #include "sim/Device.h"
 
-class TForm1;
+class Session;
 
 class SessionDriver {
 public:
     struct Options {
         quint32 seed = 1;
+        // "-C": no connection at start; "-T": test mode.
         QStringList args = {QStringLiteral("-O")};
-        // Where the program finds its files (with a trailing separator).
-        QString programDirectory;
     };
     explicit SessionDriver(Options options);
     ~SessionDriver();
@@ -33,6 +32,7 @@ public:
     sim::Device& device() { return device_; }
     SimComPort& port() { return port_; }
     RecordingMessageBoxes& boxes() { return boxes_; }
+    Session& session() { return *session_; }
 
     void run(qint64 ms) { clock_.advance(ms); }
     bool runUntil(const std::function<bool()>& pred, qint64 limitMs) { return clock_.runUntil(pred, limitMs); }
@@ -42,15 +42,14 @@ public:
     void download();
     void startPumpTest(int percent);
     void stopPumpTest();
-    // Login from the options view; then, at the access-level view, a
-    // password change or new levels.
+    // Login; then, at the access levels, a password change or new levels.
     void openLogin();
     void enterPassword(const QString& text);
     void startPasswordChange();
     void sendLevels(int accessWord);
     void closeAccessViews();
 
-    // What the window shows of the link.
+    // What the session shows of the link.
     bool online() const;
     // A link timer runs or a request waits to go out.
     bool linkScheduled() const;
@@ -70,9 +69,14 @@ public:
     void receive(const QByteArray& bytes) { port_.inject(bytes); }
 
 private:
+    class User;
+
     VirtualClock clock_;
     sim::Device device_;
     SimComPort port_;
     RecordingMessageBoxes boxes_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<User> user_;
+    std::unique_ptr<Session> session_;
+    // The prompt the last password step showed.
+    QString prompt_;
 };

@@ -1,5 +1,6 @@
 #include "soak/Soak.h"
 
+#include <QLoggingCategory>
 #include <QSet>
 #include <array>
 
@@ -46,13 +47,31 @@ QString shown(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-class Session {
+class SoakSession;
+// The session whose diagnostics log is being written (one at a time).
+SoakSession* logging = nullptr;
+
+class SoakSession {
 public:
-    Session(quint32 seed, const QString& dir) : rng_(seed), d_({seed, {QStringLiteral("-O")}, dir})
+    explicit SoakSession(quint32 seed) : rng_(seed), d_({seed, {QStringLiteral("-O")}})
     {
         d_.port().onWrite = [this](const QByteArray& r) { written(r); };
         d_.port().onDeliver = [this](const QByteArray& r, const QByteArray& c) { delivered(r, c); };
+        // The session's diagnostics, request bytes included, go into the
+        // log too: no password may be in them either.
+        QLoggingCategory::setFilterRules(QStringLiteral("qtx.*.debug=true"));
+        logging = this;
+        previousHandler_ = qInstallMessageHandler(&SoakSession::diagnostic);
     }
+
+    ~SoakSession()
+    {
+        qInstallMessageHandler(previousHandler_);
+        logging = nullptr;
+    }
+
+    SoakSession(const SoakSession&) = delete;
+    SoakSession& operator=(const SoakSession&) = delete;
 
     SoakResult run()
     {
@@ -69,6 +88,10 @@ public:
         if (check("password and levels"))
             calmDown();
         check("end");
+        // What the user was told, for a replayed seed's log.
+        for (QString t : d_.boxes().texts())
+            note(QStringLiteral("box: ") +
+                 t.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
         SoakResult r;
         r.failures = failures_;
         for (const QString& secret : secrets_) {
@@ -82,6 +105,14 @@ public:
 
 private:
     void note(const QString& what) { log_ += QStringLiteral("%1 # %2\n").arg(d_.clock().nowMs()).arg(what); }
+
+    static void diagnostic(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (logging)
+            logging->log_ += QStringLiteral("%1 %2: %3\n")
+                                 .arg(logging->d_.clock().nowMs())
+                                 .arg(QLatin1String(context.category), message);
+    }
 
     void fail(const QString& why)
     {
@@ -340,12 +371,13 @@ private:
     bool calm_ = false;
     QString password_ = QStringLiteral("QTX");
     QStringList secrets_ = {QStringLiteral("QTX0000000"), QStringLiteral("51 54 58 30 30 30 30 30 30 30")};
+    QtMessageHandler previousHandler_ = nullptr;
 };
 
 } // namespace
 
-SoakResult RunSoakSession(quint32 seed, const QString& programDirectory)
+SoakResult RunSoakSession(quint32 seed)
 {
-    Session s(seed, programDirectory);
+    SoakSession s(seed);
     return s.run();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// One soak session: the program against the simulated controller in virtual
+// One soak session: the controller session against the simulated controller in virtual
 // time, a technician's day (start-up, upload, download, pump test, password
 // and level change) under random line faults from a seed, with the link's
 // invariants checked throughout.
@@ -11,4 +11,4 @@ struct SoakResult {
     QString log;          // the wire and the session's steps, passwords masked
 };
 
-SoakResult RunSoakSession(quint32 seed, const QString& programDirectory);
+SoakResult RunSoakSession(quint32 seed);

@@ -1,10 +1,10 @@
-// qtx-soak: N sessions of the program against the simulated controller in
+// qtx-soak: N controller sessions against the simulated controller in
 // virtual time, each under random line faults from its seed, with the link's
 // invariants checked. Prints passed/failed and the failing seeds; one seed
 // with --log prints its wire log.
 //
 //   qtx-soak [N] [--seed S] [--jobs J] [--log]
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -95,13 +95,13 @@ int runShare(const Options& o, long first, long step, std::FILE* out)
     int argc = 1;
     char name[] = "qtx-soak";
     char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const QString dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // The session needs no window: no display, no widgets.
+    QCoreApplication app(argc, argv);
     int failed = 0;
     for (long i = first; i < o.sessions; i += step) {
         const quint32 seed = quint32(o.seed + quint32(i));
         currentSeed = std::sig_atomic_t(seed);
-        const SoakResult r = RunSoakSession(seed, dir);
+        const SoakResult r = RunSoakSession(seed);
         if (o.log)
             std::fprintf(out, "%s", qPrintable(r.log));
         if (!r.failures.isEmpty()) {
@@ -122,8 +122,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qtx-soak [N] [--seed S] [--jobs J] [--log]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     std::signal(SIGSEGV, onCrash);
     std::signal(SIGABRT, onCrash);
     std::signal(SIGFPE, onCrash);

@@ -137,16 +137,17 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     type(h, "NEW2");
     EXPECT_EQ(h.boxes().texts(), QStringList{"New password is not correct !!!\r\r\nplease try again"});
     EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter New Password :");
-    EXPECT_TRUE(f.PendingNewPassword.isEmpty()) << "an abandoned new password is not kept";
+    EXPECT_TRUE(!f.session().access().newPasswordPending()) << "an abandoned new password is not kept";
     for (const QString& r : h.wire())
         EXPECT_NE(r.left(2), "50") << "nothing sent on a mismatch";
     type(h, "NEW1");
     type(h, "NEW1");
     EXPECT_EQ(h.device().password, QByteArray("NEW1000000"));
-    EXPECT_TRUE(f.PendingNewPassword.isEmpty());
+    EXPECT_TRUE(!f.session().access().newPasswordPending());
     EXPECT_TRUE(f.ui.MaskEdit_Password->text().isEmpty()) << "no password is kept once accepted";
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
+    EXPECT_EQ(h.functionKeys(), "11111") << "the views are closed: the function keys work again";
 
     // A refused change.
     h.boxes().clear();
@@ -178,7 +179,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
         type(h, "NEW1");
         ASSERT_EQ(h.boxes().texts(), QStringList{"Password is transmitted not correctly !!!\r\r\nPlease try again"});
         EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Re-enter New Password :");
-        EXPECT_EQ(f.PendingNewPassword, "NEW1");
+        EXPECT_EQ(f.session().access().pendingNewPassword(), "NEW1");
         h.device().refusePasswordChange = false;
         h.boxes().clear();
         if (QString(way) == "retyped") {
@@ -192,7 +193,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
             f.Button_Change_passwordClick();
             EXPECT_EQ(f.ui.Label_custompassword_txt->text(), "Enter Old Password :");
         }
-        EXPECT_TRUE(f.PendingNewPassword.isEmpty());
+        EXPECT_TRUE(!f.session().access().newPasswordPending());
     }
 }
 
@@ -308,7 +309,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Change_password));
     h.run(5000);
     EXPECT_TRUE(h.wire().isEmpty());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     f.Button_Change_password_CancelClick();
     EXPECT_FALSE(visible(f, f.ui.GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.ui.Panel_Options));
@@ -376,4 +377,20 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
         EXPECT_EQ(visible(f, f.ui.Label_settings_not_available), restricted);
         EXPECT_EQ(visible(f, f.ui.Button_ok_Options_menu), !restricted) << "nothing to send";
     }
+}
+
+TEST(AccessLevels, LevelsTickedButNotSentRestrictNothing)
+{
+    // Only what the controller holds restricts the window; boxes ticked and
+    // then cancelled show the levels in force again.
+    Harness h;
+    startUp(h);
+    logIn(h);
+    TForm1& f = h.form();
+    f.ui.CheckBox_No_access_to_ECU->setChecked(true);
+    f.Button_Change_password_CancelClick();
+    EXPECT_FALSE(f.ui.CheckBox_No_access_to_ECU->isChecked());
+    EXPECT_EQ(h.functionKeys(), "11111");
+    f.FormKeyDown(121, false);
+    EXPECT_FALSE(f.IsOnline()) << "F10 works as before";
 }

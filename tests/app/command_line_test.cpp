@@ -5,9 +5,12 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "app/CommandLine.h"
 #include "app/ProgramInfo.h"
+#include "harness/ScopedEnv.h"
 
 namespace {
 ToolCommandLine parse(QStringList args)
@@ -63,6 +66,10 @@ TEST(CommandLine, OwnSwitchesOutWindowSwitchesInOrderUnusedOnesNamed)
         EXPECT_EQ(cmd.problems, c.problems);
     }
     EXPECT_EQ(parse({"--screenshots", "shots", "-O"}).screenshots, "shots");
+    const ToolCommandLine debug = parse({"-O", "--debug", "-C"});
+    EXPECT_TRUE(debug.debug);
+    EXPECT_EQ(debug.windowArgs, (QStringList{"-O", "-C"})) << "--debug takes none of the window's places";
+    EXPECT_FALSE(parse({"-O"}).debug);
 }
 
 TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
@@ -72,8 +79,18 @@ TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
         const QString help = parse(args).answer;
         EXPECT_TRUE(help.startsWith("Usage: qtx-tool ")) << help.toStdString();
         for (const char* sw : {"--simulate", "-O ", "-C, -c", "-T, -t", "-1 ", "-2 .. -9", "--screenshot <file>",
-                               "--screenshot-after <ms>", "--screenshots <folder>", "--version"})
+                               "--screenshot-after <ms>", "--screenshots <folder>", "--version", "--debug"})
             EXPECT_TRUE(help.contains(sw)) << sw;
+    }
+    // Where the program keeps what it writes.
+    {
+        QTemporaryDir home;
+        ScopedEnv homeVar("HOME", QFile::encodeName(home.path()));
+        ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+        ScopedEnv state("XDG_STATE_HOME", "");
+        const QString help = parse({"--help"}).answer;
+        EXPECT_TRUE(help.contains("or in ~/.config/qtx-tool/ where its folder cannot be written")) << help.toStdString();
+        EXPECT_TRUE(help.contains("The log is ~/.local/state/qtx-tool/qtx-tool.log.")) << help.toStdString();
     }
     EXPECT_EQ(parse({"--version"}).answer, "qtx-tool A1.05\n");
     EXPECT_EQ(parse({"-C", "-v"}).answer, "qtx-tool A1.05\n");

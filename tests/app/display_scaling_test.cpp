@@ -20,6 +20,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 #include <functional>
@@ -165,8 +166,12 @@ QStringList clippedCaptions(QWidget* window)
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text().isEmpty() || l->wordWrap())
                 continue;
-            check(l, l->text(), advance(l->font(), l->text()), l->contentsRect().width());
-            check(l, l->text() + " (height)", QFontMetrics(l->font()).height(), l->contentsRect().height());
+            // A link's label shows its text, not its markup.
+            const QString text = l->textFormat() == Qt::RichText
+                                     ? QTextDocumentFragment::fromHtml(l->text()).toPlainText()
+                                     : l->text();
+            check(l, text, advance(l->font(), text), l->contentsRect().width());
+            check(l, text + " (height)", QFontMetrics(l->font()).height(), l->contentsRect().height());
         } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
             QStyleOptionButton opt;
             opt.initFrom(c);
@@ -294,7 +299,7 @@ TEST(DisplayScaling, ChangeAndCancelLeaveEveryWindowAsItWas)
         SCOPED_TRACE(ppi);
         Harness h(startedAt(96));
         TForm1& f = h.form();
-        ASSERT_TRUE(f.OpenSelectedPort()); // the pump test view opens only with the port open
+        ASSERT_TRUE(f.link().openSelectedPort()); // the pump test view opens only with the port open
         pictures(f); // once through, so the views' Cancel and Close have set what they set
         const QList<QImage> before = pictures(f);
         const QMap<QString, Drawn> controlsBefore = drawnControls(f);

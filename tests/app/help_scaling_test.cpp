@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include "app/AuxWindows.h"
 #include "app/ScaleFile.h"
 #include "harness/FileFaults.h"
 #include "harness/Harness.h"
+#include "harness/ReadOnlyFolder.h"
+#include "harness/ScopedEnv.h"
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -129,6 +132,25 @@ TEST(Scaling, ChangeSaveAndCancel)
     Harness next(o);
     EXPECT_EQ(next.form().CurrentScale, 120);
     EXPECT_EQ(next.form().width(), 789 * 120 / 96 + (789 * 120 % 96 >= 48 ? 1 : 0));
+}
+
+TEST(Scaling, SavedInTheConfigFolderWhenTheProgramFolderIsReadOnly)
+{
+    QTemporaryDir config;
+    ScopedEnv configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    Harness h({"-O", "-C"});
+    ReadOnlyFolder readOnly(h.dir());
+    ASSERT_TRUE(readOnly.ok()) << readOnly.why().toStdString();
+    TForm1& f = h.form();
+    f.sBitBtn_options_F4Click();
+    f.Button_ScalingClick();
+    f.ui.sDecimalSpinEdit_New_PPI->setValue(120);
+    f.Button_Change_scaling_mainClick();
+    f.Button_Save_ScalingClick();
+    EXPECT_EQ(h.boxes().texts().join(" | "), "");
+    EXPECT_EQ(f.SavedPPI, 120);
+    EXPECT_EQ(ReadScaleFile(config.path() + "/qtx-tool/sc.ini"), 120);
+    EXPECT_FALSE(QFile::exists(h.dir() + "sc.ini"));
 }
 
 TEST(Scaling, CancelOfTheGroupBringsThePumpSettingsBack)

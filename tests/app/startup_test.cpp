@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "harness/Harness.h"
+#include "link/Frames.h"
 
 TEST(Startup, SwitchesAreReadFromTheFirstThreeParameters)
 {
@@ -36,7 +37,7 @@ TEST(Startup, SwitchesAreReadFromTheFirstThreeParameters)
         EXPECT_EQ(h.form().TestMode, c.testMode);
         EXPECT_EQ(h.form().ui.StaticText_version_info->text(), c.testMode ? "QTXAAB001" : "QTXAAC001");
         EXPECT_EQ(h.form().ui.Button_mmu_weergeven->isVisibleTo(&h.form()), c.testMode);
-        EXPECT_EQ(h.form().Timer4.enabled(), c.autoConnect);
+        EXPECT_EQ(h.form().link().linkActionTimer.enabled(), c.autoConnect);
     }
 }
 
@@ -54,16 +55,23 @@ TEST(Startup, TheWindowAsDesigned)
     EXPECT_EQ(f.ui.Panel_dashbord->captionText(), "");
     EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
     EXPECT_TRUE(f.ui.sBitBtn_Help_F1->isEnabled());
-    for (int t : {1, 2, 3, 5, 6, 7})
-        EXPECT_FALSE((t == 1 ? f.Timer1 : t == 2 ? f.Timer2 : t == 3 ? f.Timer3 : t == 5 ? f.Timer5
-                                                     : t == 6 ? f.Timer6 : f.Timer7).enabled()) << t;
+    Link& link = f.link();
+    const PumpTest& test = f.session().pumpTest();
     const struct {
         const Timer& timer;
         int interval;
-    } intervals[] = {{f.Timer1, 100}, {f.Timer2, 500}, {f.Timer3, 30}, {f.Timer4, 80},
-                     {f.Timer5, 500}, {f.Timer6, 60000}, {f.Timer7, 1000}};
-    for (const auto& i : intervals)
-        EXPECT_EQ(i.timer.interval(), i.interval) << i.timer.name().toStdString();
+        bool running;
+    } timers[] = {{link.pollTimer, 100, false},
+                  {link.responseTimeout, 500, false},
+                  {f.session().transfers().stepTimer, 30, false},
+                  {link.linkActionTimer, 80, true},
+                  {link.connectRetryTimer, 500, false},
+                  {test.flowTestEndTimer, 60000, false},
+                  {test.flowTestSecondTimer, 1000, false}};
+    for (const auto& t : timers) {
+        EXPECT_EQ(t.timer.interval(), t.interval) << t.timer.name().toStdString();
+        EXPECT_EQ(t.timer.enabled(), t.running) << t.timer.name().toStdString();
+    }
 }
 
 TEST(Startup, WithoutAutoConnectNothingIsSent)
@@ -150,7 +158,9 @@ TEST(Startup, ClosingStopsTheLinkTimers)
     Harness h;
     h.run(200); // connecting
     h.form().close();
-    for (const Timer* t : {&h.form().Timer1, &h.form().Timer2, &h.form().Timer3, &h.form().Timer4})
+    Link& link = h.form().link();
+    for (const Timer* t :
+         {&link.pollTimer, &link.responseTimeout, &h.form().session().transfers().stepTimer, &link.linkActionTimer})
         EXPECT_FALSE(t->enabled()) << t->name().toStdString();
     const int sent = h.wire().size();
     h.run(5000);
@@ -161,12 +171,14 @@ TEST(Transmitter, PortClosedWritesNothingAndSaysSo)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
-    f.ReceiveBuffer = "kept";
-    f.ReceiveCount = 4;
-    EXPECT_FALSE(f.SendRequest("D"));
+    // Bytes that came while the port was open stay for the next request.
+    ASSERT_TRUE(f.link().openSelectedPort());
+    f.link().awaitAnswer(Tag::SerialNumber, 0);
+    h.port().inject("SQT2");
+    f.port().close();
+    EXPECT_FALSE(f.link().sendRequest("D"));
     EXPECT_TRUE(h.wire().isEmpty());
-    EXPECT_EQ(f.ReceiveBuffer, "kept");
-    EXPECT_EQ(f.ReceiveCount, 4);
+    EXPECT_EQ(f.link().received(), "SQT2");
     ASSERT_EQ(h.boxes().shown().size(), 1);
     const auto& box = h.boxes().shown().first();
     EXPECT_EQ(box.text, "USB rrrrr communicatie error");
@@ -179,15 +191,16 @@ TEST(Transmitter, WriteErrorStopsTheLinkAndGoesOffline)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
-    ASSERT_TRUE(f.OpenSelectedPort());
-    f.Timer1.setEnabled(true);
-    f.Timer4.setEnabled(true);
+    Link& link = f.link();
+    ASSERT_TRUE(link.openSelectedPort());
+    link.pollTimer.setEnabled(true);
+    link.linkActionTimer.setEnabled(true);
     h.device().next(sim::Fault::Vanish);
     h.boxes().clear();
-    EXPECT_FALSE(f.SendRequest("D"));
-    EXPECT_FALSE(f.Timer1.enabled());
-    EXPECT_FALSE(f.Timer2.enabled());
-    EXPECT_FALSE(f.Timer4.enabled());
+    EXPECT_FALSE(link.sendRequest("D"));
+    EXPECT_FALSE(link.pollTimer.enabled());
+    EXPECT_FALSE(link.responseTimeout.enabled());
+    EXPECT_FALSE(link.linkActionTimer.enabled());
     EXPECT_FALSE(f.IsOnline());
     EXPECT_FALSE(f.port().isOpen());
     EXPECT_TRUE(h.boxes().texts().contains("USB communication error"));

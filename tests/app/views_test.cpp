@@ -17,10 +17,13 @@
 namespace {
 enum Level { Unrestricted, DashboardOnly, NoAccess };
 
+// The levels as the controller's access word gives them.
 void setLevel(TForm1& f, Level l)
 {
-    f.ui.CheckBox_Display_dashboard_only->setChecked(l == DashboardOnly);
-    f.ui.CheckBox_No_access_to_ECU->setChecked(l == NoAccess);
+    AccessLevels levels = UnpackAccessWord(1);
+    levels.dashboardOnly = l == DashboardOnly;
+    levels.noAccess = l == NoAccess;
+    f.session().setLevels(levels);
 }
 
 } // namespace
@@ -42,14 +45,14 @@ TEST(FunctionKeys, EnablingRuleAtEachAccessLevel)
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
         if (c.portOpen) {
-            ASSERT_TRUE(f.OpenSelectedPort());
+            ASSERT_TRUE(f.link().openSelectedPort());
         }
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.request);
         EXPECT_EQ(h.functionKeys(), c.expected) << int(c.level) << c.request << c.portOpen;
     }
     Harness h({"-O", "-C"});
-    ASSERT_TRUE(h.form().OpenSelectedPort());
+    ASSERT_TRUE(h.form().link().openSelectedPort());
     h.form().SetOnlineState(false);
     h.form().EnableFunctionKeys(true);
     EXPECT_FALSE(h.form().ui.sBitBtn_Pump_test_F5->isEnabled()) << "F5 needs the link online";
@@ -128,10 +131,11 @@ TEST(OnlineCommand, DashboardClickAndF10)
 
     f.FormKeyDown(121, false); // F10 online again, views stay as they are
     EXPECT_TRUE(f.IsOnline());
-    f.ui.CheckBox_No_access_to_ECU->setChecked(true);
+    setLevel(f, NoAccess);
     f.FormKeyDown(121, false);
+    EXPECT_TRUE(f.IsOnline()) << "no access: F10 does nothing";
     f.Panel_dashbordClick();
-    EXPECT_TRUE(f.IsOnline()) << "no access: the dashboard and F10 do nothing";
+    EXPECT_TRUE(f.IsOnline()) << "no access: the dashboard does nothing";
 }
 
 TEST(Keyboard, MapActsUnderItsConditions)
@@ -155,16 +159,16 @@ TEST(Keyboard, MapActsUnderItsConditions)
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
-        ASSERT_TRUE(f.OpenSelectedPort());
+        ASSERT_TRUE(f.link().openSelectedPort());
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.keysEnabled);
         f.FormKeyDown(c.key, c.alt);
         QString effect = "none";
         if (f.ui.GroupBox_gauge_up_down_loading->title() == "Down_loading")
             effect = "download";
-        else if (f.LinkAction == 0 && f.Timer4.enabled())
+        else if (f.link().nextAction() == LinkAction::Connect && f.link().linkActionTimer.enabled())
             effect = "upload";
-        else if (f.LinkAction == 7)
+        else if (f.link().nextAction() == LinkAction::Lock)
             effect = "lock";
         else if (f.aux_.form5->isVisible())
             effect = "shortcuts";

@@ -17,10 +17,13 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include "app/AuxWindows.h"
 #include "app/MainWindowUiViews.h"
+#include "harness/ScopedEnv.h"
 #include "platform/Fonts.h"
 #include "platform/Gauges.h"
 
@@ -518,6 +521,31 @@ TEST(AuxWindows, ModeInformationWindow)
     w.resize(710, 400);
     QApplication::processEvents();
     EXPECT_EQ(w.sMemo1->geometry(), w.rect());
+}
+
+TEST(AuxWindows, ShortcutsWindowNamesTheLogFolder)
+{
+    QTemporaryDir home;
+    ScopedEnv homeVar("HOME", QFile::encodeName(home.path()));
+    const struct {
+        QByteArray stateHome;
+        QString shown, folder;
+    } cases[] = {
+        {"", "~/.local/state/qtx-tool/", home.path() + "/.local/state/qtx-tool/"},
+        {"/var/tmp/state", "/var/tmp/state/qtx-tool/", "/var/tmp/state/qtx-tool/"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv state("XDG_STATE_HOME", c.stateHome);
+        TForm5 w;
+        EXPECT_EQ(w.Label_log->text(), "Log for support");
+        EXPECT_EQ(w.Label_log_folder->text(),
+                  "<a href=\"" + QUrl::fromLocalFile(c.folder).toString() + "\">" + c.shown + "</a>");
+        EXPECT_EQ(w.Label_log_folder->toolTip(), c.folder);
+        EXPECT_TRUE(w.Label_log_folder->openExternalLinks()) << "a click opens the folder";
+        EXPECT_GT(w.Label_log->y(), w.Label10->geometry().bottom());
+        EXPECT_GT(w.Label_log_folder->y(), w.Label_log->geometry().bottom());
+        EXPECT_LE(w.Label_log_folder->geometry().bottom(), w.height() - 1);
+    }
 }
 
 TEST(AuxWindows, ShortcutsWindow)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "sim/Device.h"
 #include "sim/SimLog.h"
 
 #include <csignal>
@@ -45,6 +46,15 @@ QStringList texts(const QList<Request>& requests)
     for (const Request& r : requests)
         out << r.text();
     return out;
+}
+
+QString wordWrite(int address, int value)
+{
+    QByteArray b("C");
+    b.append(char(address >> 8)).append(char(address & 0xFF));
+    b.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
+    b.append(char(sim::checksum(b)));
+    return QStringLiteral("M ") + QString::fromLatin1(b.toHex(' ').toUpper());
 }
 
 SimProcess::SimProcess(QString logPath) : logPath_(std::move(logPath))

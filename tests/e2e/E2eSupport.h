@@ -28,6 +28,9 @@ struct Request {
 // Texts of requests, e.g. "M 44".
 QStringList texts(const QList<Request>& requests);
 
+// A word write as it must appear on the wire: 'C', address, value, checksum.
+QString wordWrite(int address, int value);
+
 class SimProcess {
 public:
     explicit SimProcess(QString logPath);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -85,16 +86,7 @@ std::string timeline(const QList<Request>& reqs)
     return s;
 }
 
-// A word write as it must appear on the wire: 'C', address, value, checksum.
-QString wordWrite(int address, int value)
-{
-    QByteArray b;
-    b.append('C');
-    b.append(char(address >> 8)).append(char(address & 0xFF));
-    b.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
-    b.append(char(sim::checksum(b)));
-    return QStringLiteral("M ") + QString::fromLatin1(b.toHex(' ').toUpper());
-}
+using e2e::wordWrite;
 
 class AppE2E : public ::testing::Test {
 protected:
@@ -195,7 +187,7 @@ TEST_F(AppE2E, StartsUploadsAndPolls)
     }
 
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     // The dashboard shows what the simulator sends: 13.30 to 13.70 V, the
     // pump standing still, the power interruption it reports until restarted.
     bool ok = false;
@@ -223,6 +215,10 @@ TEST_F(AppE2E, TheProgramItselfFindsItsPortInItsFolder)
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Its log and any settings go to scratch folders, not the tester's own.
+    QTemporaryDir userFolders;
+    env.insert(QStringLiteral("XDG_STATE_HOME"), userFolders.filePath(QStringLiteral("state")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), userFolders.filePath(QStringLiteral("config")));
     tool.setProcessEnvironment(env);
     tool.setProgram(exe);
     tool.setArguments({QStringLiteral("-O")});
@@ -274,7 +270,7 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
     EXPECT_EQ(w.mid(0, expected.size()), expected);
     for (const QString& t : w.mid(expected.size()))
         EXPECT_EQ(t, kPoll);
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_TRUE(f.IsOnline());
     // The controller's restart cleared its power-interruption flag.
     EXPECT_FALSE(f.ui.Panel_power_to_system_was_interrupted->isVisibleTo(&f));
@@ -359,7 +355,7 @@ TEST_F(AppE2E, PumpTestAlternatesWritesAndPolls)
     }
     for (int i = lastWrite + 1; i < w.size(); ++i)
         EXPECT_EQ(w[i], kPoll) << i;
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
     EXPECT_TRUE(boxes_.shown().isEmpty()) << state();
 }
 
@@ -458,17 +454,13 @@ TEST_F(AppE2E, SlowLineNeverHangsTheLink)
     std::nth_element(pollGaps.begin(), pollGaps.begin() + pollGaps.size() / 2, pollGaps.end());
     EXPECT_GE(pollGaps[pollGaps.size() / 2], 100 + kLatency - 1) << timeline(clean);
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
 }
 
 namespace {
 bool linkSettled(TForm1& f)
 {
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return false;
-    }
-    return !f.LateAnswers.holding();
+    return !f.link().scheduled() && !f.session().transfers().stepTimer.enabled();
 }
 } // namespace
 
@@ -496,7 +488,7 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
 {
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
-    f.StopLink(); // the link stopped with the port open, as after a refused controller
+    f.link().stop(); // the link stopped with the port open, as after a refused controller
     sim().kill();
     ASSERT_TRUE(waitUntil([&] { return !port_.isOpen(); }, kTestMs)) << "a lost port reports closed";
     EXPECT_FALSE(f.IsOnline());
@@ -506,8 +498,12 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
     // dead handle.
     f.sBitBtn_UploadClick();
     ASSERT_TRUE(waitUntil([&] { return !boxes_.shown().isEmpty() && linkSettled(f); }, kTestMs)) << state();
-    EXPECT_EQ(boxes_.texts(), QStringList{"COM port not available or USB cable not connected"});
-    EXPECT_FALSE(f.FirstConnectAttempt) << "after the silent retry";
+    ASSERT_EQ(boxes_.texts().size(), 1);
+    // The box's text, then the system's reason for the vanished device.
+    EXPECT_TRUE(boxes_.texts()[0].startsWith("COM port not available or USB cable not connected\r\r\n"))
+        << boxes_.texts()[0].toStdString();
+    EXPECT_TRUE(boxes_.texts()[0].endsWith(": No such file or directory")) << boxes_.texts()[0].toStdString();
+    EXPECT_FALSE(f.link().firstConnectAttempt()) << "after the silent retry";
 
     // Back: a connection at the first try.
     ASSERT_TRUE(startSim());
@@ -523,7 +519,7 @@ TEST_F(AppE2E, ADeviceThatKeepsSendingWhileTheLinkIsStoppedGrowsNothing)
     ASSERT_TRUE(startSim({"--flood-bytes", QString::number(kNoise)}));
     TForm1& f = startProgram();
     ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire()) >= 2; }, kConnectMs)) << state();
-    f.StopLink();
+    f.link().stop();
     sim().signal(SIGUSR1);
     ASSERT_TRUE(waitUntil([&] { return sim().output().contains("FLOODED"); }, kConnectMs)) << state();
     // What the line took (a busy reader loses some) has all come in.

@@ -53,17 +53,44 @@ version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefi
   || fail "qtx-tool --version without a display ended with $?"
 [ "$version" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
 in_prefix "$prefix/bin/qtx-sim" --help >/dev/null || fail "qtx-sim --help ended with $?"
-# qtx-cli: in_prefix "$prefix/bin/qtx-cli" --simulate info
+version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --version) \
+  || fail "qtx-cli --version without a display ended with $?"
+[ "$version" = "qtx-cli A1.05" ] || fail "qtx-cli --version printed: $version"
+info=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --simulate info) \
+  || fail "qtx-cli --simulate info ended with $?"
+grep -q "^Serial number: QT240117$" <<<"$info" || fail "qtx-cli --simulate info printed: $info"
 
 # The window on the simulated controller: it must find its presets in the
-# share folder (every box it shows is logged on standard error).
-run_window() { # PREFIX OUT
-  QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qtx.box.info=true" \
-    in_prefix "$1/bin/qtx-tool" --simulate -O --screenshot "$2.png" --screenshot-after 1500 >"$2.out" 2>"$2.err"
+# share folder (every box it shows is logged on standard error and in its
+# log). Its settings and its log go to the user's folders, here scratch ones.
+run_window() { # PREFIX OUT [ARGS...]
+  local prefix=$1 out=$2
+  shift 2
+  XDG_CONFIG_HOME="$out.config" XDG_STATE_HOME="$out.state" QT_QPA_PLATFORM=offscreen \
+    QT_LOGGING_RULES="qtx.box.info=true${LOGGING_RULES:+;$LOGGING_RULES}" \
+    in_prefix "$prefix/bin/qtx-tool" --simulate -O --screenshot "$out.png" --screenshot-after 1500 "$@" \
+    >"$out.out" 2>"$out.err"
 }
+log_of() { echo "$1.state/qtx-tool/qtx-tool.log"; }
 run_window "$prefix" "$work/window" || fail "the installed window ended with $?: $(cat "$work/window.err")"
 grep -q "^screenshot: " "$work/window.out" && [ -s "$work/window.png" ] || fail "no screenshot of the installed window"
 ! grep -q "^qtx.box: Error on reading file" "$work/window.err" || fail "$(grep '^qtx.box' "$work/window.err")"
+
+# The log names the program, and the read-only program keeps its settings
+# in the user's configuration folder.
+log=$(log_of "$work/window")
+[ -s "$log" ] || fail "no log in the state folder"
+grep -q " info qtx.app: qtx-tool A1.05 started on " "$log" || fail "no start line in the log: $(cat "$log")"
+grep -q " info qtx.app: settings are kept in $work/window.config/qtx-tool/$" "$log" \
+  || fail "the installed program keeps its settings elsewhere: $(grep 'settings are kept' "$log")"
+grep -q " info qtx.app: ended with exit code 0$" "$log" || fail "no end line in the log: $(cat "$log")"
+! grep -q " debug " "$log" || fail "debug lines without --debug: $(grep ' debug ' "$log")"
+
+# Debug lines with --debug, or with Qt's own logging rules.
+run_window "$prefix" "$work/debug" --debug || fail "the window with --debug ended with $?"
+grep -q " debug qtx.app: screen " "$(log_of "$work/debug")" || fail "--debug logs no debug lines"
+LOGGING_RULES="qtx.*.debug=true" run_window "$prefix" "$work/rules" || fail "the window with logging rules ended with $?"
+grep -q " debug qtx.app: screen " "$(log_of "$work/rules")" || fail "QT_LOGGING_RULES does not switch debug lines on"
 
 # The same check sees a missing preset file, and the window still ends.
 cp -a "$prefix" "$work/nopresets"
@@ -72,4 +99,6 @@ rm "$work/nopresets/share/qtx-tool/Can_preset_QTX.mmu"
 prefix=$work/nopresets run_window "$work/nopresets" "$work/bare" || fail "the window without presets ended with $?"
 grep -q "^qtx.box: Error on reading file Can_preset_QTX.mmu" "$work/bare.err" \
   || fail "a missing preset file went unseen: $(cat "$work/bare.err")"
+grep -q " info qtx.box: Error on reading file Can_preset_QTX.mmu" "$(log_of "$work/bare")" \
+  || fail "the box is not in the log: $(cat "$(log_of "$work/bare")")"
 echo "installed into $prefix and ran read-only"

@@ -65,7 +65,7 @@ TEST(Connection, SilenceGivesSixSendsThenOfflineWithoutAMessage)
     EXPECT_FALSE(h.form().IsOnline());
     EXPECT_FALSE(h.port().isOpen());
     EXPECT_TRUE(h.boxes().shown().isEmpty());
-    EXPECT_EQ(h.form().CommErrorCount, 0);
+    EXPECT_EQ(h.form().link().commErrors(), 0);
 }
 
 TEST(Connection, ARejectedAnswerIsSentAgain80msLater)
@@ -91,13 +91,15 @@ TEST(Connection, MissingPortIsRetriedOnceThenReported)
     Harness h(o);
     h.run(100);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << "the first failure is silent";
-    EXPECT_TRUE(h.form().Timer5.enabled());
+    EXPECT_TRUE(h.form().link().connectRetryTimer.enabled());
     h.run(600);
     ASSERT_EQ(h.boxes().shown().size(), 1);
-    EXPECT_EQ(h.boxes().shown()[0].text, "COM port not available or USB cable not connected");
+    // The box's own text, then the system's reason on a line of its own.
+    EXPECT_EQ(h.boxes().shown()[0].text,
+              "COM port not available or USB cable not connected\r\r\nCOM1: No such file or directory");
     EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Error);
     EXPECT_FALSE(h.form().IsOnline());
-    EXPECT_FALSE(h.form().FirstConnectAttempt);
+    EXPECT_FALSE(h.form().link().firstConnectAttempt());
 }
 
 TEST(Connection, AForeignDongleIsRefused)
@@ -133,7 +135,7 @@ TEST(Connection, ANonQtxControllerOnTheDownloadPath)
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
         h.device().controllerId = "XYZAAC001";
-        h.form().ui.StaticText_version_info->setText(c.shown);
+        h.form().link().setSettingsIdentification(c.shown.toLatin1());
         // "Q-RN..." is not ours, and its fourth letter makes it newer: go on.
         h.boxes().answer(MsgOk);
         h.boxes().answer(MsgOk);
@@ -158,13 +160,11 @@ TEST(Connection, PortSearchWhereNoPortAnswers)
     };
     Harness h(o);
     TForm1& f = h.form();
-    f.ui.ComboBox_Manual_select_comport->clear();
+    QStringList candidates;
     for (int i = 0; i < 10; ++i)
-        f.ui.ComboBox_Manual_select_comport->addItem(i < 3 ? QString("tty%1").arg(QChar('A' + i)) : QString("none%1").arg(i));
-    f.PortIndex = 0;
+        candidates << (i < 3 ? QString("tty%1").arg(QChar('A' + i)) : QString("none%1").arg(i));
     f.ui.Panel_searching_com_port->setVisible(true);
-    f.LinkAction = 19;
-    f.Timer4.setEnabled(true);
+    f.link().startPortSearch(candidates);
     h.run(30000);
     EXPECT_EQ(h.wire(), QStringList(18, "V")) << "each of the three ports probed six times";
     EXPECT_EQ(h.port().opens(), 3);
@@ -173,7 +173,7 @@ TEST(Connection, PortSearchWhereNoPortAnswers)
                                          "power(12V) is connected to ECU ");
     EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
     EXPECT_FALSE(f.ui.Panel_searching_com_port->isVisibleTo(&f));
-    EXPECT_EQ(f.PortIndex, 11);
+    EXPECT_EQ(f.link().searchIndex(), 11);
 }
 
 TEST(Connection, PortSearchFindsTheDongle)
@@ -183,12 +183,8 @@ TEST(Connection, PortSearchFindsTheDongle)
     o.before = [](Harness& h) { h.port().setAvailablePorts({"ttyUSB1"}); };
     Harness h(o);
     TForm1& f = h.form();
-    f.ui.ComboBox_Manual_select_comport->clear();
-    f.ui.ComboBox_Manual_select_comport->addItems({"ttyUSB0", "ttyUSB1", "ttyS0"});
-    f.PortIndex = 0;
     f.ui.Panel_searching_com_port->setVisible(true);
-    f.LinkAction = 19;
-    f.Timer4.setEnabled(true);
+    f.link().startPortSearch({"ttyUSB0", "ttyUSB1", "ttyS0"});
     h.run(2000);
     EXPECT_EQ(f.ui.Edit_commport->text(), "ttyUSB1");
     EXPECT_EQ(f.ui.sBitBtn_comport->text(), "ttyUSB1");
@@ -205,7 +201,7 @@ TEST(Receiver, AnswersSplitOverSeveralEventsAreJoined)
     h.device().setSlowLine(true, false, 0);
     ASSERT_TRUE(h.runUntil([&] { return h.wire().contains(kAccess); }));
     EXPECT_TRUE(h.form().IsOnline());
-    EXPECT_EQ(h.form().CommErrorCount, 0);
+    EXPECT_EQ(h.form().link().commErrors(), 0);
     EXPECT_EQ(h.form().ui.StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
 }
 
@@ -216,22 +212,22 @@ TEST(Receiver, AStrayByteIsTakenAsTheChecksumAndRejected)
     h.device().next(sim::Fault::StrayByte); // hits the serial number's answer
     ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 7; }));
     EXPECT_EQ(h.wire()[6], "S") << "the serial number is asked again";
-    EXPECT_EQ(h.form().CommErrorCount, 1);
+    EXPECT_EQ(h.form().link().commErrors(), 1);
 }
 
 TEST(Receiver, BytesArrivingWhileBusyAreReadLaterTogether)
 {
     Harness h({"-O"});
-    TForm1& f = h.form();
+    Link& link = h.form().link();
     // After the 0x84 echo, before the controller's identification is asked.
-    ASSERT_TRUE(h.runUntil([&] { return f.LinkAction == -1 && f.Timer4.enabled(); }));
+    ASSERT_TRUE(h.runUntil([&] { return link.nextAction() == LinkAction::RequestVersion && link.linkActionTimer.enabled(); }));
     h.device().next(sim::Fault::Split);
     ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 5; }));
-    f.LinkBusy = true;
+    link.stop();
     ASSERT_TRUE(h.runUntil([&] { return h.port().bytesAvailable() > 0; }, 100));
     const int waiting = h.port().bytesAvailable();
-    EXPECT_TRUE(f.ReceiveBuffer.isEmpty()) << "nothing is read while busy";
-    f.LinkBusy = false;
+    EXPECT_TRUE(link.received().isEmpty()) << "nothing is read while stopped";
+    link.resume();
     ASSERT_TRUE(h.runUntil([&] { return h.wire().size() == 6; }, 200));
     EXPECT_LT(waiting, 11);
     EXPECT_EQ(h.wire()[5], "S") << "the identification was accepted from both parts";
@@ -250,14 +246,13 @@ TEST(Receiver, FirstByteFilter)
     };
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
-        TForm1& f = h.form();
-        ASSERT_TRUE(f.OpenSelectedPort());
-        f.PendingCommand = c.pending;
+        Link& link = h.form().link();
+        link.awaitAnswer(c.pending, 0);
         h.port().inject(c.bytes);
-        EXPECT_EQ(f.ReceiveBuffer.isEmpty(), c.emptied) << Hex(c.bytes).toStdString();
-        EXPECT_EQ(f.LinkAction, 6);
-        EXPECT_TRUE(f.Timer4.enabled());
-        EXPECT_TRUE(f.LinkBusy);
+        EXPECT_EQ(link.received().isEmpty(), c.emptied) << Hex(c.bytes).toStdString();
+        EXPECT_EQ(link.nextAction(), LinkAction::Retry);
+        EXPECT_TRUE(link.linkActionTimer.enabled());
+        EXPECT_TRUE(link.stopped());
     }
 }
 
@@ -268,19 +263,13 @@ TEST(Receiver, GarbageNeverCrashesNorGrowsTheBuffer)
                            Tag::ReadBlock, Tag::WriteWord, Tag::WriteTestOutput, Tag::LiveData, Tag::Restart,
                            Tag::Lock, Tag::SendAccessLevel, Tag::CheckPassword, Tag::ChangePassword, 0};
     Harness h({"-O", "-C"});
-    TForm1& f = h.form();
+    Link& link = h.form().link();
     QRandomGenerator rng(20261215);
     const QByteArray answerLetters("ABCDLPRSVYZafp\x82\x83\x84");
     for (quint8 tag : tags) {
         for (int round = 0; round < 40; ++round) {
-            if (!f.port().isOpen()) {
-                ASSERT_TRUE(f.OpenSelectedPort());
-            }
-            f.PendingCommand = tag;
-            f.LinkBusy = false;
-            f.BlockLength = int(rng.bounded(1, 17));
-            f.ReceiveBuffer.clear();
-            f.ReceiveCount = 0;
+            link.awaitAnswer(tag, int(rng.bounded(1, 17)));
+            ASSERT_TRUE(link.port().isOpen());
             // Streams that start like an answer, then random length and content.
             const int events = int(rng.bounded(1, 6));
             for (int e = 0; e < events; ++e) {
@@ -290,9 +279,9 @@ TEST(Receiver, GarbageNeverCrashesNorGrowsTheBuffer)
                     chunk.append(char(rng.bounded(256)));
                 if (e == 0 && rng.bounded(2))
                     chunk[0] = answerLetters[int(rng.bounded(answerLetters.size()))];
-                f.LinkBusy = false;
+                link.resume();
                 h.port().inject(chunk);
-                ASSERT_LE(f.ReceiveBuffer.size(), 256) << int(tag);
+                ASSERT_LE(link.received().size(), 256) << int(tag);
             }
             h.run(int(rng.bounded(0, 700)));
         }

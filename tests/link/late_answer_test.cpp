@@ -31,7 +31,7 @@ void startUp(Harness& h)
 }
 
 // A poll has just gone out and its answer is on its way.
-bool pollInFlight(TForm1& f) { return f.PendingCommand == Tag::LiveData && f.Timer2.enabled(); }
+bool pollInFlight(TForm1& f) { return f.link().pendingTag() == Tag::LiveData && f.link().responseTimeout.enabled(); }
 
 int writeCount(const Harness& h)
 {
@@ -43,11 +43,7 @@ int writeCount(const Harness& h)
 
 bool nothingScheduled(TForm1& f)
 {
-    for (const Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5}) {
-        if (t->enabled())
-            return false;
-    }
-    return !f.LateAnswers.holding();
+    return !f.link().scheduled() && !f.session().transfers().stepTimer.enabled();
 }
 
 // The controller holds something else than the window in every word a
@@ -143,7 +139,7 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     h.device().next(sim::Fault::Silent);
     h.run(200); // the late acknowledgement arrives meanwhile
     h.device().clearFaults();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 15000))
+    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
@@ -161,7 +157,7 @@ TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)
     ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     EXPECT_EQ(h.form().ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
-    EXPECT_EQ(h.form().CommErrorCount, 0);
+    EXPECT_EQ(h.form().link().commErrors(), 0);
 }
 
 TEST(LateAnswers, WhateverTheIdentificationChecksDecideTheWindowNeverSitsOnlineIdle)
@@ -208,7 +204,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
         startUp(h);
         TForm1& f = h.form();
         const bool newer = QByteArray(which) == "newer";
-        f.ui.StaticText_version_info->setText(newer ? "QTXABA001" : "QTXBAC001");
+        f.link().setSettingsIdentification(newer ? "QTXABA001" : "QTXBAC001");
         if (!newer)
             h.boxes().answer(MsgIgnore); // "QTXBAC001" is newer too: go on to the question
         h.boxes().answer(MsgCancel);
@@ -216,7 +212,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
         h.run(3000);
         SCOPED_TRACE(which);
         EXPECT_EQ(writeCount(h), 0);
-        EXPECT_FALSE(f.DownloadRunning);
+        EXPECT_FALSE(f.session().transfers().downloadRunning());
         EXPECT_TRUE(f.IsOnline());
         EXPECT_TRUE(polling(h)) << h.wire().join(" | ").toStdString();
     }
@@ -237,7 +233,7 @@ TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
     h.run(6000);
     EXPECT_FALSE(f.IsOnline());
     EXPECT_EQ(h.boxes().texts(), QStringList{kNotCompleted.arg(1)});
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
 }
 
 TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
@@ -251,7 +247,7 @@ TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
     EXPECT_EQ(writeCount(h), 0);
     EXPECT_FALSE(h.form().IsOnline());
     EXPECT_EQ(h.boxes().texts(), QStringList{kNotCompleted.arg(0)});
-    EXPECT_FALSE(h.form().DownloadRunning);
+    EXPECT_FALSE(h.form().session().transfers().downloadRunning());
 }
 
 TEST(DownloadEnd, AFailedConnectEndsTheDownload)
@@ -262,11 +258,12 @@ TEST(DownloadEnd, AFailedConnectEndsTheDownload)
     f.Button_stay_offlineClick();
     ASSERT_FALSE(h.port().isOpen());
     h.port().setAvailablePorts({"elsewhere"});
-    f.FirstConnectAttempt = false;
+    f.link().setFirstConnectAttempt(false);
     f.sBitBtn_DownloadClick();
     h.run(1000);
-    EXPECT_EQ(h.boxes().texts(), QStringList{"COM port not available or USB cable not connected"});
-    EXPECT_FALSE(f.DownloadRunning);
+    EXPECT_EQ(h.boxes().texts(),
+              QStringList{"COM port not available or USB cable not connected\r\r\nCOM1: No such file or directory"});
+    EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_FALSE(f.IsOnline());
 }
 
@@ -337,7 +334,7 @@ TEST(PumpTestStart, TheFirstWriteGoesOnceWhileAPollIsOnItsWay)
     const QStringList w = h.wire();
     ASSERT_GE(w.size(), 4);
     EXPECT_EQ(w.mid(0, 4), (QStringList{"43 00 FE 00 37 78", "D", "43 00 FE 00 37 78", "D"}));
-    EXPECT_EQ(f.CommErrorCount, 0);
+    EXPECT_EQ(f.link().commErrors(), 0);
 }
 
 TEST(Polling, AnUnansweredPollIsRepeatedOnceEveryHundredMilliseconds)

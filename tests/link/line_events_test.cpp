@@ -52,7 +52,7 @@ TEST(LineEvents, EachEventHasItsOneBox)
         case LineError: h.port().onLineError(); break;
         case LostWhilePolling: h.device().next(sim::Fault::Vanish); break;
         case LostWhileStopped:
-            f.StopLink();
+            f.link().stop();
             h.device().next(sim::Fault::Vanish);
             break;
         }

@@ -103,18 +103,14 @@ TEST(Upload, APageAnswerIsAcceptedOnlyAtItsExactLength)
     // Page 1 to 4 answers are 34, 14, 12 and 12 bytes: 'Z', the words, the
     // checksum. One byte short waits; one byte too many is never accepted.
     const struct {
-        int readStep, count, length;
-    } pages[] = {{10, 16, 34}, {20, 6, 14}, {30, 5, 12}, {40, 5, 12}};
+        int page, count, length;
+    } pages[] = {{1, 16, 34}, {2, 6, 14}, {3, 5, 12}, {4, 5, 12}};
     for (const auto& p : pages) {
         for (int extra : {-1, 0, 1}) {
             Harness h({"-O", "-C"});
             TForm1& f = h.form();
-            ASSERT_TRUE(f.OpenSelectedPort());
-            f.PageStart = {0, 16, 22, 27, 32, 66};
-            f.ReadStep = p.readStep;
-            f.PendingCommand = Tag::ReadBlock;
-            f.BlockLength = p.count;
-            f.LinkBusy = false;
+            f.link().awaitAnswer(Tag::ReadBlock, p.count);
+            f.session().transfers().setPageBeingRead(p.page);
             QByteArray answer = WithChecksum(QByteArray("Z") + QByteArray(2 * p.count, '\x01'));
             ASSERT_EQ(answer.size(), p.length);
             if (extra < 0)
@@ -122,11 +118,11 @@ TEST(Upload, APageAnswerIsAcceptedOnlyAtItsExactLength)
             else if (extra > 0)
                 answer.append(char(0));
             h.port().inject(answer);
-            EXPECT_EQ(f.ReadStep != p.readStep, extra == 0) << p.readStep << " extra " << extra;
+            EXPECT_EQ(f.session().transfers().pageBeingRead() != p.page, extra == 0) << p.page << " extra " << extra;
             if (extra != 0) {
                 // Waiting for more (the time-out ends it), not judged and rejected.
-                EXPECT_FALSE(f.LinkBusy) << p.readStep << " extra " << extra;
-                EXPECT_TRUE(f.Timer2.enabled());
+                EXPECT_FALSE(f.link().stopped()) << p.page << " extra " << extra;
+                EXPECT_TRUE(f.link().responseTimeout.enabled());
             }
         }
     }
@@ -189,7 +185,7 @@ TEST(Download, AWordAnsweredNIsWrittenAgain)
     for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
         expected << QString("%1=%2").arg(a).arg(h.form().PackSettingsWord(a) & 0xFFFF);
     EXPECT_EQ(w, expected);
-    EXPECT_EQ(h.form().CommErrorCount, 0);
+    EXPECT_EQ(h.form().link().commErrors(), 0);
 }
 
 TEST(Download, FromTheOptionsViewWhileOnline)
@@ -275,7 +271,7 @@ TEST(Transfers, NewerControllerBoxes)
     }
     for (int answer : {int(MsgCancel), int(MsgIgnore)}) {
         Harness h({"-O", "-C"});
-        h.form().ui.StaticText_version_info->setText("QTXABA001");
+        h.form().link().setSettingsIdentification("QTXABA001");
         h.boxes().answer(answer);
         h.form().sBitBtn_DownloadClick();
         ASSERT_EQ(h.boxes().shown().size(), 1);
@@ -291,7 +287,7 @@ TEST(Transfers, FileMatchQuestion)
 {
     for (int answer : {int(MsgCancel), int(MsgIgnore)}) {
         Harness h({"-O", "-C"});
-        h.form().ui.StaticText_version_info->setText("QTXBAC001"); // settings of another system
+        h.form().link().setSettingsIdentification("QTXBAC001"); // settings of another system
         h.device().controllerId = "QTXAAC001";
         h.boxes().answer(MsgIgnore); // the newer-software question of the download start
         h.boxes().answer(answer);
@@ -365,7 +361,7 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         // through the controller
         h.boxes().clear();
         f.sBitBtn_DownloadClick();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000));
         applyRecord(f, initial == set ? sets[1] : initial);
         f.sBitBtn_UploadClick();
         h.clearWire();
@@ -424,7 +420,7 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
         if (fromOptionsView) {
             startUp(h);
             h.run(10); // the last poll's answer is in
-            f.PageStart = {};
+            f.link().setPageStart({});
             f.sBitBtn_options_F4Click();
             f.ui.SpinEdit_Pump_max->setValue(77);
             h.clearWire();
@@ -441,11 +437,11 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
             file.write(BuildMapFile("ABCAAC001", words));
             file.close();
             f.sBitBtn_openfile_F2Click();
-            ASSERT_EQ(f.PageStart, (std::array<int, 6>{}));
+            ASSERT_EQ(f.link().pageStart(), (std::array<int, 6>{}));
             f.FormKeyDown(80, true);
         }
         EXPECT_EQ(f.ui.Gauge_up_down_loading->maximum(), 66);
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.DownloadRunning; }, 10000))
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000))
             << h.wire().join(" | ").toStdString();
         QStringList expected;
         for (int a : addresses)

@@ -148,7 +148,7 @@ TEST(MapFile, AFailedSaveKeepsTheEarlierFile)
 TEST(MapFile, CancellingTheNewerQuestionWritesNothing)
 {
     Harness h({"-O", "-C"});
-    h.form().ui.StaticText_version_info->setText("QTXBAC001");
+    h.form().link().setSettingsIdentification("QTXBAC001");
     h.boxes().answer(MsgCancel);
     h.nextFile = h.dir() + "n.Qtx";
     h.form().sBitBtn_savefile_F3Click();
@@ -234,7 +234,7 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
         for (int n = 0; n < 32; ++n)
             words[n] = f.PackSettingsWord(n);
         words[u.word] = u.value;
-        const QByteArray original = BuildMapFile(f.ShownIdentification(), words);
+        const QByteArray original = BuildMapFile(f.link().settingsIdentification(), words);
         h.nextFile = h.dir() + "unlisted.Qtx";
         writeAll(h.nextFile, original);
         f.sBitBtn_openfile_F2Click();
@@ -246,7 +246,7 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
 
         f.ui.GroupBox_up_download_menu->setVisible(false);
         f.sBitBtn_DownloadClick();
-        ASSERT_TRUE(h.runUntil([&] { return !f.DownloadRunning && h.wire().last() == "D"; }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return !f.session().transfers().downloadRunning() && h.wire().last() == "D"; }, 10000));
         EXPECT_EQ(h.device().words[u.word], u.value);
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     }

@@ -114,6 +114,10 @@ TEST(SimDevice, AnswersEveryRequest)
          [](Device& d) { d.refusePasswordChange = true; }, [](const Device& d) { EXPECT_EQ(d.password, "QTX0000000"); }},
         {"password change, wrong checksum", Parity::Mark, "50 4E 45 57 31 30 30 30 30 30 30 8C", "", {},
          [](const Device& d) { EXPECT_EQ(d.password, "QTX0000000"); }},
+        {"a silent controller: the dongle still answers", Parity::Space, "56", "56 51 30 32 43 41 4E 31 30 35 71",
+         [](Device& d) { d.controllerSilent = true; }},
+        {"a silent controller does not answer", Parity::Mark, "56", "",
+         [](Device& d) { d.controllerSilent = true; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 #include "link/ComIni.h"
 #include "platform/ComPort.h"
 #include "platform/Files.h"
+#include "platform/SerialPorts.h"
+#include "platform/UserFiles.h"
 #include "platform/SkinScaling.h"
 
 #include <QComboBox>
@@ -25,13 +27,12 @@ void TForm1::LoadPortList()
 
 void TForm1::LoadPortSetting()
 {
-    SelectedPort = QStringLiteral("COM1");
-    QFile f(ProgramDirectory + QStringLiteral("com.ini"));
-    ComIniRead read;
-    if (f.open(QIODevice::ReadOnly))
-        read = ParseComIni(f.read(42));
+    // With no setting at all: the first USB adapter (COM1 on Windows).
+    QString selected = DefaultPortName(platform_.serialPortDetails ? platform_.serialPortDetails()
+                                                                   : QList<SerialPortEntry>());
+    const ComIniRead read = ReadComIni(UserFiles::ForProgramIn(ProgramDirectory));
     if (read.nameRead) {
-        SelectedPort = read.name;
+        selected = read.name;
         ui.Edit_commport->setText(read.name);
     }
     if (!read.ok) {
@@ -39,15 +40,15 @@ void TForm1::LoadPortSetting()
         for (int d = 1; d <= 9; ++d) {
             const QString sw = QStringLiteral("-%1").arg(d);
             if (platform_.args.value(0) == sw || platform_.args.value(1) == sw) {
-                SelectedPort = QStringLiteral("COM%1").arg(d);
-                ui.Edit_commport->setText(SelectedPort);
+                selected = QStringLiteral("COM%1").arg(d);
+                ui.Edit_commport->setText(selected);
             }
         }
     }
-    port_->setPortName(SelectedPort);
+    session_.link().selectPort(selected);
     // The button names the port that will be opened, whatever named it.
-    ShowPortOnButton(SelectedPort);
-    ShowCommErrors();
+    ShowPortOnButton(selected);
+    session_.link().showCommErrors();
 }
 
 namespace {
@@ -108,20 +109,10 @@ void TForm1::Button_Save_set_communicationportClick()
         return;
     }
     // Complete or not at all: a failed save keeps the earlier file and port.
-    bool ok = WriteFileAtomically(ProgramDirectory + QStringLiteral("com.ini"), BuildComIni(name));
-    if (ok) {
-        SelectedPort = name;
-        // A port open under another name is reopened under the new one.
-        if (port_->isOpen() && port_->portName() != name) {
-            port_->close();
-            port_->setPortName(name);
-            ok = port_->open();
-        } else {
-            port_->setPortName(name);
-        }
-        if (ok)
-            ShowPortOnButton(name);
-    }
+    bool ok = WriteComIni(UserFiles::ForProgramIn(ProgramDirectory), name);
+    // A port open under another name is reopened under the new one.
+    if (ok && (ok = session_.link().selectPort(name)))
+        ShowPortOnButton(name);
     if (!ok)
         Box(MsgIcon::Error, QStringLiteral("Write Error File: com.ini"));
     ui.GroupBox_set_communicationport->setVisible(false);
@@ -147,11 +138,12 @@ void TForm1::Button2Click()
 void TForm1::Button_Auto_search_Com_portClick()
 {
     LoadPortList(); // adapters plugged in since start are candidates too
-    PortIndex = 0;
     MoveDesigned(ui.Panel_searching_com_port, {3, 24});
     ui.Panel_searching_com_port->setVisible(true);
-    LinkAction = 19;
-    Timer4.setEnabled(true);
+    QStringList candidates;
+    for (int i = 0; i < ui.ComboBox_Manual_select_comport->count(); ++i)
+        candidates << ui.ComboBox_Manual_select_comport->itemText(i);
+    session_.link().startPortSearch(candidates);
 }
 
 void TForm1::Button_open_device_managerClick()

@@ -1,24 +1,8 @@
-// Live-data polling and the dashboard.
+// The dashboard: the live values and the lamps.
 #include "app/TForm1.h"
 #include "live/LiveData.h"
 
 #include <QLocale>
-
-void TForm1::Timer1Timer()
-{
-    // A level write or password answer must not be overtaken by a poll.
-    if (AnswerAwaited)
-        return;
-    if (PumpTestRunning()) {
-        // Test writes and polls alternate: while a test write, or the poll
-        // that follows it, is on its way (queued on Timer4 or awaiting its
-        // answer under Timer2), this tick starts nothing.
-        if (!Timer4.enabled() && !Timer2.enabled())
-            PrepareTestWrite();
-    } else {
-        PollLiveData();
-    }
-}
 
 void TForm1::DecodeLiveData(const QByteArray& response)
 {
@@ -50,12 +34,4 @@ void TForm1::ShowStatusWord(int word)
     ApplyPanelScheme(ui.Panel_diagnostic_Led, s.error ? 3 : 1);
     ApplyPanelScheme(ui.Panel_Fuel_pump_led, s.pump ? 2 : 1);
     ApplyPanelScheme(ui.Panel_Enable_pin_active_Led, s.enablePin ? 2 : 1);
-}
-
-void TForm1::Timer5Timer()
-{
-    FirstConnectAttempt = false;
-    Timer5.setEnabled(false);
-    // The upload start, continuing as the transfer that was started.
-    StartUploadSequence();
 }

@@ -40,8 +40,8 @@ void TForm1::sBitBtn_savefile_F3Click()
 
 bool TForm1::SaveMapFile()
 {
-    CheckIdentification();
-    if (IsNewerThanSoftware()) {
+    session_.link().checkIdentification();
+    if (session_.link().isNewerThanSoftware()) {
         const int answer = Box(MsgIcon::Information,
                                QStringLiteral("ECU is newer then the PC software\n\rplease download newer PC software"),
                                MsgCancel | MsgIgnore);
@@ -53,7 +53,7 @@ bool TForm1::SaveMapFile()
         words[n] = PackSettingsWord(n);
     // Written beside the old file and moved into place only when complete, so
     // a failed save never destroys what the user had.
-    if (!WriteFileAtomically(MapFileName, BuildMapFile(ShownIdentification(), words))) {
+    if (!WriteFileAtomically(MapFileName, BuildMapFile(session_.link().settingsIdentification(), words))) {
         Box(MsgIcon::Error, QStringLiteral("Error on saving data"));
         return false;
     }
@@ -68,11 +68,7 @@ void TForm1::sBitBtn_openfile_F2Click()
     MapFileName = path;
     OpenMapFile();
 
-    SetOnlineState(false);
-    ReceiveCount = 0;
-    ReceiveBuffer.clear();
-    Timer1.setEnabled(false);
-    Timer2.setEnabled(false);
+    session_.goOffline();
     EnableFunctionKeys(false);
     ui.GroupBox_up_download_menu->setVisible(true);
     ui.Button_cancel_Up_download_menu->setVisible(false);
@@ -89,9 +85,9 @@ void TForm1::OpenMapFile()
         Box(MsgIcon::Error, QStringLiteral("Error on reading file"));
         return;
     }
-    ui.StaticText_version_info->setText(QString::fromLatin1(identification));
-    CheckIdentification();
-    if (IsNewerThanSoftware()) {
+    session_.link().setSettingsIdentification(identification);
+    session_.link().checkIdentification();
+    if (session_.link().isNewerThanSoftware()) {
         Box(MsgIcon::Information,
             QStringLiteral("The file is newer then the PC software\n\rplease download newer PC software"));
         return;

@@ -1,0 +1,200 @@
+#include "cli/CliCommandLine.h"
+
+#include <QCommandLineParser>
+
+#include "cli/ExitCodes.h"
+#include "platform/ProgramVersion.h"
+
+namespace {
+
+struct CommandEntry {
+    CliCommand command;
+    QString name;
+    QString argument;   // "FILE.Qtx", or empty for none
+    bool controller;    // talks to the controller
+    QString description;
+};
+
+const QList<CommandEntry>& Commands()
+{
+    static const QList<CommandEntry> commands = {
+        {CliCommand::Ports, QStringLiteral("ports"), QString(), false,
+         QStringLiteral("list the serial ports, USB adapters first")},
+        {CliCommand::Info, QStringLiteral("info"), QString(), true,
+         QStringLiteral("show identifications, serial number and access level")},
+        {CliCommand::Read, QStringLiteral("read"), QStringLiteral("FILE.Qtx"), true,
+         QStringLiteral("read the settings (Upload) and save them as a map file")},
+        {CliCommand::Write, QStringLiteral("write"), QStringLiteral("FILE.Qtx"), true,
+         QStringLiteral("write a map file's settings into the controller (Download)")},
+        {CliCommand::Watch, QStringLiteral("watch"), QString(), true,
+         QStringLiteral("show the live values, one line per answer, with the time")},
+        {CliCommand::Lock, QStringLiteral("lock"), QString(), true,
+         QStringLiteral("lock the program in the controller")},
+    };
+    return commands;
+}
+
+const CommandEntry* FindCommand(const QString& name)
+{
+    for (const CommandEntry& c : Commands()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+const CommandEntry& EntryOf(CliCommand command)
+{
+    for (const CommandEntry& c : Commands()) {
+        if (c.command == command)
+            return c;
+    }
+    return Commands().first();
+}
+
+// "read FILE.Qtx"
+QString Synopsis(const CommandEntry& c) { return (c.name + QLatin1Char(' ') + c.argument).trimmed(); }
+
+QString SeeHelp() { return QStringLiteral(" (see %1 --help)").arg(kCliName); }
+
+QString UsageError(const QString& problem) { return kCliName + QStringLiteral(": ") + problem + SeeHelp(); }
+
+QString Dashes(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
+
+QString CommandsHelp()
+{
+    int width = 0;
+    for (const CommandEntry& c : Commands())
+        width = qMax(width, int(Synopsis(c).size()));
+    QString text = QStringLiteral("Commands:\n");
+    for (const CommandEntry& c : Commands())
+        text += QStringLiteral("  %1  %2\n").arg(Synopsis(c), -width).arg(c.description);
+    return text;
+}
+
+} // namespace
+
+bool NeedsController(CliCommand command) { return EntryOf(command).controller; }
+
+QString CommandName(CliCommand command) { return EntryOf(command).name; }
+
+CliCommandLine ParseCliCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Read, write and watch the Q-TX fuel pump controller through its USB CAN dongle, "
+                       "without a window."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and quit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version and quit."));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("The dongle's serial port (ttyUSB0, /dev/ttyUSB0, COM3). Without it, "
+                                                 "the port qtx-tool saved in com.ini."),
+                                  QStringLiteral("name"));
+    const QCommandLineOption simulate(
+        QStringLiteral("simulate"),
+        QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port."));
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("write: go on when the controller is newer than this program or "
+                                                  "does not match the file (the window's Ignore)."));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("watch: stop after <n> seconds (without it: at Ctrl+C)."),
+                                     QStringLiteral("n"));
+    parser.addOptions({help, version, port, simulate, force, seconds});
+
+    // Which options belong to which commands; the others take none of them.
+    const struct {
+        const QCommandLineOption& option;
+        bool (*appliesTo)(CliCommand);
+    } commandOptions[] = {
+        {port, NeedsController},
+        {simulate, NeedsController},
+        {force, [](CliCommand c) { return c == CliCommand::Write; }},
+        {seconds, [](CliCommand c) { return c == CliCommand::Watch; }},
+    };
+
+    CliCommandLine out;
+    // --help and --version answer whatever else is wrong on the line.
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        const QString generated = parser.helpText();
+        out.answer = QStringLiteral("Usage: %1 [options] command [FILE.Qtx]\n").arg(kCliName)
+                     + parser.applicationDescription() + QStringLiteral("\n\n") + CommandsHelp() + QLatin1Char('\n')
+                     + generated.mid(generated.indexOf(QStringLiteral("Options:"))) + QLatin1Char('\n')
+                     + ExitCodeHelp();
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.answer = kCliName + QLatin1Char(' ') + kVersionLabel + QLatin1Char('\n');
+        return out;
+    }
+    if (!parsed) {
+        // Qt's words ("Missing value after '--port'.") but for an unknown
+        // option, which is named as it was typed.
+        const QStringList unknown = parser.unknownOptionNames();
+        QString problem = unknown.isEmpty() ? parser.errorText()
+                                            : QStringLiteral("unknown option '%1'").arg(Dashes(unknown.first()));
+        if (problem.endsWith(QLatin1Char('.')))
+            problem.chop(1);
+        problem[0] = problem[0].toLower();
+        out.usageError = UsageError(problem);
+        return out;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("no command given"));
+        return out;
+    }
+    const QString name = positional.takeFirst();
+    const CommandEntry* entry = FindCommand(name);
+    if (!entry) {
+        out.usageError = UsageError(QStringLiteral("unknown command '%1'").arg(name));
+        return out;
+    }
+    CliOptions& o = out.options;
+    o.command = entry->command;
+    if (!entry->argument.isEmpty()) {
+        o.file = positional.isEmpty() ? QString() : positional.takeFirst();
+        if (o.file.isEmpty()) {
+            out.usageError =
+                UsageError(QStringLiteral("%1 needs the map file: %2 %3").arg(entry->name, kCliName, Synopsis(*entry)));
+            return out;
+        }
+    }
+    if (!positional.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()));
+        return out;
+    }
+    for (const auto& c : commandOptions) {
+        if (parser.isSet(c.option) && !c.appliesTo(o.command)) {
+            out.usageError = UsageError(
+                QStringLiteral("%1 does not apply to %2").arg(Dashes(c.option.names().first()), entry->name));
+            return out;
+        }
+    }
+    if (parser.isSet(port) && parser.isSet(simulate)) {
+        out.usageError = UsageError(QStringLiteral("give --port or --simulate, not both"));
+        return out;
+    }
+    o.port = parser.value(port);
+    if (parser.isSet(port) && o.port.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("--port needs the name of a port"));
+        return out;
+    }
+    o.simulate = parser.isSet(simulate);
+    o.force = parser.isSet(force);
+    if (parser.isSet(seconds)) {
+        bool ok = false;
+        const int n = parser.value(seconds).toInt(&ok);
+        if (!ok || n < 1 || n > kMaxWatchSeconds) {
+            out.usageError = UsageError(QStringLiteral("--seconds takes a whole number from 1 to %1, not '%2'")
+                                            .arg(kMaxWatchSeconds)
+                                            .arg(parser.value(seconds)));
+            return out;
+        }
+        o.seconds = n;
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// qtx-cli's command line: one command, its arguments, and options that may
+// stand anywhere. Commands and options are tables, so that a later command
+// (compare) or option (--csv, --no-verify …) is one more row.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class CliCommand { Ports, Info, Read, Write, Watch, Lock };
+
+struct CliOptions {
+    CliCommand command = CliCommand::Ports;
+    QString file;                // read, write: the map file
+    std::optional<int> seconds;  // watch: how long; none until interrupted
+    QString port;                // --port; empty: the port saved in com.ini
+    bool simulate = false;       // the built-in simulated dongle and controller
+    bool force = false;          // write: go on past the identification questions
+};
+
+struct CliCommandLine {
+    CliOptions options;
+    // --help or --version: the text for standard output; nothing is run.
+    QString answer;
+    // A usage error: one line for standard error, naming the problem and
+    // pointing to --help; nothing is run.
+    QString usageError;
+};
+
+inline const QString kCliName = QStringLiteral("qtx-cli");
+// The longest watch: about three weeks, within a timer's range.
+constexpr int kMaxWatchSeconds = 2000000;
+
+// `arguments` as QCoreApplication::arguments() gives them: the program first.
+CliCommandLine ParseCliCommandLine(const QStringList& arguments);
+
+// Whether the command talks to the controller (and so takes --port and
+// --simulate).
+bool NeedsController(CliCommand command);
+// The command's name as typed.
+QString CommandName(CliCommand command);

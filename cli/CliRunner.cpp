@@ -1,0 +1,232 @@
+#include "cli/CliRunner.h"
+
+#include "access/AccessWord.h"
+#include "cli/CliOutput.h"
+#include "platform/Files.h"
+#include "platform/Timer.h"
+#include "settings/MapFile.h"
+
+CliRunner::CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
+                     std::function<QDateTime()> now)
+    : options_(options), session_(session), clock_(clock), streams_(std::move(streams)), now_(std::move(now)),
+      bar_(streams_.err, streams_.errIsTerminal)
+{
+    session_.setListener(this);
+}
+
+CliRunner::~CliRunner()
+{
+    session_.setListener(nullptr);
+}
+
+void CliRunner::start()
+{
+    // A map file that cannot be used needs no controller to say so.
+    if (options_.command == CliCommand::Write && !readMapFile())
+        return;
+    if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty()) {
+        end(ExitCode::Port, failure);
+        return;
+    }
+    switch (options_.command) {
+    case CliCommand::Info: session_.readInfo(); break;
+    case CliCommand::Read: session_.readSettings(); break;
+    case CliCommand::Write: session_.writeSettings(fileIdentification_, fileWords_); break;
+    case CliCommand::Watch: session_.watch(); break;
+    case CliCommand::Lock: session_.lockProgram(); break;
+    case CliCommand::Ports: end(ExitCode::Usage, QStringLiteral("ports needs no controller")); break;
+    }
+}
+
+bool CliRunner::readMapFile()
+{
+    // Only what the format holds is read, whatever the size of the file.
+    const std::optional<QByteArray> bytes = ReadRegularFile(options_.file, kMapFileSize);
+    bool ok = bytes.has_value();
+    fileIdentification_ = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
+    for (int page = 1; ok && page <= kSettingsPages; ++page) {
+        const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
+        ok = ok && PutPageWords(fileWords_, page, pageBytes);
+    }
+    if (!ok)
+        end(ExitCode::File, QStringLiteral("Error on reading file\n") + options_.file);
+    return ok;
+}
+
+QString CliRunner::accessRefusal(const ControllerInfo& info) const
+{
+    // As the window's keys at each level: "No Access to ECU" leaves nothing
+    // but the options view, "Display dashboard only" the dashboard too.
+    const AccessLevels levels = UnpackAccessWord(info.accessWord);
+    bool refused = false;
+    switch (options_.command) {
+    case CliCommand::Read:
+    case CliCommand::Write: refused = levels.noAccess || levels.dashboardOnly; break;
+    case CliCommand::Watch:
+    case CliCommand::Lock: refused = levels.noAccess; break;
+    case CliCommand::Info:
+    case CliCommand::Ports: break;
+    }
+    if (!refused)
+        return QString();
+    return QStringLiteral("%1 refused by the access level of %2: %3")
+        .arg(CommandName(options_.command), controllerName(), AccessLevelWords(levels));
+}
+
+QString CliRunner::controllerName() const
+{
+    // A download asks for no serial number.
+    if (info_.serialNumber.isEmpty())
+        return QStringLiteral("the controller");
+    return QStringLiteral("controller ") + DeviceText(info_.serialNumber) + QStringLiteral(" (") +
+           DeviceText(info_.controllerId) + QLatin1Char(')');
+}
+
+bool CliRunner::connected(const ControllerInfo& info)
+{
+    if (ended_)
+        return false;
+    info_ = info;
+    if (const QString refusal = accessRefusal(info); !refusal.isEmpty()) {
+        end(ExitCode::AccessLevel, refusal);
+        return false;
+    }
+    if (options_.command == CliCommand::Watch && options_.seconds) {
+        // Counted from here, so that the connection takes none of it.
+        watchEnd_ = std::make_unique<Timer>(clock_, QStringLiteral("watch end"), *options_.seconds * 1000,
+                                            [this] { end(ExitCode::Success); });
+        watchEnd_->setEnabled(true);
+    }
+    return true;
+}
+
+void CliRunner::progress(int done, int total)
+{
+    if (ended_)
+        return;
+    if (options_.command == CliCommand::Write) {
+        wordsSent_ = done;
+        bar_.show(QStringLiteral("Down_loading"), done, total);
+    } else {
+        bar_.show(QStringLiteral("Up_loading"), done, total);
+    }
+}
+
+bool CliRunner::ask(Question, const QString& text)
+{
+    if (ended_)
+        return false;
+    // Where the window asks Cancel or Ignore, --force is Ignore.
+    if (!options_.force) {
+        end(ExitCode::Identification, text + QStringLiteral("\n(--force goes on all the same)"));
+        return false;
+    }
+    note(text + QStringLiteral("\n(going on: --force)"));
+    return true;
+}
+
+void CliRunner::note(const QString& text)
+{
+    if (ended_)
+        return;
+    bar_.finish();
+    streams_.err(ErrorText(text));
+}
+
+void CliRunner::liveData(const QByteArray& answer, int)
+{
+    if (ended_ || options_.command != CliCommand::Watch)
+        return;
+    streams_.out(WatchLine(now_(), answer));
+}
+
+void CliRunner::settingsRead(const SettingsWords& words)
+{
+    if (ended_ || options_.command != CliCommand::Read)
+        return;
+    bar_.finish();
+    // As the window saves what it read: the controller's identification,
+    // and every setting as the controls hold it (the reserved words 6-15 as 0).
+    const QByteArray file = BuildMapFile(info_.controllerId, PackSettingsWords(RecordFromWords(words)));
+    QString error;
+    if (!WriteFileAtomically(options_.file, file, &error))
+        end(ExitCode::File, QStringLiteral("Error on saving data\n") + options_.file + QStringLiteral(": ") + error);
+}
+
+void CliRunner::finished()
+{
+    if (ended_)
+        return;
+    bar_.finish();
+    switch (options_.command) {
+    case CliCommand::Info: streams_.out(InfoText(info_)); break;
+    case CliCommand::Read:
+        streams_.out(
+            QStringLiteral("Read the settings of %1 into %2\n").arg(controllerName(), options_.file));
+        break;
+    case CliCommand::Write:
+        streams_.out(
+            QStringLiteral("Wrote the settings of %1 into %2\n").arg(options_.file, controllerName()));
+        break;
+    case CliCommand::Lock:
+        streams_.out(QStringLiteral("Locked the program in %1\n").arg(controllerName()));
+        break;
+    case CliCommand::Watch:
+    case CliCommand::Ports: break;
+    }
+    end(ExitCode::Success);
+}
+
+void CliRunner::failed(SessionFailure failure)
+{
+    // The session has said what the window says; what the window leaves
+    // unsaid (it only shows the dashboard offline) is said here.
+    switch (failure) {
+    case SessionFailure::PortUnavailable: end(ExitCode::Port); break;
+    case SessionFailure::DongleSilent:
+        end(ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle"));
+        break;
+    case SessionFailure::DongleNotSupported: end(ExitCode::Dongle); break;
+    case SessionFailure::ControllerSilent:
+        end(ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller"));
+        break;
+    case SessionFailure::ControllerNotSupported:
+    case SessionFailure::NewerController:
+    case SessionFailure::Declined: end(ExitCode::Identification); break;
+    case SessionFailure::AccessRefused:
+        end(ExitCode::AccessLevel, QStringLiteral("%1 refused by the controller's access level")
+                                       .arg(CommandName(options_.command)));
+        break;
+    }
+}
+
+void CliRunner::interrupt()
+{
+    if (ended_)
+        return;
+    if (options_.command == CliCommand::Watch) {
+        end(ExitCode::Success);
+        return;
+    }
+    // Words sent may not all have been taken: no count is claimed.
+    if (options_.command == CliCommand::Write && wordsSent_ > 0 && wordsSent_ < kDownloadWords)
+        end(ExitCode::Interrupted, QStringLiteral("interrupted\nDownload is not completed !!!\r\r\n"
+                                                  "Please download the settings again !!!"));
+    else
+        end(ExitCode::Interrupted, QStringLiteral("interrupted"));
+}
+
+void CliRunner::end(ExitCode code, const QString& message)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (watchEnd_)
+        watchEnd_->setEnabled(false);
+    bar_.finish();
+    if (!message.isEmpty())
+        streams_.err(ErrorText(message));
+    session_.close();
+    if (onDone)
+        onDone(code);
+}

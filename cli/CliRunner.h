@@ -1,0 +1,79 @@
+#pragma once
+// Runs one command of qtx-cli against the controller session: asks the
+// session for what the command needs, applies the window's access levels,
+// answers the session's questions (--force is Ignore), prints the answer and
+// decides the exit code.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "cli/CliCommandLine.h"
+#include "cli/CliSession.h"
+#include "cli/ExitCodes.h"
+#include "cli/ProgressBar.h"
+
+class Clock;
+class Timer;
+
+struct CliStreams {
+    std::function<void(const QString&)> out; // standard output
+    std::function<void(const QString&)> err; // standard error
+    bool errIsTerminal = false;
+};
+
+class CliRunner : private CliSessionListener {
+public:
+    // `now` gives the wall-clock time of each watch line.
+    CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
+              std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); });
+    ~CliRunner() override;
+
+    // Starts the command; onDone follows once, when it has ended.
+    void start();
+    // Ctrl+C or a termination signal: a watch ends as it should, anything
+    // else ends early.
+    void interrupt();
+
+    std::function<void(ExitCode)> onDone;
+    // Tries the port before the session uses it; the failure's text, or
+    // empty when it opens. Unset: nothing to try (the simulated controller).
+    std::function<QString()> tryPort;
+    bool isDone() const { return ended_; }
+
+    // Of the 22 words a download writes; for the message when it is cut short.
+    static constexpr int kDownloadWords = 22;
+
+private:
+    bool connected(const ControllerInfo& info) override;
+    void progress(int done, int total) override;
+    bool ask(Question question, const QString& text) override;
+    void note(const QString& text) override;
+    void liveData(const QByteArray& answer, int commErrors) override;
+    void settingsRead(const SettingsWords& words) override;
+    void finished() override;
+    void failed(SessionFailure failure) override;
+
+    // The settings and identification of the map file to write; false when
+    // the file cannot be read.
+    bool readMapFile();
+    // Why the controller's access level forbids the command, or empty.
+    QString accessRefusal(const ControllerInfo& info) const;
+    QString controllerName() const;
+    void end(ExitCode code, const QString& message = QString());
+
+    CliOptions options_;
+    CliSession& session_;
+    Clock& clock_;
+    CliStreams streams_;
+    std::function<QDateTime()> now_;
+    ProgressBar bar_;
+    std::unique_ptr<Timer> watchEnd_;
+    ControllerInfo info_;
+    QByteArray fileIdentification_;
+    SettingsWords fileWords_{};
+    int wordsSent_ = 0;
+    bool ended_ = false;
+};

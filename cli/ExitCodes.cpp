@@ -1,0 +1,30 @@
+#include "cli/ExitCodes.h"
+
+const std::vector<ExitCodeInfo>& ExitCodeTable()
+{
+    static const std::vector<ExitCodeInfo> table = {
+        {ExitCode::Success, QStringLiteral("success")},
+        {ExitCode::Different, QStringLiteral("compare: the settings differ"), true},
+        {ExitCode::Usage, QStringLiteral("usage error: unknown command or option, missing or bad argument")},
+        {ExitCode::Port, QStringLiteral("the port cannot be opened, or failed while in use")},
+        {ExitCode::Dongle, QStringLiteral("no answer from the CAN dongle, or a dongle not supported")},
+        {ExitCode::Controller, QStringLiteral("no answer from the controller")},
+        {ExitCode::AccessLevel, QStringLiteral("refused by the controller's access level")},
+        {ExitCode::Identification,
+         QStringLiteral("refused by identification: newer controller, file does not match, not supported")},
+        {ExitCode::File, QStringLiteral("a file cannot be read or written")},
+        {ExitCode::Verify, QStringLiteral("write: the settings read back differ from those written"), true},
+        {ExitCode::Interrupted, QStringLiteral("stopped by Ctrl+C or a signal before the end")},
+    };
+    return table;
+}
+
+QString ExitCodeHelp()
+{
+    QString text = QStringLiteral("Exit codes:\n");
+    for (const ExitCodeInfo& e : ExitCodeTable())
+        text += QStringLiteral("  %1  %2%3\n")
+                    .arg(ToInt(e.code), 3)
+                    .arg(e.meaning, e.reserved ? QStringLiteral(" (reserved)") : QString());
+    return text;
+}

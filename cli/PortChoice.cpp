@@ -1,0 +1,21 @@
+#include "cli/PortChoice.h"
+
+#include "link/ComIni.h"
+
+PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
+                      const QList<SerialPortEntry>& ports)
+{
+    if (!portOption.isEmpty())
+        return {portOption, QString()};
+    if (comIni) {
+        const ComIniRead read = ParseComIni(*comIni);
+        if (read.nameRead && !read.name.isEmpty())
+            return {read.name, QString()};
+    }
+    for (const SerialPortEntry& p : ports) {
+        if (!p.usbId.isEmpty())
+            return {p.name, QStringLiteral("no port saved in com.ini: taking the USB adapter %1 (%2)")
+                                .arg(p.name, p.description.isEmpty() ? p.usbId : p.description)};
+    }
+    return {};
+}

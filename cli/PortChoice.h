@@ -1,0 +1,21 @@
+#pragma once
+// Which serial port qtx-cli opens: --port when given, else the port qtx-tool
+// saved in com.ini (the same file, read the same way), else the first USB
+// serial adapter, as a first run of the window would take it.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "platform/SerialPorts.h"
+
+struct PortChoice {
+    QString name; // empty: no port to take
+    // How it was chosen, for a line on standard error; empty for --port and com.ini.
+    QString note;
+};
+
+// `comIni` is the file's contents, or none when it cannot be read.
+PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
+                      const QList<SerialPortEntry>& ports);

@@ -1,0 +1,202 @@
+// qtx-cli on the controller session that the window runs too: each command
+// is an upload, a download or a lock of the session, with what the command
+// needs taken from it on the way.
+#include "cli/SessionFactory.h"
+
+#include "platform/SerialComPort.h"
+#include "platform/SimComPort.h"
+#include "session/Session.h"
+#include "sim/Device.h"
+
+namespace {
+
+SessionFailure FailureOf(TransferOutcome outcome)
+{
+    switch (outcome) {
+    case TransferOutcome::PortUnavailable:
+    case TransferOutcome::PortLost: return SessionFailure::PortUnavailable;
+    case TransferOutcome::NoDongleAnswer: return SessionFailure::DongleSilent;
+    case TransferOutcome::DongleRefused: return SessionFailure::DongleNotSupported;
+    case TransferOutcome::ControllerRefused: return SessionFailure::ControllerNotSupported;
+    case TransferOutcome::NewerController: return SessionFailure::NewerController;
+    case TransferOutcome::FileMismatch: return SessionFailure::Declined;
+    case TransferOutcome::AccessRefused: return SessionFailure::AccessRefused;
+    case TransferOutcome::Completed: // not a failure; never asked
+    case TransferOutcome::NoControllerAnswer:
+    case TransferOutcome::Offline:
+    case TransferOutcome::Cancelled: break;
+    }
+    return SessionFailure::ControllerSilent;
+}
+
+class ControllerSession : public CliSession, private SessionUser {
+public:
+    // `device` and `ownPort` are kept here when the session owns them.
+    ControllerSession(Clock& clock, ComPort& port, const QString& portName,
+                      std::unique_ptr<sim::Device> device = nullptr, std::unique_ptr<ComPort> ownPort = nullptr)
+        : device_(std::move(device)), port_(std::move(ownPort))
+    {
+        SessionUser& user = *this;
+        session_ = std::make_unique<Session>(clock, port, user);
+        session_->setTestMode(false);
+        session_->link().selectPort(portName);
+
+        // The access word is in: the connection sequence is through.
+        QObject::connect(session_.get(), &Session::levelsChanged, [this] { reportConnected(); });
+        QObject::connect(session_.get(), &Session::progressChanged, [this](const TransferProgress& p) {
+            if (listener_ && !closed_ && p.shown) {
+                if (p.download)
+                    listener_->progress(p.position / 2, Transfers::kDownloadWords);
+                else
+                    listener_->progress(p.position, p.maximum);
+            }
+        });
+        QObject::connect(session_.get(), &Session::liveData,
+                         [this](const QByteArray& answer, int commErrorsBefore, std::optional<int>) {
+                             if (listener_ && !closed_ && operation_ == Operation::Watch)
+                                 listener_->liveData(answer, commErrorsBefore);
+                         });
+        QObject::connect(session_.get(), &Session::finished, [this](Transfer t, TransferOutcome o) { ended(t, o); });
+        // A watch goes on after its upload; when the link gives up on it,
+        // only the dashboard would show it.
+        QObject::connect(session_.get(), &Session::onlineChanged, [this](bool online) {
+            if (listener_ && !closed_ && !online && operation_ == Operation::Watch && uploaded_)
+                listener_->failed(SessionFailure::ControllerSilent);
+        });
+    }
+
+    ~ControllerSession() override { close(); }
+
+    void readInfo() override { start(Operation::Info); }
+    void readSettings() override { start(Operation::Read); }
+    void watch() override { start(Operation::Watch); }
+    void lockProgram() override { start(Operation::Lock); }
+    void writeSettings(const QByteArray& identification, const SettingsWords& words) override
+    {
+        operation_ = Operation::Write;
+        session_->setImage(words, identification);
+        session_->download();
+    }
+
+    void close() override
+    {
+        if (std::exchange(closed_, true))
+            return;
+        session_->shutDown();
+    }
+
+private:
+    enum class Operation { None, Info, Read, Write, Watch, Lock };
+
+    // Everything but a download begins with the upload, as in the window.
+    void start(Operation operation)
+    {
+        operation_ = operation;
+        session_->upload();
+    }
+
+    void reportConnected()
+    {
+        if (!listener_ || closed_ || std::exchange(connectedReported_, true))
+            return;
+        const Link& link = session_->link();
+        ControllerInfo info{link.dongleIdentification(), link.settingsIdentification(),
+                            link.serialNumber().toLatin1(), PackAccessWord(session_->levels())};
+        if (operation_ == Operation::Write) {
+            // A download keeps the file's identification and asks for no serial number.
+            info.controllerId.clear();
+            info.serialNumber.clear();
+        }
+        if (!listener_->connected(info))
+            close();
+    }
+
+    void ended(Transfer transfer, TransferOutcome outcome)
+    {
+        if (!listener_ || closed_)
+            return;
+        if (transfer == Transfer::Upload && operation_ != Operation::Write)
+            uploadEnded(outcome);
+        else if (outcome == TransferOutcome::Completed)
+            listener_->finished();
+        else
+            listener_->failed(FailureOf(outcome));
+    }
+
+    void uploadEnded(TransferOutcome outcome)
+    {
+        // What info shows is known once the connection is through, however
+        // the upload ended after it.
+        if (operation_ == Operation::Info) {
+            if (connectedReported_)
+                listener_->finished();
+            else
+                listener_->failed(FailureOf(outcome));
+            return;
+        }
+        // At "Display dashboard only" the upload reads nothing, but the
+        // dashboard stays live and the lock may still be sent.
+        const bool dashboardOnly = outcome == TransferOutcome::AccessRefused && session_->levels().dashboardOnly;
+        const bool read = outcome == TransferOutcome::Completed;
+        if (!read && !(dashboardOnly && operation_ != Operation::Read)) {
+            listener_->failed(FailureOf(outcome));
+            return;
+        }
+        uploaded_ = true;
+        switch (operation_) {
+        case Operation::Read:
+            listener_->settingsRead(session_->transfers().uploadedWords());
+            if (listener_ && !closed_)
+                listener_->finished();
+            break;
+        case Operation::Lock: session_->lock(); break;
+        case Operation::Watch: // polling goes on by itself
+        case Operation::Info:
+        case Operation::Write:
+        case Operation::None: break;
+        }
+    }
+
+    int say(MsgIcon, const QString& text, int buttons, Question question) override
+    {
+        if (question != Question::None)
+            return listener_ && !closed_ && listener_->ask(question, text) ? MsgIgnore : MsgCancel;
+        if (listener_ && !closed_)
+            listener_->note(text);
+        // The first button: OK, or the Yes of "Comm Error test", whose answer is not used.
+        for (int b : {MsgOk, MsgYes, MsgIgnore, MsgCancel, MsgNo}) {
+            if (buttons & b)
+                return b;
+        }
+        return MsgOk;
+    }
+
+    std::unique_ptr<sim::Device> device_;
+    std::unique_ptr<ComPort> port_;
+    std::unique_ptr<Session> session_;
+    Operation operation_ = Operation::None;
+    bool connectedReported_ = false;
+    bool uploaded_ = false;
+    bool closed_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<CliSession> CreateCliSession(Clock& clock, const QString& portName, bool simulate)
+{
+    if (!simulate) {
+        auto port = std::make_unique<SerialComPort>();
+        ComPort& p = *port;
+        return std::make_unique<ControllerSession>(clock, p, portName, nullptr, std::move(port));
+    }
+    auto device = std::make_unique<sim::Device>();
+    auto port = std::make_unique<SimComPort>(clock, *device);
+    ComPort& p = *port;
+    // The simulated dongle answers on any name.
+    return std::make_unique<ControllerSession>(clock, p, QStringLiteral("COM1"), std::move(device), std::move(port));
+}
+
+std::unique_ptr<CliSession> CreateCliSession(Clock& clock, ComPort& port, const QString& portName)
+{
+    return std::make_unique<ControllerSession>(clock, port, portName);
+}

@@ -1,0 +1,125 @@
+// qtx-cli: the controller from the command line, for batch work in a
+// workshop and for scripts. Needs no display.
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <cstdio>
+
+#include "cli/CliCommandLine.h"
+#include "cli/CliOutput.h"
+#include "cli/CliRunner.h"
+#include "cli/PortChoice.h"
+#include "cli/SessionFactory.h"
+#include "platform/Clock.h"
+#include "platform/SerialComPort.h"
+#include "platform/SerialPorts.h"
+#include "platform/UnixSignals.h"
+#include "platform/UserFiles.h"
+#include "link/ComIni.h"
+
+#include <csignal>
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace {
+
+void Write(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+bool StderrIsTerminal()
+{
+#if defined(Q_OS_UNIX)
+    return ::isatty(::fileno(stderr)) == 1;
+#else
+    return false; // no progress bar where we cannot tell
+#endif
+}
+
+int Fail(ExitCode code, const QString& message)
+{
+    Write(stderr, ErrorText(message));
+    return ToInt(code);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kCliName);
+    // Standard error carries the program's own words; the session's log
+    // lines come out only when QT_LOGGING_RULES asks for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("qtx.*.debug=false\nqtx.*.info=false\nqtx.*.warning=false"));
+
+    const CliCommandLine cmd = ParseCliCommandLine(QCoreApplication::arguments());
+    if (!cmd.answer.isEmpty()) {
+        Write(stdout, cmd.answer);
+        return ToInt(ExitCode::Success);
+    }
+    if (!cmd.usageError.isEmpty()) {
+        Write(stderr, cmd.usageError + QLatin1Char('\n'));
+        return ToInt(ExitCode::Usage);
+    }
+    CliOptions options = cmd.options;
+    if (options.command == CliCommand::Ports) {
+        Write(stdout, PortsText(SerialPortDetails()));
+        return ToInt(ExitCode::Success);
+    }
+
+    // The real port: its name, and a first try, which fails at once and with
+    // the system's reason rather than after the connection's retries.
+    std::function<QString()> tryPort;
+    if (!options.simulate) {
+        const PortChoice port = ChoosePort(options.port,
+                                           UserFiles::ForProgramIn(QCoreApplication::applicationDirPath()
+                                                                   + QLatin1Char('/'))
+                                               .read(kComIniName, kComIniBytes),
+                                           SerialPortDetails());
+        if (port.name.isEmpty())
+            return Fail(ExitCode::Port, QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), "
+                                                       "or save one in qtx-tool")
+                                            .arg(kCliName));
+        if (!port.note.isEmpty())
+            Write(stderr, ErrorText(port.note));
+        options.port = port.name;
+        tryPort = [name = port.name] {
+            SerialComPort probe;
+            probe.setPortName(name);
+            if (!probe.open())
+                return QStringLiteral("COM port not available or USB cable not connected")
+                       + PortOpenFailureLines(probe.openFailure());
+            probe.close();
+            return QString();
+        };
+    }
+
+    QtClock clock;
+    const std::unique_ptr<CliSession> session = CreateCliSession(clock, options.port, options.simulate);
+
+    CliStreams streams;
+    streams.out = [](const QString& t) { Write(stdout, t); };
+    streams.err = [](const QString& t) { Write(stderr, t); };
+    streams.errIsTerminal = StderrIsTerminal();
+    CliRunner runner(options, *session, clock, streams);
+    runner.tryPort = tryPort;
+    int exitCode = 0;
+    runner.onDone = [&exitCode](ExitCode code) {
+        exitCode = ToInt(code);
+        QCoreApplication::exit(exitCode);
+    };
+
+    // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
+    // ends the command in order (a watch as it should end).
+    UnixSignals unixSignals({SIGINT, SIGTERM});
+    QObject::connect(&unixSignals, &UnixSignals::received, &app, [&runner] { runner.interrupt(); });
+
+    runner.start();
+    // A command may end before the event loop runs (a file it cannot read).
+    if (!runner.isDone())
+        app.exec();
+    return exitCode;
+}

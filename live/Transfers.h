@@ -1,0 +1,155 @@
+#pragma once
+// Upload (controller -> PC), download (PC -> controller) and lock: the page
+// reads, the step sequencer that paces the word writes, the restart, the
+// progress, and how each transfer ends.
+#include <QObject>
+#include <optional>
+
+#include "access/AccessWord.h"
+#include "link/Link.h"
+#include "platform/Timer.h"
+#include "settings/SettingsImage.h"
+
+class Clock;
+class SettingsStore;
+
+enum class Transfer { Upload, Download, Lock };
+
+enum class TransferOutcome {
+    Completed,
+    PortUnavailable,    // the port could not be opened or written
+    PortLost,           // the port went away under the link
+    NoDongleAnswer,     // six requests to the dongle unanswered
+    NoControllerAnswer, // six requests to the controller unanswered
+    DongleRefused,      // not a dongle of ours
+    ControllerRefused,  // not a controller of ours, or a version this software does not support
+    NewerController,    // newer than this software: refused, or the question answered Cancel
+    FileMismatch,       // the settings are for another system: the question answered Cancel
+    AccessRefused,      // a restricted access level: nothing read or written
+    Offline,            // nothing to lock: the link is not connected
+    Cancelled,          // the user went offline
+};
+
+// What the progress group shows.
+struct TransferProgress {
+    bool shown = false;
+    bool download = false; // "Down_loading", else "Up_loading"
+    int position = 0;      // 0..maximum
+    int maximum = 100;
+};
+
+class Transfers : public QObject {
+    Q_OBJECT
+
+public:
+    // An upload reads twice the image's words plus the answer letters; a
+    // download is done at two thirds of the same scale.
+    static constexpr int kProgressMaximum = 2 * kSettingsWords + 2;
+    static constexpr int kStepIntervalMs = 30;
+    static constexpr int kDownloadWords = 22;
+
+    // What the step sequencer does at its next tick.
+    enum class Step {
+        None,
+        SerialNumber, // the connection's serial-number request
+        WritePage1,
+        WritePage2,
+        WritePage3,
+        WritePage4,
+        AllWritten,
+        RestartDue,
+        RestartSent,
+    };
+
+    Transfers(Clock& clock, Link& link, SessionUser& user, QObject* parent = nullptr);
+
+    // Where uploads go and downloads come from.
+    void setStore(SettingsStore* store) { store_ = store; }
+
+    // --- the user's commands ---
+    void upload();
+    // False when the newer-controller question was answered Cancel.
+    bool download();
+    // The 22 words over the link that is open now: no connection, no questions.
+    void downloadOverOpenLink();
+    void lock();
+    // The connection at start, which continues as an upload.
+    void startUp(bool connect);
+    // The user went offline: a running transfer ends.
+    void cancel();
+
+    // --- from the link and the access dialogue ---
+    // The upload's start, also the silent second try of the first connection.
+    void startUploadSequence();
+    void applyAccessWord(const AccessLevels& levels);
+    void applyAccessChange(const AccessLevels& levels);
+    void controllerIdentified();
+    void pageBytesArrived(int count);
+    void pageReceived();
+    void wordAcknowledged(int address);
+    void writeResent();
+    void restartAnswered();
+    void lockAnswered();
+    void downloadCancelled();
+    void linkLost(LinkFailure why);
+    void connectionEnded(LinkFailure why);
+    void hideProgress();
+    // Back to polling when online.
+    void resumePolling();
+
+    // --- state ---
+    // Words are being written: a link that gives up now leaves the
+    // controller with only some of them.
+    bool downloadRunning() const { return downloadRunning_; }
+    Step step() const { return step_; }
+    // The settings page an upload reads now (1..4), 5 when all are read, 0 idle.
+    int pageBeingRead() const { return pageBeingRead_; }
+    void setPageBeingRead(int page) { pageBeingRead_ = page; }
+    const TransferProgress& progress() const { return progress_; }
+    // The image the last upload read.
+    const SettingsWords& uploadedWords() const { return uploadedWords_; }
+
+    Timer stepTimer; // paces the steps: one at most every 30 ms, each after the last answer
+
+signals:
+    // A transfer begins: the dashboard's values are stale from here.
+    void started(bool download);
+    void progressChanged(const TransferProgress& progress);
+    // Whether the user may start the next command (the window's function keys).
+    void commandsAllowed(bool allowed);
+    // A restricted level ended the connection: nothing is read or written.
+    void restrictedLevelApplied(const AccessLevels& levels);
+    void lockDone();
+    // Every complete upload, with the image it read.
+    void uploaded(const SettingsWords& words);
+    // Once per transfer.
+    void finished(Transfer transfer, TransferOutcome outcome);
+
+private:
+    bool applyRestrictedLevel(const AccessLevels& levels);
+    void readNextPage();
+    void stepTick();
+    void writePageStep(int page);
+    void showProgress(bool download);
+    void resetProgress();
+    void emitProgress() { emit progressChanged(progress_); }
+    void finish(TransferOutcome outcome);
+    TransferOutcome outcomeOf(LinkFailure why) const;
+
+    Link& link_;
+    SessionUser& user_;
+    SettingsStore* store_ = nullptr;
+    std::optional<Transfer> running_;
+    // The identification checks refused the controller of this transfer.
+    bool identificationRefused_ = false;
+    bool downloadRunning_ = false;
+    Step step_ = Step::None;
+    int pageBeingRead_ = 1;
+    // Position of the word being written within its page, from 1; 0 between pages.
+    int wordIndex_ = 0;
+    // Words the controller acknowledged in the running download, one bit per
+    // word address: a word acknowledged twice is still one word.
+    quint32 wordsAcknowledged_ = 0;
+    TransferProgress progress_;
+    SettingsWords uploadedWords_{};
+};

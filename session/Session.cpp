@@ -1,0 +1,128 @@
+#include "session/Session.h"
+
+#include "link/Logging.h"
+
+class Session::LinkHandler : public LinkEvents {
+public:
+    explicit LinkHandler(Session& s) : s_(s) {}
+
+    void onlineChanged(bool online) override
+    {
+        emit s_.onlineChanged(online);
+        if (!online) {
+            // A test needs the link: it ends with it rather than show as
+            // running while nothing is sent.
+            s_.pumpTest_.stop();
+            s_.transfers_.hideProgress();
+        }
+    }
+    void commErrorsShown(int count) override { emit s_.commErrorsShown(count); }
+    void identificationChanged() override { emit s_.identificationChanged(); }
+    void progressHidden() override { s_.transfers_.hideProgress(); }
+    void pageBytesArrived(int count) override { s_.transfers_.pageBytesArrived(count); }
+    void portSearchEnded(const QString& found) override { emit s_.portSearchEnded(found); }
+    void controllerIdentified() override { s_.transfers_.controllerIdentified(); }
+    void downloadCancelled() override { s_.transfers_.downloadCancelled(); }
+    void accessWordReceived(int word) override
+    {
+        qCInfo(lcAccess) << "access word" << word;
+        s_.setLevels(UnpackAccessWord(word));
+        s_.transfers_.applyAccessWord(s_.levels_);
+    }
+    void pageReceived() override { s_.transfers_.pageReceived(); }
+    void liveDataReceived(const QByteArray& answer) override
+    {
+        emit s_.liveData(answer, s_.link_.commErrors(), s_.pumpTest_.outputWhileRunning());
+    }
+    void wordAcknowledged(int address) override { s_.transfers_.wordAcknowledged(address); }
+    void restartAnswered() override { s_.transfers_.restartAnswered(); }
+    void lockAnswered() override { s_.transfers_.lockAnswered(); }
+    void accessAnswered(quint8 tag, bool accepted) override { s_.access_.answered(tag, accepted); }
+    bool pollTickTaken() override { return s_.pumpTest_.takePollTick(); }
+    void writeResent() override { s_.transfers_.writeResent(); }
+    void stopSequencer() override { s_.transfers_.stepTimer.setEnabled(false); }
+    void connectRetryDue() override
+    {
+        // The upload start, continuing as the transfer that was started.
+        s_.transfers_.startUploadSequence();
+    }
+    void linkLost(LinkFailure why) override { s_.transfers_.linkLost(why); }
+    void connectionEnded(LinkFailure why) override { s_.transfers_.connectionEnded(why); }
+
+private:
+    Session& s_;
+};
+
+Session::Session(Clock& clock, ComPort& port, SessionUser& user, QObject* parent)
+    : QObject(parent),
+      handler_(std::make_unique<LinkHandler>(*this)),
+      link_(clock, port, *handler_, user),
+      transfers_(clock, link_, user),
+      pumpTest_(clock, link_),
+      access_(link_, user)
+{
+    transfers_.setStore(&image_);
+    connect(&transfers_, &Transfers::progressChanged, this, &Session::progressChanged);
+    connect(&transfers_, &Transfers::uploaded, this, &Session::uploaded);
+    connect(&transfers_, &Transfers::finished, this, &Session::finished);
+    // New levels accepted by the controller: the connection runs again, or
+    // a restricted level ends it.
+    connect(&access_, &AccessDialogue::levelsAccepted, this, [this](const AccessLevels& levels) {
+        setLevels(levels);
+        transfers_.applyAccessChange(levels_);
+    });
+}
+
+Session::~Session() = default;
+
+void Session::setTestMode(bool testMode)
+{
+    link_.setTestMode(testMode);
+    link_.setSettingsIdentification(link_.softwareIdentification());
+}
+
+void Session::setLevels(const AccessLevels& levels)
+{
+    levels_ = levels;
+    emit levelsChanged(levels_);
+}
+
+void Session::setSettingsStore(SettingsStore* store) { transfers_.setStore(store ? store : &image_); }
+
+void Session::setImage(const SettingsWords& words, const QByteArray& identification)
+{
+    image_.words = words;
+    link_.setSettingsIdentification(identification);
+}
+
+void Session::startUp(bool connect) { transfers_.startUp(connect); }
+
+void Session::upload() { transfers_.upload(); }
+
+bool Session::download() { return transfers_.download(); }
+
+void Session::downloadOverOpenLink() { transfers_.downloadOverOpenLink(); }
+
+void Session::lock() { transfers_.lock(); }
+
+void Session::goOffline()
+{
+    link_.stop();
+    link_.clearReceived();
+    link_.setOnline(false);
+    transfers_.cancel();
+}
+
+void Session::goOnline()
+{
+    link_.setOnline(true);
+    link_.stop();
+}
+
+void Session::shutDown()
+{
+    transfers_.stepTimer.setEnabled(false);
+    pumpTest_.flowTestEndTimer.setEnabled(false);
+    pumpTest_.flowTestSecondTimer.setEnabled(false);
+    link_.shutDown();
+}

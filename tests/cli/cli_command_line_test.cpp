@@ -1,0 +1,105 @@
+// qtx-cli's command line: a command, its file, options anywhere, and every
+// mistake named on standard error with a pointer to --help.
+#include <gtest/gtest.h>
+
+#include "cli/CliCommandLine.h"
+#include "tests/cli/CliTestSupport.h"
+
+namespace {
+CliCommandLine parse(QStringList args)
+{
+    args.prepend(QStringLiteral("/usr/bin/qtx-cli"));
+    return ParseCliCommandLine(args);
+}
+const QString kSeeHelp = QStringLiteral(" (see qtx-cli --help)");
+} // namespace
+
+TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
+{
+    const struct {
+        QStringList args;
+        CliCommand command;
+        QString file;
+        std::optional<int> seconds;
+        QString port;
+        bool simulate;
+        bool force;
+    } cases[] = {
+        {{"ports"}, CliCommand::Ports, "", {}, "", false, false},
+        {{"info"}, CliCommand::Info, "", {}, "", false, false},
+        {{"info", "--port", "ttyUSB1"}, CliCommand::Info, "", {}, "ttyUSB1", false, false},
+        {{"--simulate", "info"}, CliCommand::Info, "", {}, "", true, false},
+        {{"read", "a.Qtx", "--port=/dev/ttyUSB0"}, CliCommand::Read, "a.Qtx", {}, "/dev/ttyUSB0", false, false},
+        {{"--force", "write", "b.Qtx", "--simulate"}, CliCommand::Write, "b.Qtx", {}, "", true, true},
+        // A file whose name looks like an option, after "--".
+        {{"write", "--", "-b.Qtx"}, CliCommand::Write, "-b.Qtx", {}, "", false, false},
+        {{"watch"}, CliCommand::Watch, "", {}, "", false, false},
+        {{"watch", "--seconds", "2"}, CliCommand::Watch, "", 2, "", false, false},
+        {{"--seconds=2000000", "watch"}, CliCommand::Watch, "", 2000000, "", false, false},
+        {{"lock", "--port", "COM3"}, CliCommand::Lock, "", {}, "COM3", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliCommandLine cmd = parse(c.args);
+        EXPECT_EQ(cmd.usageError, QString());
+        EXPECT_EQ(cmd.answer, QString());
+        EXPECT_EQ(cmd.options.command, c.command);
+        EXPECT_EQ(cmd.options.file, c.file);
+        EXPECT_EQ(cmd.options.seconds, c.seconds);
+        EXPECT_EQ(cmd.options.port, c.port);
+        EXPECT_EQ(cmd.options.simulate, c.simulate);
+        EXPECT_EQ(cmd.options.force, c.force);
+    }
+}
+
+TEST(CliCommandLine, NamesEveryUsageError)
+{
+    const struct {
+        QStringList args;
+        QString problem;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"--simulate"}, "no command given"},
+        {{"upload"}, "unknown command 'upload'"},
+        {{"info", "--simulat"}, "unknown option '--simulat'"},
+        {{"-x", "info"}, "unknown option '-x'"},
+        {{"read"}, "read needs the map file: qtx-cli read FILE.Qtx"},
+        {{"write"}, "write needs the map file: qtx-cli write FILE.Qtx"},
+        {{"write", ""}, "write needs the map file: qtx-cli write FILE.Qtx"},
+        {{"read", "a.Qtx", "b.Qtx"}, "unexpected argument 'b.Qtx'"},
+        {{"info", "a.Qtx"}, "unexpected argument 'a.Qtx'"},
+        {{"info", "--port"}, "missing value after '--port'"},
+        {{"info", "--port="}, "--port needs the name of a port"},
+        {{"info", "--port", "ttyUSB0", "--simulate"}, "give --port or --simulate, not both"},
+        {{"ports", "--port", "ttyUSB0"}, "--port does not apply to ports"},
+        {{"ports", "--simulate"}, "--simulate does not apply to ports"},
+        {{"read", "a.Qtx", "--force"}, "--force does not apply to read"},
+        {{"info", "--seconds", "2"}, "--seconds does not apply to info"},
+        {{"watch", "--seconds", "0"}, "--seconds takes a whole number from 1 to 2000000, not '0'"},
+        {{"watch", "--seconds", "-3"}, "--seconds takes a whole number from 1 to 2000000, not '-3'"},
+        {{"watch", "--seconds", "1.5"}, "--seconds takes a whole number from 1 to 2000000, not '1.5'"},
+        {{"watch", "--seconds", "soon"}, "--seconds takes a whole number from 1 to 2000000, not 'soon'"},
+        {{"watch", "--seconds", "2000001"}, "--seconds takes a whole number from 1 to 2000000, not '2000001'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliCommandLine cmd = parse(c.args);
+        EXPECT_EQ(cmd.usageError, "qtx-cli: " + c.problem + kSeeHelp);
+        EXPECT_EQ(cmd.answer, QString());
+    }
+}
+
+TEST(CliCommandLine, HelpNamesEveryCommandAndOptionAndVersionTheLabel)
+{
+    for (const QStringList& args : {QStringList{"--help"}, {"-h"}, {"info", "--bogus", "--help"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliCommandLine cmd = parse(args);
+        EXPECT_TRUE(cmd.answer.startsWith("Usage: qtx-cli [options] command")) << cmd.answer.toStdString();
+        for (const char* text : {"\n  ports ", "\n  info ", "\n  read FILE.Qtx ", "\n  write FILE.Qtx ", "\n  watch ",
+                                 "\n  lock ", "--port <name>", "--simulate", "--force", "--seconds <n>", "--version",
+                                 "com.ini", "Exit codes:"})
+            EXPECT_TRUE(cmd.answer.contains(text)) << text;
+    }
+    EXPECT_EQ(parse({"--version"}).answer, "qtx-cli A1.05\n");
+    EXPECT_EQ(parse({"watch", "-v"}).answer, "qtx-cli A1.05\n");
+}

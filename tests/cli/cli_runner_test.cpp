@@ -1,0 +1,343 @@
+// qtx-cli's commands against a scripted session: what each asks of the
+// session, the window's rules it applies (access levels, identification
+// questions), what it prints and how it ends. Timing in virtual time.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <memory>
+
+#include "cli/CliOutput.h"
+#include "cli/CliRunner.h"
+#include "platform/Clock.h"
+#include "settings/MapFile.h"
+#include "sim/Device.h"
+#include "tests/cli/CliTestSupport.h"
+
+using clitest::Command;
+using clitest::MapFileFolder;
+using clitest::SimWords;
+
+namespace {
+
+// Records what the runner asks for; the test plays the session's part
+// through the listener.
+class ScriptedSession : public CliSession {
+public:
+    void readInfo() override { calls << "readInfo"; }
+    void readSettings() override { calls << "readSettings"; }
+    void writeSettings(const QByteArray& identification, const SettingsWords& words) override
+    {
+        calls << "writeSettings";
+        writtenIdentification = identification;
+        writtenWords = words;
+    }
+    void watch() override { calls << "watch"; }
+    void lockProgram() override { calls << "lockProgram"; }
+    void close() override { calls << "close"; }
+    CliSessionListener& listener() { return *listener_; }
+
+    QStringList calls;
+    QByteArray writtenIdentification;
+    SettingsWords writtenWords{};
+};
+
+const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7, 9, 45), QTimeZone(3600));
+
+ControllerInfo Controller(const QByteArray& id = "QTXAAC001", int accessWord = 1)
+{
+    return {"Q02CAN105", id, "QT240117", accessWord};
+}
+
+// One command of qtx-cli, run to where the test takes it.
+struct CommandRun {
+    explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {})
+    {
+        runner = std::make_unique<CliRunner>(
+            options, session, clock,
+            CliStreams{[this](const QString& t) { out += t; }, [this](const QString& t) { err += t; }, terminal},
+            [] { return kNow; });
+        runner->onDone = [this](ExitCode c) {
+            EXPECT_FALSE(code.has_value()) << "ended twice";
+            code = c;
+        };
+        runner->tryPort = std::move(tryPort);
+        runner->start();
+    }
+    CliSessionListener& session_() { return session.listener(); }
+
+    VirtualClock clock;
+    ScriptedSession session;
+    QString out, err;
+    std::optional<ExitCode> code;
+    std::unique_ptr<CliRunner> runner;
+};
+
+} // namespace
+
+TEST(CliRunner, InfoPrintsWhatTheConnectionFoundWithTheSessionsWarnings)
+{
+    CommandRun r(Command(CliCommand::Info));
+    EXPECT_EQ(r.session.calls, QStringList{"readInfo"});
+    // Information, whatever the access level.
+    EXPECT_TRUE(r.session_().connected(Controller("QTXABA001", 16)));
+    r.session_().note("ECU is newer then the PC software\n\rplease download newer PC software");
+    r.session_().finished();
+    EXPECT_EQ(r.code, ExitCode::Success);
+    EXPECT_EQ(r.out, InfoText(Controller("QTXABA001", 16)));
+    EXPECT_EQ(r.err, "qtx-cli: ECU is newer then the PC software\n         please download newer PC software\n");
+    EXPECT_EQ(r.session.calls.last(), "close");
+}
+
+TEST(CliRunner, AccessLevelsRefuseAsInTheWindow)
+{
+    MapFileFolder files;
+    const QString file = files.write("QTXAAC001", SimWords());
+    const struct {
+        CliCommand command;
+        int accessWord;
+        bool refused;
+    } cases[] = {
+        {CliCommand::Read, 16, true},   {CliCommand::Read, 8, true},   {CliCommand::Read, 4, false},
+        {CliCommand::Read, 0, false},   {CliCommand::Write, 16, true}, {CliCommand::Write, 12, true},
+        {CliCommand::Write, 4, false},  {CliCommand::Watch, 16, true}, {CliCommand::Watch, 8, false},
+        {CliCommand::Lock, 16, true},   {CliCommand::Lock, 8, false},  {CliCommand::Info, 31, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CommandName(c.command).toStdString() + " " + std::to_string(c.accessWord));
+        CommandRun r(Command(c.command, file));
+        EXPECT_EQ(r.session_().connected(Controller("QTXAAC001", c.accessWord)), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(r.code, ExitCode::AccessLevel);
+            EXPECT_EQ(r.err, ErrorText(CommandName(c.command) + " refused by the access level of controller "
+                                                                "QT240117 (QTXAAC001): " +
+                                       AccessLevelWords(UnpackAccessWord(c.accessWord))));
+            EXPECT_EQ(r.session.calls.last(), "close");
+        } else {
+            EXPECT_FALSE(r.code.has_value());
+        }
+    }
+}
+
+TEST(CliRunner, ReadSavesTheSettingsAsTheWindowSavesThem)
+{
+    MapFileFolder files;
+    const QString path = files.dir.filePath("read.Qtx");
+    CommandRun r(Command(CliCommand::Read, path));
+    EXPECT_EQ(r.session.calls, QStringList{"readSettings"});
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    SettingsWords read = SimWords();
+    read[7] = 0x1234; // a reserved word holds no setting and is saved as 0
+    r.session_().progress(72, 66);
+    r.session_().settingsRead(read);
+    r.session_().finished();
+    EXPECT_EQ(r.code, ExitCode::Success);
+    EXPECT_EQ(r.out, "Read the settings of controller QT240117 (QTXAAC001) into " + path + "\n");
+    EXPECT_EQ(r.err, QString()) << "no progress bar when standard error is no terminal";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const SettingsWords sim = SimWords();
+    std::array<int, 32> expected{};
+    std::copy(sim.begin(), sim.end(), expected.begin());
+    EXPECT_EQ(f.readAll(), BuildMapFile("QTXAAC001", expected));
+
+    // A file that cannot be written ends the command with the window's words.
+    CommandRun bad(Command(CliCommand::Read, files.dir.filePath("missing/read.Qtx")));
+    ASSERT_TRUE(bad.session_().connected(Controller()));
+    bad.session_().settingsRead(read);
+    EXPECT_EQ(bad.code, ExitCode::File);
+    EXPECT_TRUE(bad.err.startsWith("qtx-cli: Error on saving data\n         " + files.dir.filePath("missing/read.Qtx")))
+        << bad.err.toStdString();
+    bad.session_().finished(); // too late: nothing more is said
+    EXPECT_EQ(bad.out, QString());
+}
+
+TEST(CliRunner, WriteSendsTheFilesWordsAndStopsAtTheSessionsQuestionsUnlessForced)
+{
+    MapFileFolder files;
+    SettingsWords words = SimWords();
+    words[2] = 0x0A5A;
+    const QString path = files.write("QTXAAC001", words);
+    const QString newer = "ECU is newer then the PC software\n\rPlease download newer PC software";
+    const QString mismatch = "The file does not match the current system!!!\r\r\nFile version nr  : QTXAAC001\r\r\n"
+                             "System version nr: QTXBAC001";
+    const struct {
+        const char* name;
+        std::optional<Question> question;
+        QString text;
+        bool force;
+    } cases[] = {
+        {"no question", std::nullopt, "", false},
+        {"newer", Question::NewerController, newer, false},
+        {"newer, forced", Question::NewerController, newer, true},
+        {"does not match", Question::FileMismatch, mismatch, false},
+        {"does not match, forced", Question::FileMismatch, mismatch, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRun r(Command(CliCommand::Write, path, c.force));
+        ASSERT_EQ(r.session.calls, QStringList{"writeSettings"});
+        EXPECT_EQ(r.session.writtenIdentification, "QTXAAC001");
+        EXPECT_EQ(r.session.writtenWords, words);
+        if (c.question) {
+            EXPECT_EQ(r.session_().ask(*c.question, c.text), c.force);
+            if (!c.force) {
+                EXPECT_EQ(r.code, ExitCode::Identification);
+                EXPECT_EQ(r.err, ErrorText(c.text + "\n(--force goes on all the same)"));
+                EXPECT_EQ(r.session.calls.last(), "close");
+                continue;
+            }
+            EXPECT_EQ(r.err, ErrorText(c.text + "\n(going on: --force)"));
+        }
+        // A download asks for no serial number.
+        ASSERT_TRUE(r.session_().connected({"Q02CAN105", "", "", 1}));
+        for (int done = 1; done <= 22; ++done)
+            r.session_().progress(done, 22);
+        r.session_().finished();
+        EXPECT_EQ(r.code, ExitCode::Success);
+        EXPECT_EQ(r.out, "Wrote the settings of " + path + " into the controller\n");
+    }
+}
+
+TEST(CliRunner, WriteOfAFileThatCannotBeReadSendsNothing)
+{
+    MapFileFolder files;
+    const QString shortFile = files.writeBytes(QByteArray(75, '\0')); // ends inside page 1
+    for (const QString& path : {files.dir.filePath("none.Qtx"), shortFile, files.dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        CommandRun r(Command(CliCommand::Write, path));
+        EXPECT_EQ(r.code, ExitCode::File);
+        EXPECT_EQ(r.err, ErrorText("Error on reading file\n" + path));
+        EXPECT_EQ(r.session.calls, QStringList{"close"});
+    }
+}
+
+TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
+{
+    MapFileFolder files;
+    const QString good = files.write("QTXAAC001", SimWords());
+    const struct {
+        CliOptions options;
+        ExitCode code;
+        QString shown;
+    } cases[] = {
+        {Command(CliCommand::Info), ExitCode::Port, "no port"},
+        {Command(CliCommand::Write, good), ExitCode::Port, "no port"},
+        {Command(CliCommand::Write, files.dir.filePath("none.Qtx")), ExitCode::File,
+         "Error on reading file\n" + files.dir.filePath("none.Qtx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        CommandRun r(c.options, false, [] { return QStringLiteral("no port"); });
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, ErrorText(c.shown));
+        EXPECT_EQ(r.session.calls, QStringList{"close"});
+    }
+}
+
+TEST(CliRunner, SessionFailuresEndWithTheirCodesSayingWhatTheWindowLeavesUnsaid)
+{
+    // What the window says in a box the session has said already, through note().
+    const struct {
+        SessionFailure failure;
+        ExitCode code;
+        QString shown;
+    } cases[] = {
+        {SessionFailure::PortUnavailable, ExitCode::Port, ""},
+        {SessionFailure::DongleSilent, ExitCode::Dongle, "Communication is offline: no answer from the CAN dongle"},
+        {SessionFailure::DongleNotSupported, ExitCode::Dongle, ""},
+        {SessionFailure::ControllerSilent, ExitCode::Controller,
+         "Communication is offline: no answer from the controller"},
+        {SessionFailure::ControllerNotSupported, ExitCode::Identification, ""},
+        {SessionFailure::NewerController, ExitCode::Identification, ""},
+        {SessionFailure::Declined, ExitCode::Identification, ""},
+        {SessionFailure::AccessRefused, ExitCode::AccessLevel, "lock refused by the controller's access level"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.failure));
+        CommandRun r(Command(CliCommand::Lock));
+        r.session_().failed(c.failure);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.shown.isEmpty() ? QString() : ErrorText(c.shown));
+        EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.session.calls, (QStringList{"lockProgram", "close"}));
+    }
+}
+
+TEST(CliRunner, WatchPrintsALinePerAnswerForTheSecondsAskedCountedFromTheConnection)
+{
+    CliOptions o = Command(CliCommand::Watch);
+    o.seconds = 2;
+    CommandRun r(o);
+    EXPECT_EQ(r.session.calls, QStringList{"watch"});
+    r.clock.advance(5000); // connecting takes none of the two seconds
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    QString lines;
+    for (int i = 0; i < 19; ++i) {
+        const QByteArray answer = "D" + QByteArray(1, char(i)) + QByteArray(28, '\0');
+        r.session_().liveData(answer, 0);
+        lines += WatchLine(kNow, answer);
+        r.clock.advance(100);
+    }
+    r.clock.advance(99);
+    EXPECT_FALSE(r.code.has_value());
+    r.clock.advance(1);
+    EXPECT_EQ(r.code, ExitCode::Success);
+    EXPECT_EQ(r.out, lines);
+    EXPECT_EQ(r.err, QString());
+    EXPECT_EQ(r.session.calls.last(), "close");
+    r.session_().liveData("D" + QByteArray(29, '\0'), 0);
+    EXPECT_EQ(r.out, lines) << "nothing after the end";
+}
+
+TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLeft)
+{
+    CommandRun watch(Command(CliCommand::Watch));
+    ASSERT_TRUE(watch.session_().connected(Controller()));
+    watch.runner->interrupt();
+    EXPECT_EQ(watch.code, ExitCode::Success);
+    EXPECT_EQ(watch.err, QString());
+
+    MapFileFolder files;
+    CommandRun write(Command(CliCommand::Write, files.write("QTXAAC001", SimWords())), true);
+    ASSERT_TRUE(write.session_().connected(Controller()));
+    for (int done = 1; done <= 5; ++done)
+        write.session_().progress(done, 22);
+    write.runner->interrupt();
+    EXPECT_EQ(write.code, ExitCode::Interrupted);
+    // The bar's line is ended before the message.
+    EXPECT_TRUE(write.err.endsWith("%\n" + ErrorText("interrupted\nDownload is not completed !!!\r\r\n"
+                                                     "Please download the settings again !!!")))
+        << write.err.toStdString();
+    EXPECT_EQ(write.session.calls.last(), "close");
+
+    CommandRun info(Command(CliCommand::Info));
+    info.runner->interrupt();
+    EXPECT_EQ(info.code, ExitCode::Interrupted);
+    EXPECT_EQ(info.err, ErrorText("interrupted"));
+}
+
+TEST(CliRunner, ProgressBarOnATerminalEndsBeforeTheAnswer)
+{
+    MapFileFolder files;
+    CommandRun r(Command(CliCommand::Read, files.dir.filePath("bar.Qtx")), true);
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().progress(33, 66);
+    r.session_().progress(66, 66);
+    r.session_().settingsRead(SimWords());
+    r.session_().finished();
+    EXPECT_EQ(r.err, "\r" + ProgressLine("Up_loading", 33, 66, ProgressBar::kWidth) + "\r" +
+                         ProgressLine("Up_loading", 66, 66, ProgressBar::kWidth) + "\n");
+    EXPECT_EQ(r.code, ExitCode::Success);
+}
+
+TEST(CliRunner, LockSaysWhichControllerItLocked)
+{
+    CommandRun r(Command(CliCommand::Lock));
+    EXPECT_EQ(r.session.calls, QStringList{"lockProgram"});
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().finished();
+    EXPECT_EQ(r.code, ExitCode::Success);
+    EXPECT_EQ(r.out, "Locked the program in controller QT240117 (QTXAAC001)\n");
+}

@@ -1,0 +1,184 @@
+// qtx-cli's commands on the controller session itself, in virtual time
+// against the simulated dongle and controller: how each command ends, and
+// what went over the line, when the controller refuses, asks or falls silent.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <functional>
+#include <memory>
+
+#include "cli/CliOutput.h"
+#include "cli/CliRunner.h"
+#include "cli/SessionFactory.h"
+#include "platform/Clock.h"
+#include "platform/SimComPort.h"
+#include "settings/MapFile.h"
+#include "sim/Device.h"
+#include "tests/cli/CliTestSupport.h"
+
+using clitest::Command;
+
+namespace {
+
+// One command against the simulated controller, run until it ends.
+struct Wired {
+    VirtualClock clock;
+    sim::Device device;
+    SimComPort port{clock, device};
+    std::unique_ptr<CliSession> session;
+    std::unique_ptr<CliRunner> runner;
+    QString out, err;
+    std::optional<ExitCode> code;
+
+    void start(const CliOptions& options)
+    {
+        session = CreateCliSession(clock, port, QStringLiteral("COM1"));
+        runner = std::make_unique<CliRunner>(
+            options, *session, clock,
+            CliStreams{[this](const QString& t) { out += t; }, [this](const QString& t) { err += t; }},
+            [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(0)); });
+        runner->onDone = [this](ExitCode c) { code = c; };
+        runner->start();
+    }
+    bool runUntil(const std::function<bool()>& pred, qint64 limitMs = 20000)
+    {
+        return clock.runUntil(pred, limitMs);
+    }
+    bool finish(qint64 limitMs = 20000) { return runUntil([this] { return code.has_value(); }, limitMs); }
+    // Requests of the controller with this first byte.
+    int requests(char first) const
+    {
+        int n = 0;
+        for (const sim::LogEntry& e : device.log())
+            n += e.parity == Parity::Mark && e.request.startsWith(first) ? 1 : 0;
+        return n;
+    }
+    std::string shown() const
+    {
+        return "exit " + (code ? std::to_string(ToInt(*code)) : std::string("none")) + "\nout: " + out.toStdString() +
+               "\nerr: " + err.toStdString();
+    }
+};
+
+// A map file of the simulator's settings with pump min and max changed.
+QString MapFile(clitest::MapFileFolder& files, const QByteArray& identification)
+{
+    SettingsWords words = clitest::SimWords();
+    words[2] = 0x0A55;
+    return files.write(identification, words);
+}
+
+} // namespace
+
+TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
+{
+    clitest::MapFileFolder files;
+    const QString file = MapFile(files, "QTXAAC001");
+    const QString newerFile = MapFile(files, "QTXABA001");
+    const struct {
+        const char* name;
+        CliOptions options;
+        std::function<void(sim::Device&)> prepare;
+        ExitCode code;
+        QString said;    // on standard output or standard error
+        char neverSent; // a request that must not have gone out, or 0
+    } cases[] = {
+        {"info", Command(CliCommand::Info), {}, ExitCode::Success, "Serial number: QT240117", 0},
+        {"info, no access", Command(CliCommand::Info), [](sim::Device& d) { d.accessWord = 16; }, ExitCode::Success,
+         "Access level:  No Access to ECU (access word 16)", 'Z'},
+        {"read, dashboard only", Command(CliCommand::Read, files.dir.filePath("r.Qtx")),
+         [](sim::Device& d) { d.accessWord = 8; }, ExitCode::AccessLevel,
+         "read refused by the access level of controller QT240117 (QTXAAC001): Display dashboard only", 'Z'},
+        {"read, a newer controller", Command(CliCommand::Read, files.dir.filePath("r.Qtx")),
+         [](sim::Device& d) { d.controllerId = "QTXABA001"; }, ExitCode::Identification,
+         "ECU is newer then the PC software", 'Z'},
+        {"lock, dashboard only", Command(CliCommand::Lock), [](sim::Device& d) { d.accessWord = 8; },
+         ExitCode::Success, "Locked the program in controller QT240117 (QTXAAC001)", 0},
+        {"lock, no access", Command(CliCommand::Lock), [](sim::Device& d) { d.accessWord = 16; },
+         ExitCode::AccessLevel, "lock refused by the access level", 'L'},
+        {"write", Command(CliCommand::Write, file), {}, ExitCode::Success, "Wrote the settings of", 0},
+        {"write, no access", Command(CliCommand::Write, file), [](sim::Device& d) { d.accessWord = 16; },
+         ExitCode::AccessLevel, "write refused by the access level", 'C'},
+        {"write of a newer file", Command(CliCommand::Write, newerFile), {}, ExitCode::Identification,
+         "Please download newer PC software", 'C'},
+        {"write of a newer file, forced", Command(CliCommand::Write, newerFile, true), {}, ExitCode::Success,
+         "Wrote the settings of", 0},
+        {"write to a controller of another version", Command(CliCommand::Write, file),
+         [](sim::Device& d) { d.controllerId = "QTXBAC001"; }, ExitCode::Identification,
+         "The file does not match the current system!!!", 'C'},
+        {"write to a controller of another version, forced", Command(CliCommand::Write, file, true),
+         [](sim::Device& d) { d.controllerId = "QTXBAC001"; }, ExitCode::Success,
+         "After downloading, upload data (System -> PC)", 0},
+        {"a dongle of another model", Command(CliCommand::Info), [](sim::Device& d) { d.dongleId = "Q03CAN105"; },
+         ExitCode::Dongle, "This CAN dongle version nr : Q03CAN105", 'S'},
+        {"a silent controller", Command(CliCommand::Info), [](sim::Device& d) { d.controllerSilent = true; },
+         ExitCode::Controller, "Communication is offline: no answer from the controller", 'S'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wired w;
+        if (c.prepare)
+            c.prepare(w.device);
+        w.start(c.options);
+        ASSERT_TRUE(w.finish()) << w.shown();
+        EXPECT_EQ(w.code, c.code) << w.shown();
+        EXPECT_TRUE((w.out + w.err).contains(c.said)) << w.shown();
+        if (c.code != ExitCode::Success) {
+            EXPECT_EQ(w.out, QString());
+        }
+        if (c.neverSent) {
+            EXPECT_EQ(w.requests(c.neverSent), 0) << c.neverSent;
+        }
+    }
+}
+
+TEST(CliOnTheSession, WriteWritesTheTwentyTwoWordsAndTheRestart)
+{
+    clitest::MapFileFolder files;
+    Wired w;
+    w.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
+    ASSERT_TRUE(w.finish()) << w.shown();
+    EXPECT_EQ(w.code, ExitCode::Success) << w.shown();
+    EXPECT_EQ(w.requests('C'), 22);
+    EXPECT_EQ(w.requests('R'), 1);
+    EXPECT_EQ(w.device.words[2], 0x0A55);
+}
+
+TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerCode)
+{
+    clitest::MapFileFolder files;
+    Wired write;
+    write.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
+    ASSERT_TRUE(write.runUntil([&] { return write.requests('C') == 5; }));
+    write.device.next(sim::Fault::Silent);
+    ASSERT_TRUE(write.finish()) << write.shown();
+    EXPECT_EQ(write.code, ExitCode::Controller) << write.shown();
+    // The window's warning with the words the controller took, then why.
+    EXPECT_TRUE(write.err.contains("Download is not completed !!!\n         5 of the 22 settings words are written "
+                                   "to the ECU"))
+        << write.shown();
+    EXPECT_TRUE(write.err.endsWith(ErrorText("Communication is offline: no answer from the controller")))
+        << write.shown();
+
+    Wired watch;
+    watch.start(Command(CliCommand::Watch));
+    ASSERT_TRUE(watch.runUntil([&] { return watch.out.count('\n') == 5; })) << watch.shown();
+    watch.device.next(sim::Fault::Silent);
+    ASSERT_TRUE(watch.finish()) << watch.shown();
+    EXPECT_EQ(watch.code, ExitCode::Controller) << watch.shown();
+    EXPECT_EQ(watch.out.count('\n'), 5);
+}
+
+TEST(CliOnTheSession, WatchAtDashboardOnlyShowsTheValuesUntilInterrupted)
+{
+    Wired w;
+    w.device.accessWord = 8;
+    w.start(Command(CliCommand::Watch));
+    ASSERT_TRUE(w.runUntil([&] { return w.out.count('\n') == 3; })) << w.shown();
+    w.runner->interrupt();
+    EXPECT_EQ(w.code, ExitCode::Success);
+    EXPECT_TRUE(w.out.startsWith("2024-03-05T14:07:09.000Z | Input voltage 13.")) << w.shown();
+    EXPECT_EQ(w.requests('Z'), 0);
+    EXPECT_EQ(w.err, QString());
+}

@@ -1,0 +1,43 @@
+// Which port qtx-cli opens: --port, else com.ini as qtx-tool saved it, else
+// the first USB serial adapter.
+#include <gtest/gtest.h>
+
+#include "cli/PortChoice.h"
+#include "link/ComIni.h"
+#include "tests/cli/CliTestSupport.h"
+
+TEST(CliPortChoice, OptionThenComIniThenTheFirstUsbAdapter)
+{
+    const QList<SerialPortEntry> ports = {
+        {"ttyS0", "/dev/ttyS0", "", "", "", ""},
+        {"ttyUSB1", "/dev/ttyUSB1", "Q-TX CAN dongle", "", "", "0403:6001"},
+        {"ttyUSB2", "/dev/ttyUSB2", "", "", "", "0403:6015"},
+    };
+    const QByteArray comIni = BuildComIni(QStringLiteral("ttyUSB7"));
+    const struct {
+        const char* name;
+        QString option;
+        std::optional<QByteArray> comIni;
+        QList<SerialPortEntry> ports;
+        QString port;
+        QString note;
+    } cases[] = {
+        {"--port wins", "COM4", comIni, ports, "COM4", ""},
+        {"com.ini", "", comIni, ports, "ttyUSB7", ""},
+        // Record 0 is whole: the name counts, as in the window.
+        {"com.ini of one record", "", comIni.left(21), ports, "ttyUSB7", ""},
+        {"no com.ini", "", std::nullopt, ports, "ttyUSB1",
+         "no port saved in com.ini: taking the USB adapter ttyUSB1 (Q-TX CAN dongle)"},
+        {"com.ini too short", "", comIni.left(20), ports.mid(2), "ttyUSB2",
+         "no port saved in com.ini: taking the USB adapter ttyUSB2 (0403:6015)"},
+        {"an empty name in com.ini", "", BuildComIni(QString()), ports.mid(1), "ttyUSB1",
+         "no port saved in com.ini: taking the USB adapter ttyUSB1 (Q-TX CAN dongle)"},
+        {"nothing to take", "", std::nullopt, ports.mid(0, 1), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PortChoice choice = ChoosePort(c.option, c.comIni, c.ports);
+        EXPECT_EQ(choice.name, c.port);
+        EXPECT_EQ(choice.note, c.note);
+    }
+}

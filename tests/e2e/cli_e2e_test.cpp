@@ -1,0 +1,285 @@
+// qtx-cli as a user runs it: the real executable, without a display, against
+// qtx-sim on a pseudo-terminal. Every wait is bounded and ends as soon as the
+// program has.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "cli/CliCommandLine.h"
+#include "cli/CliOutput.h"
+#include "cli/ExitCodes.h"
+#include "platform/SerialPorts.h"
+#include "settings/MapFile.h"
+#include "sim/Device.h"
+#include "tests/cli/CliTestSupport.h"
+#include "tests/e2e/E2eSupport.h"
+
+using clitest::SimWords;
+
+namespace {
+
+// Far beyond what a command needs on an idle machine, so a loaded one passes too.
+constexpr int kCommandMs = 30000;
+
+struct CliResult {
+    int code = -1;
+    QString out, err;
+    qint64 ms = 0;
+};
+
+// Runs qtx-cli from `program` (the built one unless given) with no display.
+CliResult RunCli(const QStringList& args, const QString& program = QStringLiteral(QTX_CLI_PATH))
+{
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    cli.setProcessEnvironment(env);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    cli.start(program, args);
+    CliResult r;
+    if (!cli.waitForFinished(kCommandMs)) {
+        cli.kill();
+        cli.waitForFinished(kCommandMs);
+        r.err = QStringLiteral("did not end within %1 ms").arg(kCommandMs);
+        return r;
+    }
+    r.ms = elapsed.elapsed();
+    r.code = cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+    r.out = QString::fromUtf8(cli.readAllStandardOutput());
+    r.err += QString::fromUtf8(cli.readAllStandardError());
+    return r;
+}
+
+std::string Shown(const CliResult& r)
+{
+    return "exit " + std::to_string(r.code) + "\nout: " + r.out.toStdString() + "\nerr: " + r.err.toStdString();
+}
+
+// The words of a map file, or none when it cannot be read.
+std::optional<SettingsWords> MapFileWords(const QString& path, QByteArray* identification = nullptr)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    bool ok = false;
+    if (identification)
+        *identification = MapFileIdentification(bytes, &ok);
+    SettingsWords words{};
+    for (int page = 1; page <= kSettingsPages; ++page) {
+        const QByteArray pageBytes = MapFilePage(bytes, page, &ok);
+        if (!ok || !PutPageWords(words, page, pageBytes))
+            return std::nullopt;
+    }
+    return words;
+}
+
+class CliE2E : public ::testing::Test {
+protected:
+    bool startSim(const QStringList& args = {})
+    {
+        sim_ = std::make_unique<e2e::SimProcess>(dir_.filePath(QStringLiteral("sim.log")));
+        if (!sim_->start(QStringList{"--seed", "7", "--save-image", imagePath()} + args)) {
+            ADD_FAILURE() << "qtx-sim: " << sim_->why().toStdString();
+            return false;
+        }
+        return true;
+    }
+    // Ends the simulator, which then saves its settings image.
+    void stopSim() { sim_->stop(); }
+    QString imagePath() const { return dir_.filePath(QStringLiteral("image.Qtx")); }
+    CliResult cli(const QString& command, const QStringList& more = {})
+    {
+        return RunCli(QStringList{command, "--port", sim_->port()} + more);
+    }
+    QStringList wire() const { return e2e::texts(sim_->requests()); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<e2e::SimProcess> sim_;
+};
+
+} // namespace
+
+TEST(CliE2ENoController, HelpAndVersionNeedNoDisplay)
+{
+    const CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.code, 0) << Shown(help);
+    EXPECT_EQ(help.out, ParseCliCommandLine({"qtx-cli", "--help"}).answer);
+    EXPECT_EQ(help.err, QString());
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.code, 0) << Shown(version);
+    EXPECT_EQ(version.out, "qtx-cli A1.05\n");
+}
+
+TEST(CliE2ENoController, UsageErrorsNameTheProblemAndEndWithTheUsageCode)
+{
+    const struct {
+        QStringList args;
+        QString err;
+    } cases[] = {
+        {{}, "qtx-cli: no command given (see qtx-cli --help)\n"},
+        {{"upload"}, "qtx-cli: unknown command 'upload' (see qtx-cli --help)\n"},
+        {{"info", "--simulat"}, "qtx-cli: unknown option '--simulat' (see qtx-cli --help)\n"},
+        {{"read"}, "qtx-cli: read needs the map file: qtx-cli read FILE.Qtx (see qtx-cli --help)\n"},
+        {{"watch", "--seconds", "two"},
+         "qtx-cli: --seconds takes a whole number from 1 to 2000000, not 'two' (see qtx-cli --help)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.code, ToInt(ExitCode::Usage)) << Shown(r);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, QString());
+    }
+}
+
+TEST(CliE2ENoController, PortsListsTheSystemsPorts)
+{
+    const CliResult r = RunCli({"ports"});
+    EXPECT_EQ(r.code, 0) << Shown(r);
+    EXPECT_EQ(r.out, PortsText(SerialPortDetails()));
+    EXPECT_EQ(r.err, QString());
+}
+
+TEST(CliE2ENoController, APortThatDoesNotExistEndsWithThePortCode)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(QStringLiteral("ttyUSB9"));
+    for (const QStringList& args : {QStringList{"info"}, {"read", dir.filePath("a.Qtx")}, {"lock"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliResult r = RunCli(args + QStringList{"--port", port});
+        EXPECT_EQ(r.code, ToInt(ExitCode::Port)) << Shown(r);
+        EXPECT_TRUE(r.err.startsWith("qtx-cli: COM port not available or USB cable not connected\n         " + port +
+                                     ": "))
+            << Shown(r);
+        EXPECT_FALSE(QFile::exists(dir.filePath("a.Qtx")));
+    }
+}
+
+TEST(CliE2ENoController, TheSavedPortIsTheOneInComIniBesideTheProgram)
+{
+    // A copy of the program beside a com.ini that names a port which is not there.
+    sim::ScratchProgramFolder folder(QStringLiteral("/tmp/qcXXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(folder.writeComIni());
+    const QString exe = folder.filePath(QStringLiteral("qtx-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QTX_CLI_PATH), exe));
+    const CliResult r = RunCli({"info"}, exe);
+    EXPECT_EQ(r.code, ToInt(ExitCode::Port)) << Shown(r);
+    EXPECT_TRUE(r.err.contains("\n         " + folder.linkPath() + ": ")) << Shown(r);
+}
+
+TEST(CliE2ENoController, CtrlCEndsAWatchInOrder)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(QTX_CLI_PATH), {"--simulate", "watch"});
+    ASSERT_TRUE(cli.waitForStarted(kCommandMs));
+    QByteArray out;
+    const bool printed = e2e::waitUntil(
+        [&] {
+            out += cli.readAllStandardOutput();
+            return out.count('\n') >= 2 || cli.state() == QProcess::NotRunning;
+        },
+        kCommandMs);
+    ::kill(pid_t(cli.processId()), SIGINT);
+    const bool ended = cli.waitForFinished(kCommandMs);
+    if (!ended)
+        cli.kill();
+    ASSERT_TRUE(printed && ended) << out.toStdString() << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    // Every line whole: the watch ended between two answers.
+    out += cli.readAllStandardOutput();
+    EXPECT_TRUE(out.endsWith("\n")) << out.toStdString();
+}
+
+// The commands that talk to the controller, over the pseudo-terminal.
+
+TEST_F(CliE2E, ReadThenWriteOfTheSameFileLeavesTheControllerAsItWas)
+{
+    ASSERT_TRUE(startSim());
+    const QString file = dir_.filePath(QStringLiteral("read.Qtx"));
+    const CliResult read = cli("read", {file});
+    ASSERT_EQ(read.code, 0) << Shown(read);
+    QByteArray identification;
+    EXPECT_EQ(MapFileWords(file, &identification), SimWords());
+    EXPECT_EQ(identification, "QTXAAC001");
+
+    const CliResult write = cli("write", {file});
+    ASSERT_EQ(write.code, 0) << Shown(write);
+    stopSim();
+    EXPECT_EQ(MapFileWords(imagePath()), SimWords());
+}
+
+TEST_F(CliE2E, WritePutsTheTwentyTwoWordsAndTheRestartOnTheWire)
+{
+    SettingsWords words = SimWords();
+    words[2] = 0x0A55;  // pump min 10 %, max 85 %
+    words[22] = 0x0123; // injection time CAN id
+    words[30] = 0x0C08;
+    std::array<int, 32> w{};
+    std::copy(words.begin(), words.end(), w.begin());
+    const QString file = dir_.filePath(QStringLiteral("write.Qtx"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(BuildMapFile("QTXAAC001", w)) == kMapFileSize);
+    f.close();
+
+    ASSERT_TRUE(startSim());
+    const CliResult r = cli("write", {file});
+    ASSERT_EQ(r.code, 0) << Shown(r);
+    stopSim();
+    QStringList writes;
+    for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+        writes << e2e::wordWrite(a, words[a]);
+    QStringList onWire;
+    for (const QString& request : wire()) {
+        if (request.startsWith("M 43 ") || request == "M 52")
+            onWire << request;
+    }
+    EXPECT_EQ(onWire, writes + QStringList{"M 52"});
+    EXPECT_EQ(MapFileWords(imagePath()), words);
+}
+
+TEST_F(CliE2E, WatchForTwoSecondsPrintsAboutTwentyLinesOfTheSimulatorsValues)
+{
+    ASSERT_TRUE(startSim());
+    const CliResult r = cli("watch", {"--seconds", "2"});
+    ASSERT_EQ(r.code, 0) << Shown(r);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    // A poll 100 ms after each answer: 20 in two seconds, less what the
+    // answers and a loaded machine take.
+    EXPECT_GE(lines.size(), 14) << Shown(r);
+    EXPECT_LE(lines.size(), 21) << Shown(r);
+    // 13.30 to 13.70 V, the pump standing still, the enable pin active, and
+    // the power interruption the simulator reports until it is restarted.
+    static const QRegularExpression line(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}([+-]\\d\\d:\\d\\d|Z) \\| Input voltage 13\\.[3-7] V \\| "
+        "Pump RPM 0 RPM \\| Driver temp\\. -?\\d+ °C \\| Input load \\d+ % \\| Pump output 0 % \\| "
+        "CAN RPM \\d+ RPM \\| CAN Inj\\. time \\d+\\.\\d{3} ms \\| lamps: Enable pin \\| Power to the System was interruped !!!$"));
+    for (const QString& l : lines)
+        EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
+    // One line per answer; the last poll may have been on its way at the end.
+    const int polls = int(wire().count("M 44"));
+    EXPECT_GE(polls, lines.size());
+    EXPECT_LE(polls, lines.size() + 1);
+}
+
+TEST_F(CliE2E, ASilentControllerEndsWithTheNoAnswerCodeWithinTheErrorLimit)
+{
+    ASSERT_TRUE(startSim({"--silent-controller"}));
+    const CliResult r = cli("info");
+    EXPECT_EQ(r.code, ToInt(ExitCode::Controller)) << Shown(r);
+    // The dongle answers in Space parity; the controller's identification
+    // is asked six times, 500 ms apart, and then the link gives up.
+    const QStringList w = wire();
+    EXPECT_EQ(w.count("M 56"), 6) << w.join(" | ").toStdString();
+    EXPECT_GE(r.ms, 2500);
+    EXPECT_LT(r.ms, 10000);
+}

@@ -1,0 +1,69 @@
+#include "harness/ReadOnlyFolder.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(what, strerror(errno)); }
+
+bool canCreateFileIn(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+    return probe.open();
+}
+
+// A mount namespace of this process's own, whose mounts reach no other
+// process (private propagation).
+bool ownMountNamespace(QString* why)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    if (::unshare(CLONE_NEWNS) != 0) {
+        *why = systemError("unshare(CLONE_NEWNS)");
+        return false;
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *why = systemError("making / private");
+        return false;
+    }
+    made = true;
+    return true;
+}
+} // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (::geteuid() != 0) {
+        chmodded_ = ::chmod(p.constData(), 0555) == 0;
+        if (!chmodded_)
+            why_ = systemError("chmod");
+    } else if (ownMountNamespace(&why_)) {
+        mounted_ = ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) == 0;
+        if (!mounted_)
+            why_ = systemError("bind mount");
+        else if (::mount(nullptr, p.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            why_ = systemError("read-only remount");
+    }
+    ok_ = (mounted_ || chmodded_) && why_.isEmpty() && !canCreateFileIn(path);
+    if (why_.isEmpty() && !ok_)
+        why_ = QStringLiteral("a file could still be created in %1").arg(path);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    const QByteArray p = QFile::encodeName(path_);
+    if (mounted_)
+        ::umount2(p.constData(), MNT_DETACH);
+    if (chmodded_)
+        ::chmod(p.constData(), 0755);
+}

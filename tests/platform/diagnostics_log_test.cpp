@@ -1,0 +1,138 @@
+// The diagnostics log: its lines, its rotation and bound, its debug switch
+// and its folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include "harness/ScopedEnv.h"
+#include "platform/DiagnosticsLog.h"
+#include "platform/UserFiles.h"
+
+namespace {
+Q_LOGGING_CATEGORY(lcTestLink, "qtx.link")
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(DiagnosticsLog, LinesHoldTimeLevelCategoryAndMessage)
+{
+    const QDateTime t(QDate(2026, 11, 1), QTime(14, 3, 12, 345));
+    const struct {
+        QtMsgType type;
+        const char* category;
+        QString message;
+        QByteArray line;
+    } cases[] = {
+        {QtInfoMsg, "qtx.box", "Write Error File: com.ini", "2026-11-01 14:03:12.345 info qtx.box: Write Error File: com.ini\n"},
+        {QtDebugMsg, "qtx.link", "sent 5A 00 10 00 06 70", "2026-11-01 14:03:12.345 debug qtx.link: sent 5A 00 10 00 06 70\n"},
+        {QtWarningMsg, nullptr, "plain", "2026-11-01 14:03:12.345 warning default: plain\n"},
+        {QtCriticalMsg, "qtx.transfer", "x", "2026-11-01 14:03:12.345 critical qtx.transfer: x\n"},
+        // A box's lines stay one entry: continued on indented lines.
+        {QtInfoMsg, "qtx.box", "No COM port\r\nplease check\r\r\nend",
+         "2026-11-01 14:03:12.345 info qtx.box: No COM port\n    please check\n    end\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DiagnosticsLine(t, c.type, c.category, c.message), c.line);
+}
+
+TEST(DiagnosticsLog, RotatesIntoThreeFilesEachWithinItsBound)
+{
+    QTemporaryDir dir;
+    // 100 bytes a file: lines of 30 bytes, three to a file.
+    RotatingLog log(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
+    EXPECT_EQ(log.path(), dir.filePath("qtx-tool.log"));
+    auto line = [](int n) { return QByteArray("line ") + QByteArray::number(n).rightJustified(3, '0') + QByteArray(21, '.') + '\n'; };
+    ASSERT_EQ(line(1).size(), 30);
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_TRUE(log.append(line(n)));
+
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"qtx-tool.log", "qtx-tool.log.1", "qtx-tool.log.2"}));
+    // The newest lines, in order, the oldest dropped.
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(19) + line(20));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), line(16) + line(17) + line(18));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.2")), line(13) + line(14) + line(15));
+
+    // A line longer than a file may be is cut to the bound.
+    ASSERT_TRUE(log.append(QByteArray(500, 'x') + '\n'));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), QByteArray(99, 'x') + '\n');
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), line(19) + line(20));
+
+    // A log that a later run takes up is appended to, and rotated in time.
+    RotatingLog next(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
+    ASSERT_TRUE(next.append(line(21)));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(21));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), QByteArray(99, 'x') + '\n');
+}
+
+TEST(DiagnosticsLog, DebugMessagesOnlyWithTheSwitch)
+{
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("state/qtx-tool");
+        QString path;
+        {
+            DiagnosticsLog log(QStringLiteral("qtx-tool"), debug, folder);
+            path = log.path();
+            EXPECT_EQ(path, folder + "/qtx-tool.log");
+            EXPECT_EQ(lcTestLink().isDebugEnabled(), debug);
+            qCInfo(lcTestLink) << "connected on ttyUSB0";
+            qCDebug(lcTestLink) << "sent 56";
+        }
+        const QByteArray written = contents(path);
+        EXPECT_TRUE(written.contains(" info qtx.link: connected on ttyUSB0\n")) << written.toStdString();
+        EXPECT_EQ(written.contains(" debug qtx.link: sent 56\n"), debug) << written.toStdString();
+        // Once the log has gone, nothing more reaches its file.
+        qCInfo(lcTestLink) << "after";
+        EXPECT_EQ(contents(path), written);
+    }
+}
+
+TEST(DiagnosticsLog, ASecondLogReplacesTheFirst)
+{
+    QTemporaryDir dir;
+    DiagnosticsLog first(QStringLiteral("first"), false, dir.path());
+    {
+        DiagnosticsLog second(QStringLiteral("second"), false, dir.path());
+        qCInfo(lcTestLink) << "to the second";
+    }
+    EXPECT_TRUE(contents(dir.filePath("second.log")).contains("to the second"));
+    EXPECT_FALSE(contents(dir.filePath("first.log")).contains("to the second"));
+}
+
+TEST(DiagnosticsLog, AFolderThatCannotBeMadeLeavesTheProgramWithoutALog)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("state"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DiagnosticsLog log(QStringLiteral("qtx-tool"), false, dir.filePath("state/qtx-tool"));
+    EXPECT_TRUE(log.path().isEmpty());
+    qCInfo(lcTestLink) << "goes to standard error only";
+}
+
+TEST(DiagnosticsLog, TheFolderIsTheUsersStateFolder)
+{
+    QTemporaryDir home;
+    ScopedEnv homeVar("HOME", QFile::encodeName(home.path()));
+    {
+        ScopedEnv state("XDG_STATE_HOME", QFile::encodeName(home.path() + "/state"));
+        EXPECT_EQ(DiagnosticsLogFolder(), home.path() + "/state/qtx-tool/");
+        EXPECT_EQ(FolderForDisplay(DiagnosticsLogFolder()), "~/state/qtx-tool/");
+    }
+    for (const QByteArray& unusable : {QByteArray(), QByteArray("relative/state")}) {
+        ScopedEnv state("XDG_STATE_HOME", unusable);
+        EXPECT_EQ(DiagnosticsLogFolder(), home.path() + "/.local/state/qtx-tool/");
+        EXPECT_EQ(FolderForDisplay(DiagnosticsLogFolder()), "~/.local/state/qtx-tool/");
+    }
+    ScopedEnv elsewhere("XDG_STATE_HOME", "/var/tmp/st");
+    EXPECT_EQ(FolderForDisplay(DiagnosticsLogFolder()), "/var/tmp/st/qtx-tool/");
+}
