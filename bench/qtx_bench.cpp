@@ -454,8 +454,8 @@ void Bench::features()
 {
     // Recording and the plot window run in the window's process, but the
     // window offers neither yet: they run here, beside a window made here
-    // on the real serial port (as for the download), fed with every
-    // live-data answer that window reads.
+    // on the real serial port (as for the download), fed by its session
+    // with every live-data answer it accepts.
     Sim sim(folder_.filePath(QStringLiteral("sim-features.log")));
     if (!sim.start({"--seed", "3", "--latency", QString::number(o_.latency)}) || !sim.sync()
         || !folder_.pointAt(sim.port())) {
@@ -463,18 +463,19 @@ void Bench::features()
         return;
     }
     QtClock clock;
-    SerialComPort serial;
+    SerialComPort port;
+    RecordingMessageBoxes boxes;
+    TForm1 form(InProcessPlatform(clock, port, boxes, folder_.path()));
     std::function<void(const LiveValues&)> feed;
     int answers = 0;
     LiveValues last{};
-    TapPort port(serial, [&](const QByteArray& answer) {
-        ++answers;
-        last = LiveValuesFromAnswer(answer, std::nullopt, 0);
-        if (feed)
-            feed(last);
-    });
-    RecordingMessageBoxes boxes;
-    TForm1 form(InProcessPlatform(clock, port, boxes, folder_.path()));
+    QObject::connect(&form.session(), &Session::liveData, &form,
+                     [&](const QByteArray& answer, int commErrorsBefore, std::optional<int> testOutput) {
+                         ++answers;
+                         last = LiveValuesFromAnswer(answer, testOutput, commErrorsBefore);
+                         if (feed)
+                             feed(last);
+                     });
     form.show();
     if (!waitUntil([&] { return answers >= 10; }, 20000)) {
         note(QStringLiteral("recording and plot not measured: the window did not poll"));
