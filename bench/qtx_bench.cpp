@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -774,6 +775,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows made here report their sessions as the program does;
+    // the table is what is wanted on the terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("qtx.*=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("qtx-tool benchmarks against qtx-sim"));
     parser.addHelpOption();

@@ -91,7 +91,7 @@ private:
         QFont font;
         Qt::Alignment alignment;
         QSize size;
-        QRectF box;              // the text's line box, which the caption gradient spans
+        QRectF box;                        // the text's line box, which the caption gradient spans
         QPointF origin;                    // where a single line is drawn from
         std::shared_ptr<QTextLayout> line; // a single line, shaped (none: QPainter lays it out)
         QRect area;                        // every pixel the text may touch
@@ -132,6 +132,8 @@ private:
     bool checkPending_ = false;
     int repaintsRequested_ = 0;
     CaptionLayout caption_;
+    // Set once the caption changed by itself: the fill and border kept as
+    // drawn, for new captions to be drawn on.
     bool keepFill_ = false;
     QImage keptFill_;
 };
