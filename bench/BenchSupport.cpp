@@ -265,58 +265,6 @@ QString loadAverage()
     return parts.size() >= 3 ? QString::fromLatin1(parts[0] + ' ' + parts[1] + ' ' + parts[2]) : QStringLiteral("?");
 }
 
-TapPort::TapPort(ComPort& inner, std::function<void(const QByteArray&)> onLiveData)
-    : inner_(inner), onLiveData_(std::move(onLiveData))
-{
-    inner_.onRxChar = [this](int n) {
-        if (onRxChar)
-            onRxChar(n);
-    };
-    inner_.onBreak = [this] {
-        if (onBreak)
-            onBreak();
-    };
-    inner_.onLineError = [this] {
-        if (onLineError)
-            onLineError();
-    };
-    inner_.onReadError = [this] {
-        if (onReadError)
-            onReadError();
-    };
-}
-
-bool TapPort::open()
-{
-    inner_.setPortName(portName());
-    return inner_.open();
-}
-
-bool TapPort::write(const QByteArray& bytes)
-{
-    polled_ = bytes == "D";
-    answer_.clear();
-    return inner_.write(bytes);
-}
-
-QByteArray TapPort::read(int count)
-{
-    const QByteArray bytes = inner_.read(count);
-    if (!polled_)
-        return bytes;
-    answer_ += bytes;
-    constexpr int kLiveDataLength = 30;
-    if (answer_.size() >= kLiveDataLength) {
-        polled_ = false;
-        quint8 sum = 0;
-        for (int i = 0; i < kLiveDataLength - 1; ++i)
-            sum = quint8(sum + quint8(answer_[i]));
-        if (answer_[0] == 'D' && quint8(answer_[kLiveDataLength - 1]) == sum)
-            onLiveData_(answer_.left(kLiveDataLength));
-    }
-    return bytes;
-}
-
 double median(std::vector<double> v)
 {
     return percentile(std::move(v), 50);

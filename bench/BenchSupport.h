@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/TForm1.h"
-#include "platform/ComPort.h"
 #include "sim/ScratchProgramFolder.h"
 
 class QSocketNotifier;
@@ -100,34 +99,6 @@ FormPlatform InProcessPlatform(Clock& clock, ComPort& port, MessageBoxes& boxes,
 double median(std::vector<double> v);
 // Nearest-rank percentile, p in 0..100.
 double percentile(std::vector<double> v, double p);
-
-// The serial port as the window uses it, passed through to `inner`, which
-// also sees every live-data answer the window reads whole with a good
-// checksum: what the recording and the plot window are fed with once the
-// window offers them (a clean line, so every such answer is accepted).
-class TapPort : public ComPort {
-public:
-    TapPort(ComPort& inner, std::function<void(const QByteArray&)> onLiveData);
-    bool open() override;
-    void close() override { inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    void purgeInput() override { inner_.purgeInput(); }
-    void purgeOutput() override { inner_.purgeOutput(); }
-    void beginUpdate() override { inner_.beginUpdate(); }
-    void endUpdate() override { inner_.endUpdate(); }
-    void setParity(Parity p) override { inner_.setParity(p); }
-    Parity parity() const override { return inner_.parity(); }
-    bool write(const QByteArray& bytes) override;
-    int bytesAvailable() const override { return inner_.bytesAvailable(); }
-    QByteArray read(int count) override;
-    QString errorString() const override { return inner_.errorString(); }
-
-private:
-    ComPort& inner_;
-    std::function<void(const QByteArray&)> onLiveData_;
-    QByteArray answer_; // read since a poll went out
-    bool polled_ = false;
-};
 
 // A program folder in a short path (com.ini keeps 20 characters of the port
 // name) holding a link to the current pty.

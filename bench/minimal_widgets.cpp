@@ -20,6 +20,14 @@ constexpr int kTicksKept = 4096;
 double tickMs[kTicksKept];
 long long ticks = 0;
 
+// Where the window counts as shown; a function of its own, so that a
+// profiler can stop there (qtx-bench --callgrind).
+extern "C" [[gnu::noinline]] void qtxWindowShown()
+{
+    std::printf("shown\n");
+    std::fflush(stdout);
+}
+
 double monotonicMs()
 {
     timespec ts{};
@@ -60,7 +68,6 @@ int main(int argc, char* argv[])
     });
 
     window.show();
-    std::printf("shown\n");
-    std::fflush(stdout);
+    qtxWindowShown();
     return app.exec();
 }

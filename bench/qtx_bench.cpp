@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -117,6 +118,7 @@ public:
     void downloads();
     void features();
     void instructions();
+    void startUpInstructions(const QString& valgrind, const QString& dumps);
     void report();
 
 private:
@@ -453,8 +455,8 @@ void Bench::features()
 {
     // Recording and the plot window run in the window's process, but the
     // window offers neither yet: they run here, beside a window made here
-    // on the real serial port (as for the download), fed with every
-    // live-data answer that window reads.
+    // on the real serial port (as for the download), fed by its session
+    // with every live-data answer it accepts.
     Sim sim(folder_.filePath(QStringLiteral("sim-features.log")));
     if (!sim.start({"--seed", "3", "--latency", QString::number(o_.latency)}) || !sim.sync()
         || !folder_.pointAt(sim.port())) {
@@ -462,41 +464,53 @@ void Bench::features()
         return;
     }
     QtClock clock;
-    SerialComPort serial;
+    SerialComPort port;
+    RecordingMessageBoxes boxes;
+    TForm1 form(InProcessPlatform(clock, port, boxes, folder_.path()));
     std::function<void(const LiveValues&)> feed;
     int answers = 0;
     LiveValues last{};
-    TapPort port(serial, [&](const QByteArray& answer) {
-        ++answers;
-        last = LiveValuesFromAnswer(answer, std::nullopt, 0);
-        if (feed)
-            feed(last);
-    });
-    RecordingMessageBoxes boxes;
-    TForm1 form(InProcessPlatform(clock, port, boxes, folder_.path()));
+    QObject::connect(&form.session(), &Session::liveData, &form,
+                     [&](const QByteArray& answer, int commErrorsBefore, std::optional<int> testOutput) {
+                         ++answers;
+                         last = LiveValuesFromAnswer(answer, testOutput, commErrorsBefore);
+                         if (feed)
+                             feed(last);
+                     });
     form.show();
     if (!waitUntil([&] { return answers >= 10; }, 20000)) {
         note(QStringLiteral("recording and plot not measured: the window did not poll"));
         return;
     }
     struct Phase {
-        double cpuPercent;
-        int answers;
+        double cpuMs = 0;
+        double wallMs = 0;
+        int answers = 0;
+        double cpuPercent() const { return cpuMs / wallMs * 100.0; }
+        void measure(int ms, const int& answersSoFar)
+        {
+            const int a0 = answersSoFar;
+            const double cpu0 = processCpuMs();
+            const double t0 = nowMs();
+            idleFor(ms);
+            cpuMs += processCpuMs() - cpu0;
+            wallMs += nowMs() - t0;
+            answers += answersSoFar - a0;
+        }
     };
-    auto measure = [&] {
-        const int a0 = answers;
-        const double cpu0 = processCpuMs();
-        const double t0 = nowMs();
-        idleFor(o_.seconds * 1000);
-        return Phase{(processCpuMs() - cpu0) / (nowMs() - t0) * 100.0, answers - a0};
-    };
-    const Phase plain = measure();
-
+    // Recording on and off by turns, two seconds each, so that what else the
+    // machine does falls on both alike.
+    Phase plain, recording;
     QTemporaryDir recordings;
     Recorder recorder(clock);
     recorder.start(recordings.path(), QStringLiteral("QT-BENCH"), QDateTime::currentDateTime());
-    feed = [&](const LiveValues& v) { recorder.append(v); };
-    const Phase recording = measure();
+    constexpr int kSliceMs = 2000;
+    for (int done = 0; done < o_.seconds * 1000; done += kSliceMs) {
+        feed = nullptr;
+        plain.measure(kSliceMs, answers);
+        feed = [&](const LiveValues& v) { recorder.append(v); };
+        recording.measure(kSliceMs, answers);
+    }
     feed = nullptr;
     recorder.stop();
 
@@ -509,21 +523,22 @@ void Bench::features()
         plot.show();
         plot.setSpan(PlotWindow::All);
         feed = [&](const LiveValues& v) { plot.append(QDateTime::currentDateTime(), v); };
-        const Phase p = measure();
+        Phase p;
+        p.measure(o_.seconds * 1000, answers);
         feed = nullptr;
         return p;
     };
     const Phase plot5 = plotOver(5);
     const Phase plot60 = plotOver(60);
 
-    add(Features, {"CPU while polling, the window in the bench's process", "%", plain.cpuPercent, std::nan(""), "-",
+    add(Features, {"CPU while polling, the window in the bench's process", "%", plain.cpuPercent(), std::nan(""), "-",
                    "", true});
-    add(Features, {"  with recording on", "%", recording.cpuPercent, plain.cpuPercent, "the same without recording",
-                   "under 1.1 x", recording.cpuPercent < 1.1 * plain.cpuPercent});
-    add(Features, {"  with the plot window open, all of 5 min of data", "%", plot5.cpuPercent, plain.cpuPercent,
-                   "the same without the plot window", "under 2 x", plot5.cpuPercent < 2 * plain.cpuPercent});
-    add(Features, {"  with the plot window open, all of 60 min of data", "%", plot60.cpuPercent, plot5.cpuPercent,
-                   "the plot window over 5 min of data", "at most 1.2 x", plot60.cpuPercent <= 1.2 * plot5.cpuPercent});
+    add(Features, {"  with recording on", "%", recording.cpuPercent(), plain.cpuPercent(), "the same without recording",
+                   "under 1.1 x", recording.cpuPercent() < 1.1 * plain.cpuPercent()});
+    add(Features, {"  with the plot window open, all of 5 min of data", "%", plot5.cpuPercent(), plain.cpuPercent(),
+                   "the same without the plot window", "under 2 x", plot5.cpuPercent() < 2 * plain.cpuPercent()});
+    add(Features, {"  with the plot window open, all of 60 min of data", "%", plot60.cpuPercent(), plot5.cpuPercent(),
+                   "the plot window over 5 min of data", "at most 1.2 x", plot60.cpuPercent() <= 1.2 * plot5.cpuPercent()});
     note(QStringLiteral("answers fed: %1 plain, %2 recording, %3 and %4 to the plot; recording wrote %5 lines")
              .arg(plain.answers)
              .arg(recording.answers)
@@ -575,7 +590,9 @@ void Bench::instructions()
         },
         120000);
     auto control1 = [&](QProcess& p, const QStringList& args) {
-        QProcess::execute(control, args + QStringList{QString::number(p.processId())});
+        QProcess c;
+        c.start(control, args + QStringList{QString::number(p.processId())});
+        c.waitForFinished(30000);
     };
     if (polling) {
         const int from = int(sim_->requests().size());
@@ -609,6 +626,76 @@ void Bench::instructions()
     minimal->kill();
     tool->waitForFinished(10000);
     minimal->waitForFinished(10000);
+    startUpInstructions(valgrind, dumps.path());
+}
+
+void Bench::startUpInstructions(const QString& valgrind, const QString& dumps)
+{
+    // From the first instruction (the dynamic linker's) to the window shown:
+    // the tool's FormShow, where it reads com.ini, and the minimal program's
+    // own mark.
+    const QString annotate = QStandardPaths::findExecutable(QStringLiteral("callgrind_annotate"));
+    auto profile = [&](const QString& program, const QStringList& args, const QString& shownAt,
+                       const QString& name) -> QHash<QString, double> {
+        const QString dump = QDir(dumps).filePath(name);
+        double launched = 0;
+        auto p = launch(valgrind,
+                        QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--dump-before=") + shownAt,
+                                    QStringLiteral("--callgrind-out-file=") + dump, program}
+                            + args,
+                        &launched);
+        const bool dumped = waitUntil([&] { return QFileInfo::exists(dump + QStringLiteral(".1")); }, 120000);
+        waitUntil([] { return false; }, 500); // the dump written whole
+        p->kill();
+        p->waitForFinished(10000);
+        QHash<QString, double> cost;
+        if (!dumped || annotate.isEmpty())
+            return cost;
+        QProcess a;
+        a.start(annotate, {QStringLiteral("--inclusive=yes"), QStringLiteral("--threshold=100"), dump + QStringLiteral(".1")});
+        a.waitForFinished(60000);
+        for (const QByteArray& line : a.readAllStandardOutput().split('\n')) {
+            const QByteArray t = line.trimmed();
+            const int space = t.indexOf(' ');
+            if (space <= 0)
+                continue;
+            const double ir = QString::fromLatin1(t.left(space)).remove(QLatin1Char(',')).toDouble();
+            const QString rest = QString::fromLatin1(t.mid(space));
+            if (rest.contains(QStringLiteral("PROGRAM TOTALS")))
+                cost.insert(QStringLiteral("total"), ir);
+            // The first (largest) line of a function is its outermost call.
+            const int colon = rest.indexOf(QLatin1Char(':'));
+            const QString function = rest.mid(colon + 1).section(QLatin1Char('['), 0, 0).trimmed();
+            if (colon > 0 && !cost.contains(function))
+                cost.insert(function, ir);
+        }
+        return cost;
+    };
+    const auto tool = profile(folder_.filePath(QStringLiteral("qtx-tool")), {QStringLiteral("-O")},
+                              QStringLiteral("TForm1::FormShow()"), QStringLiteral("startup-tool"));
+    const auto minimal = profile(QStringLiteral(QTX_MINIMAL_PATH), {}, QStringLiteral("qtxWindowShown"),
+                                 QStringLiteral("startup-minimal"));
+    const double toolTotal = tool.value(QStringLiteral("total"), std::nan(""));
+    const double minTotal = minimal.value(QStringLiteral("total"), std::nan(""));
+    if (std::isnan(toolTotal) || std::isnan(minTotal)) {
+        note(QStringLiteral("start-up instructions not counted: no profile"));
+        return;
+    }
+    add(StartUp, {"Own start-up in instructions (callgrind)", "M", toolTotal / 1e6, minTotal / 1e6,
+                  "minimal Qt Widgets program", "at most 1.5 x", toolTotal <= 1.5 * minTotal});
+    auto m = [](const QHash<QString, double>& c, const char* function) {
+        return fmt(c.value(QString::fromLatin1(function), std::nan("")) / 1e6, 1);
+    };
+    note(QStringLiteral("start-up instructions, qtx-tool (minimal program) in millions: dynamic linking %1 (%2), "
+                        "the font database %3 (%4), QApplication %5 (%6), skin %7, the window made %8 (of which its "
+                        "controls %9, the separate windows %10, %11 and %12), shown %13 (%14)")
+             .arg(m(tool, "_dl_start"), m(minimal, "_dl_start"), m(tool, "QFontDatabasePrivate::ensureFontDatabase()"),
+                  m(minimal, "QFontDatabasePrivate::ensureFontDatabase()"),
+                  m(tool, "QApplication::QApplication(int&, char**, int)"),
+                  m(minimal, "QApplication::QApplication(int&, char**, int)"), m(tool, "ApplySkin(QApplication&)"),
+                  m(tool, "TForm1::TForm1(FormPlatform, QWidget*)"), m(tool, "MainWindowUi::setupUi(QWidget*)"))
+             .arg(m(tool, "TForm3::TForm3(QWidget*)"), m(tool, "TForm5::TForm5(QWidget*)"),
+                  m(tool, "TForm9::TForm9(QWidget*)"), m(tool, "QWidget::show()"), m(minimal, "QWidget::show()")));
 }
 
 void Bench::report()
@@ -688,6 +775,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows made here report their sessions as the program does;
+    // the table is what is wanted on the terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("qtx.*=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("qtx-tool benchmarks against qtx-sim"));
     parser.addHelpOption();

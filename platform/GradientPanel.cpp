@@ -42,6 +42,9 @@ void GradientPanel::repaintIfChanged()
     Look newTextOnly = shown_;
     newTextOnly.captionText = captionText_;
     if (newTextOnly == now) {
+        // A panel whose caption changes by itself (a value display) keeps its
+        // fill as a picture: a new value is drawn on a copy of it.
+        keepFill_ = true;
         const QRect before = captionLayout(shown_.captionText).area;
         update(before.united(captionLayout(captionText_).area));
     } else {
@@ -61,7 +64,7 @@ void GradientPanel::setFill(int color, int colorTo, int colorMirror, int colorMi
     colorMirror_ = colorMirror;
     colorMirrorTo_ = colorMirrorTo;
     borderColor_ = borderColor;
-    updateOpacityHereAndOnTop();
+    fillChanged();
     lookChanged();
 }
 
@@ -103,7 +106,7 @@ void GradientPanel::setCaptionAlignment(Qt::Alignment a)
 void GradientPanel::setRounding(int radius)
 {
     rounding_ = qMax(0, radius);
-    updateOpacityHereAndOnTop();
+    fillChanged();
     lookChanged();
 }
 
@@ -176,6 +179,17 @@ std::array<QRect, 4> GradientPanel::corners() const
             QRect(width() - r, height() - r, r, r)};
 }
 
+bool GradientPanel::touchesCorners(const QRect& r) const
+{
+    if (rounding_ > 0) {
+        for (const QRect& c : corners()) {
+            if (c.intersects(r))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool GradientPanel::fillIsOpaque() const
 {
     // A band is drawn when its first colour is a colour; without mirror
@@ -186,15 +200,7 @@ bool GradientPanel::fillIsOpaque() const
 
 bool GradientPanel::coversOpaquely(const QRect& r) const
 {
-    if (!fillIsOpaque() || !rect().contains(r))
-        return false;
-    if (rounding_ > 0) {
-        for (const QRect& c : corners()) {
-            if (c.intersects(r))
-                return false;
-        }
-    }
-    return true;
+    return fillIsOpaque() && rect().contains(r) && !touchesCorners(r);
 }
 
 GradientPanel* GradientPanel::panelBeneath() const
@@ -227,8 +233,9 @@ void GradientPanel::updateOpacity()
         setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
-void GradientPanel::updateOpacityHereAndOnTop()
+void GradientPanel::fillChanged()
 {
+    keptFill_ = QImage();
     updateOpacity();
     for (QObject* o : children()) {
         if (auto* onTop = qobject_cast<GradientPanel*>(o))
@@ -239,8 +246,11 @@ void GradientPanel::updateOpacityHereAndOnTop()
 bool GradientPanel::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Move:
     case QEvent::Resize:
+        keptFill_ = QImage();
+        updateOpacity();
+        break;
+    case QEvent::Move:
     case QEvent::Show:
     case QEvent::ParentChange:
     case QEvent::ZOrderChange:
@@ -275,7 +285,7 @@ void GradientPanel::paintEvent(QPaintEvent* event)
     paintOwn(p, dirty);
 }
 
-void GradientPanel::paintOwn(QPainter& p, const QRect& dirty)
+void GradientPanel::paintFill(QPainter& p, const QRect& dirty) const
 {
     // The fill covers whole pixels; the border runs along their centres.
     const QRectF r = QRectF(rect());
@@ -295,13 +305,8 @@ void GradientPanel::paintOwn(QPainter& p, const QRect& dirty)
     // Only the corners need the antialiased outline as a clip: a repaint
     // clear of them (under a child, or around a value) fills plain
     // rectangles.
-    bool nearCorner = false;
-    if (rounding_ > 0) {
-        for (const QRect& c : corners())
-            nearCorner = nearCorner || dirty.intersects(c);
-    }
     p.setRenderHint(QPainter::Antialiasing);
-    if (nearCorner) {
+    if (touchesCorners(dirty)) {
         QPainterPath area;
         area.addRoundedRect(r, rounding_, rounding_);
         p.save();
@@ -319,6 +324,22 @@ void GradientPanel::paintOwn(QPainter& p, const QRect& dirty)
         p.setPen(QPen(winColor(borderColor_), 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(outline);
+    }
+}
+
+void GradientPanel::paintOwn(QPainter& p, const QRect& dirty)
+{
+    // The rounded corners are always drawn afresh over what lies beneath.
+    if (keepFill_ && !touchesCorners(dirty)) {
+        if (keptFill_.size() != size()) {
+            keptFill_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            keptFill_.fill(Qt::transparent);
+            QPainter kept(&keptFill_);
+            paintFill(kept, rect());
+        }
+        p.drawImage(dirty, keptFill_, dirty);
+    } else {
+        paintFill(p, dirty);
     }
 
     if (captionText_.isEmpty())

@@ -7,11 +7,13 @@
 // The dashboard sets every panel's look on every live-data answer, often
 // through an intermediate look (all lamps off, then the lit ones on). A panel
 // repaints only when its look differs from the one on screen once those
-// changes are done; a new caption alone repaints only where the old and the
-// new text lie, and a repaint clear of the corners and the caption (under a
-// child, or around a value) draws plain gradients only.
+// changes are done. A new caption alone repaints only where the old and the
+// new text lie, on a kept picture of the fill; and a panel lying on another
+// panel's solid fill draws that panel's pixels in its own rounded corners,
+// so that Qt repaints nothing beneath it.
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -89,7 +91,7 @@ private:
         QFont font;
         Qt::Alignment alignment;
         QSize size;
-        QRectF box;              // the text's line box, which the caption gradient spans
+        QRectF box;                        // the text's line box, which the caption gradient spans
         QPointF origin;                    // where a single line is drawn from
         std::shared_ptr<QTextLayout> line; // a single line, shaped (none: QPainter lays it out)
         QRect area;                        // every pixel the text may touch
@@ -100,12 +102,16 @@ private:
     QRectF textRect() const { return QRectF(rect()).adjusted(3, 2, -3, -2); }
 
     std::array<QRect, 4> corners() const; // the squares the rounding cuts into
+    bool touchesCorners(const QRect& r) const;
     bool fillIsOpaque() const;
     // Whether the fill and border cover `r` (in this panel's coordinates) with no gap.
     bool coversOpaquely(const QRect& r) const;
     GradientPanel* panelBeneath() const;
     void updateOpacity();
-    void updateOpacityHereAndOnTop();
+    // The fill, border or rounding changed: of this panel and of those on it.
+    void fillChanged();
+    // Fill and border where they meet `dirty`.
+    void paintFill(QPainter& p, const QRect& dirty) const;
     // Fill, border and caption where they meet `dirty`.
     void paintOwn(QPainter& p, const QRect& dirty);
 
@@ -126,6 +132,10 @@ private:
     bool checkPending_ = false;
     int repaintsRequested_ = 0;
     CaptionLayout caption_;
+    // Set once the caption changed by itself: the fill and border kept as
+    // drawn, for new captions to be drawn on.
+    bool keepFill_ = false;
+    QImage keptFill_;
 };
 
 // Windows colour value to QColor; kNone gives a fully transparent colour.
