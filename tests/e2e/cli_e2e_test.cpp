@@ -255,7 +255,8 @@ TEST_F(CliE2E, AWriteTheControllerStoresDifferentlyEndsWithTheVerifyCode)
     const CliResult r = cli("write", {file});
     EXPECT_EQ(r.code, ToInt(ExitCode::Verify)) << Shown(r);
     EXPECT_TRUE(r.err.contains("RPM CAN Id: written")) << Shown(r);
-    EXPECT_EQ(wire().count("M 5A 00 10 00 06 70"), 2) << "page 2 read by the read and by the read-back";
+    // Page 2 read by the read, by the write's read first (its backup) and by its read-back.
+    EXPECT_EQ(wire().count("M 5A 00 10 00 06 70"), 3) << wire().join(" | ").toStdString();
 
     const CliResult unchecked = cli("write", {file, "--no-verify"});
     EXPECT_EQ(unchecked.code, 0) << Shown(unchecked);
