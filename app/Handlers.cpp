@@ -24,6 +24,7 @@ void TForm1::connectHandlers()
     click(ui.sBitBtn_options_F4, &TForm1::sBitBtn_options_F4Click);
     click(ui.sBitBtn_Pump_test_F5, &TForm1::sBitBtn_Pump_test_F5Click);
     click(ui.sBitBtn_up_download_F7, &TForm1::sBitBtn_up_download_F7Click);
+    click(ui.sBitBtn_compare_F6, &TForm1::sBitBtn_compare_F6Click);
     click(ui.sBitBtn_comport, &TForm1::sBitBtn_comportClick);
     click(ui.Button_cancel_Up_download_menu, &TForm1::Button_cancel_Up_download_menuClick);
     click(ui.Button_stay_offline, &TForm1::Button_stay_offlineClick);

@@ -1,5 +1,6 @@
 #include "app/MainWindowUi.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -420,6 +421,9 @@ void MainWindowUi::setupFunctionKeys(QWidget* form)
                 pumpIcon());
     functionKey(NAMED(sBitBtn_up_download_F7), form, QStringLiteral("F7"), QStringLiteral("Up/Download & Lock"), 713,
                 257, upDownIcon());
+    // Below F7, leaving room for the keys of the recorder and the plot.
+    functionKey(NAMED(sBitBtn_compare_F6), form, QStringLiteral("F6"), QStringLiteral("Compare settings"), 713, 373,
+                openIcon());
     functionKey(NAMED(sBitBtn_comport), form, QStringLiteral("com3"), QStringLiteral("Commport settings"), 713, 457,
                 portIcon());
     sBitBtn_comport->setIconSize(QSize(kPortIconSize, kPortIconSize));
@@ -584,6 +588,11 @@ void MainWindowUi::setupOptions(QWidget* form)
     button(NAMED(Button_Cancel_Options_menu), options, QStringLiteral("&Cancel"), 582, 452, 106, 32);
     markDialogKey(Button_ok_Options_menu, "default");
     markDialogKey(Button_Cancel_Options_menu, "cancel");
+    place(NAMED(CheckBox_read_back), options, 324, 452, 136, 32);
+    CheckBox_read_back->setText(QStringLiteral("Verify download"));
+    CheckBox_read_back->setToolTip(QStringLiteral("After a download, read the settings back from the ECU and "
+                                                  "compare them with those sent"));
+    CheckBox_read_back->setChecked(true);
 
     options->setVisible(false);
 }

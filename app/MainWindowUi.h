@@ -4,6 +4,7 @@
 // pump and CAN settings. Controls are created, named and placed here; the
 // window binds their events and runs all logic.
 // Like a generated form header, this brings in every control type it holds.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -26,6 +27,7 @@ struct MainWindowUi : MainWindowUiViews {
     QPushButton* sBitBtn_options_F4 = nullptr;
     QPushButton* sBitBtn_Pump_test_F5 = nullptr;
     QPushButton* sBitBtn_up_download_F7 = nullptr;
+    QPushButton* sBitBtn_compare_F6 = nullptr;
     QPushButton* sBitBtn_comport = nullptr;
     static constexpr int kPortIconSize = 12; // smaller than the keys': a port name is longer
     QLabel* Label_comm_errors = nullptr;
@@ -102,6 +104,8 @@ struct MainWindowUi : MainWindowUiViews {
     QPushButton* Button_Scaling = nullptr;
     QPushButton* Button_ok_Options_menu = nullptr;
     QPushButton* Button_Cancel_Options_menu = nullptr;
+    // Whether a download is read back and checked (the user's option).
+    QCheckBox* CheckBox_read_back = nullptr;
     // Stands in the place of the pump settings at the restricted levels.
     QLabel* Label_settings_not_available = nullptr;
 

@@ -57,6 +57,7 @@ bool TForm1::SaveMapFile()
         Box(MsgIcon::Error, QStringLiteral("Error on saving data"));
         return false;
     }
+    MarkSettingsKept();
     return true;
 }
 
@@ -100,4 +101,5 @@ void TForm1::OpenMapFile()
         }
         ParseSettingsPage(page, pageBytes);
     }
+    MarkSettingsKept();
 }

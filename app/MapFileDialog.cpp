@@ -1,6 +1,10 @@
 #include "app/MapFileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QUrl>
+
+#include "settings/BackupStore.h"
 
 #include "platform/SkinScaling.h"
 
@@ -14,6 +18,12 @@ void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, c
     dialog.setDefaultSuffix(QStringLiteral("Qtx"));
     if (save && !defaultName.isEmpty())
         dialog.selectFile(defaultName);
+    if (!save) {
+        // What the controllers held is one click away, even before the first backup.
+        const QString backups = BackupStore::DefaultFolder();
+        QDir().mkpath(backups);
+        dialog.setSidebarUrls(dialog.sidebarUrls() << QUrl::fromLocalFile(backups));
+    }
 }
 
 QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName)

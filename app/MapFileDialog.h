@@ -6,7 +6,8 @@ class QFileDialog;
 class QWidget;
 
 // Title, filter, folder, default extension and proposed name. A save asks
-// before it replaces an existing file.
+// before it replaces an existing file; an open offers the backup folder as
+// a place.
 void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& defaultName);
 
 // Shows the dialog; the chosen path, empty when cancelled.

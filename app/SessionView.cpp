@@ -1,7 +1,16 @@
 // What the session reports, shown in the window.
 #include "app/TForm1.h"
 #include "platform/Gauges.h"
+#include "app/ReadBackOption.h"
+#include "link/Logging.h"
+#include "platform/UserFiles.h"
+#include "settings/BackupStore.h"
+#include "settings/SettingsCatalogue.h"
 
+#include <QDateTime>
+#include <QSignalBlocker>
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +29,27 @@ void TForm1::connectSession()
     connect(&session_, &Session::levelsChanged, this, &TForm1::ShowAccessLevels);
     connect(&session_, &Session::portSearchEnded, this, &TForm1::PortSearchEnded);
     connect(&session_, &Session::liveData, this, [this](const QByteArray& answer) { DecodeLiveData(answer); });
+    connect(&session_, &Session::readBackDone, this, &TForm1::ShowReadBack);
+    connect(&session_, &Session::uploaded, this, [this](const SettingsWords& words) {
+        MarkSettingsKept();
+        KeepBackup(words);
+    });
+    connect(&session_, &Session::finished, this, [this](Transfer transfer, TransferOutcome outcome) {
+        if (transfer == Transfer::Download && outcome == TransferOutcome::Completed)
+            MarkSettingsKept();
+    });
+    connect(&session_, &Session::controllerSettingsRead, this, [this](const std::optional<SettingsWords>& words) {
+        if (!words)
+            return; // the link has said why
+        KeepBackup(*words);
+        ShowComparison(*words, QStringLiteral("ECU"));
+    });
+    // The user's option, kept as soon as it is changed: it is no controller setting.
+    connect(ui.CheckBox_read_back, &QCheckBox::toggled, this, [this](bool on) {
+        session_.setReadBackAfterDownload(on);
+        if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on))
+            qCWarning(lcTransfer) << "the read-back option could not be saved";
+    });
 
     Transfers* transfers = &session_.transfers();
     connect(transfers, &Transfers::started, this, [this] {
@@ -41,6 +71,53 @@ void TForm1::ShowIdentification()
 {
     ui.StaticText_version_info->setText(QString::fromLatin1(session_.link().settingsIdentification()));
     ui.StaticText_Serial_number->setText(session_.link().serialNumber());
+}
+
+void TForm1::KeepBackup(const SettingsWords& words)
+{
+    QString error;
+    const QString path = BackupStore(BackupStore::DefaultFolder())
+                             .save(session_.link().serialNumber(), session_.link().settingsIdentification(), words,
+                                   QDateTime::currentDateTime(), &error);
+    if (path.isEmpty())
+        qCWarning(lcTransfer).noquote() << "backup not kept:" << error;
+    else
+        qCInfo(lcTransfer).noquote() << "backup kept:" << path;
+}
+
+void TForm1::LoadReadBackOption()
+{
+    const bool on = ReadReadBackOption(UserFiles::ForProgramIn(ProgramDirectory));
+    const QSignalBlocker quiet(ui.CheckBox_read_back);
+    ui.CheckBox_read_back->setChecked(on);
+    session_.setReadBackAfterDownload(on);
+}
+
+QStringList TForm1::PresetNames() const
+{
+    QStringList names;
+    for (int i = 0; i < ui.ComboBox_CAN_Msg_preset_values->count(); ++i)
+        names << ui.ComboBox_CAN_Msg_preset_values->itemText(i);
+    return names;
+}
+
+void TForm1::ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack)
+{
+    if (!readBack) {
+        Box(MsgIcon::Warning, QStringLiteral("The download could not be checked: the ECU did not answer the "
+                                             "read-back\r\r\nPlease upload the settings and check them !!!"));
+        return;
+    }
+    KeepBackup(*readBack);
+    const auto differences = ReadBackDifferences(written, *readBack, PresetNames());
+    if (differences.empty()) {
+        Box(MsgIcon::Information, QStringLiteral("Download verified: all 22 settings words match"));
+        return;
+    }
+    Box(MsgIcon::Warning, QStringLiteral("The settings read back from the ECU differ from those sent !!!\r\r\n") +
+                              DescribeDifferences(differences, QStringLiteral("sent"), QStringLiteral("read back"))
+                                  .join(QStringLiteral("\r\n")) +
+                              QStringLiteral("\r\r\nPlease download the settings again !!!"));
 }
 
 void TForm1::ShowProgress(const TransferProgress& progress)

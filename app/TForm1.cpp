@@ -136,6 +136,7 @@ void TForm1::FormShow()
 {
     LoadPortList();
     LoadPortSetting();
+    LoadReadBackOption();
 
     session_.setTestMode(TestMode);
 
@@ -163,11 +164,14 @@ void TForm1::FormShow()
     // The mode information is reachable: its "?" stands beside the load-input list.
     ui.AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
+    MarkSettingsKept();
     session_.startUp(AutoConnect);
 }
 
 bool TForm1::FormCloseQuery()
 {
+    if (!CloseQuestionsAnswered())
+        return false;
     session_.link().stop();
     session_.transfers().stepTimer.setEnabled(false);
     session_.link().linkActionTimer.setEnabled(false);

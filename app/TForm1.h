@@ -50,6 +50,8 @@ struct FormPlatform {
     ShippedFiles shippedFiles;
 };
 
+class CompareView;
+
 class TForm1 : public QWidget, private SessionUser, private SettingsStore {
     Q_OBJECT
 
@@ -222,6 +224,21 @@ public:
     void ComboBox_CAN_Msg_preset_valuesChange();
     void Button_mmu_weergevenClick();
 
+    // --- compare (app/CompareCommands.cpp) ---
+    void sBitBtn_compare_F6Click();
+    void ShowComparison(const SettingsWords& other, const QString& otherCaption);
+    SettingsWords OnScreenWords() const;
+    CompareView* compareWindow() const { return compareView_; }
+
+    // --- closing (app/CloseQuestions.cpp) ---
+    // The settings on screen are now those of the controller or of a file
+    // (upload, open, save, download): closing loses nothing of them.
+    void MarkSettingsKept() { settingsKept_ = OnScreenWords(); }
+    // Changed by the user since then.
+    bool SettingsEdited() const { return OnScreenWords() != settingsKept_; }
+    // The questions before the window closes; false: it stays open.
+    bool CloseQuestionsAnswered();
+
     // --- map files (app/MapFileCommands.cpp) ---
     void sBitBtn_openfile_F2Click();
     void sBitBtn_savefile_F3Click();
@@ -246,6 +263,15 @@ private:
     void ShowOnlineState(bool online);
     void ShowIdentification();
     void PortSearchEnded(const QString& found);
+    // The read-back after a download: a confirmation, or what differs.
+    void ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack);
+    // What a controller held, kept in the backup folder; a failure is logged
+    // and never stops the transfer.
+    void KeepBackup(const SettingsWords& words);
+    void LoadReadBackOption();
+    CompareView* compareView_ = nullptr; // made on first use
+    SettingsWords settingsKept_{};
+    QStringList PresetNames() const;
 
     void connectHandlers();
     void installDashboardClicks(QWidget* w);

@@ -17,12 +17,14 @@ void TForm1::EnableFunctionKeys(bool enabled)
         ui.sBitBtn_savefile_F3->setEnabled(enabled);
         ui.sBitBtn_options_F4->setEnabled(enabled);
         ui.sBitBtn_up_download_F7->setEnabled(enabled);
+        ui.sBitBtn_compare_F6->setEnabled(enabled);
         ui.sBitBtn_Pump_test_F5->setEnabled(enabled && IsOnline() && port_->isOpen());
     } else {
         ui.sBitBtn_openfile_F2->setEnabled(false);
         ui.sBitBtn_savefile_F3->setEnabled(false);
         ui.sBitBtn_Pump_test_F5->setEnabled(false);
         ui.sBitBtn_up_download_F7->setEnabled(false);
+        ui.sBitBtn_compare_F6->setEnabled(false);
         ui.sBitBtn_options_F4->setEnabled(enabled);
     }
 }
@@ -31,10 +33,12 @@ void TForm1::ShowOptionsButtons(bool show)
 {
     if (!NoAccess() && !DashboardOnly()) {
         ui.Button_Scaling->setVisible(show);
+        ui.CheckBox_read_back->setVisible(show);
         ui.Button_ok_Options_menu->setVisible(show);
         ui.Button_Cancel_Options_menu->setVisible(show);
     } else {
         ui.Button_Scaling->setVisible(!NoAccess() && show);
+        ui.CheckBox_read_back->setVisible(false);
         ui.Button_ok_Options_menu->setVisible(false);
         ui.Button_Cancel_Options_menu->setVisible(show);
     }
@@ -89,6 +93,9 @@ void TForm1::FormKeyDown(int key, bool alt)
     } else if (key == 116) {
         if (ui.sBitBtn_Pump_test_F5->isEnabled())
             sBitBtn_Pump_test_F5Click();
+    } else if (key == 117) {
+        if (ui.sBitBtn_compare_F6->isEnabled())
+            sBitBtn_compare_F6Click();
     } else if (key == 118) {
         if (ui.sBitBtn_up_download_F7->isEnabled())
             sBitBtn_up_download_F7Click();

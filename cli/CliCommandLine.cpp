@@ -30,6 +30,9 @@ const QList<CommandEntry>& Commands()
          QStringLiteral("show the live values, one line per answer, with the time")},
         {CliCommand::Lock, QStringLiteral("lock"), QString(), true,
          QStringLiteral("lock the program in the controller")},
+        {CliCommand::Compare, QStringLiteral("compare"), QStringLiteral("FILE.Qtx [FILE2.Qtx]"), true,
+         QStringLiteral("list the settings in which a map file differs from another, or from the controller "
+                        "(exit 0: equal, 1: different)")},
     };
     return commands;
 }
@@ -76,6 +79,11 @@ QString CommandsHelp()
 
 bool NeedsController(CliCommand command) { return EntryOf(command).controller; }
 
+bool NeedsController(const CliOptions& options)
+{
+    return NeedsController(options.command) && !(options.command == CliCommand::Compare && !options.secondFile.isEmpty());
+}
+
 QString CommandName(CliCommand command) { return EntryOf(command).name; }
 
 CliCommandLine ParseCliCommandLine(const QStringList& arguments)
@@ -98,10 +106,15 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("write: go on when the controller is newer than this program or "
                                                   "does not match the file (the window's Ignore)."));
+    const QCommandLineOption noVerify(QStringLiteral("no-verify"),
+                                      QStringLiteral("write: do not read the settings back after writing them."));
+    const QCommandLineOption noBackup(QStringLiteral("no-backup"),
+                                      QStringLiteral("read, write: do not keep what the controller held in the "
+                                                     "backup folder (write: nor read it first)."));
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("watch: stop after <n> seconds (without it: at Ctrl+C)."),
                                      QStringLiteral("n"));
-    parser.addOptions({help, version, port, simulate, force, seconds});
+    parser.addOptions({help, version, port, simulate, force, noVerify, noBackup, seconds});
 
     // Which options belong to which commands; the others take none of them.
     const struct {
@@ -111,6 +124,8 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         {port, NeedsController},
         {simulate, NeedsController},
         {force, [](CliCommand c) { return c == CliCommand::Write; }},
+        {noVerify, [](CliCommand c) { return c == CliCommand::Write; }},
+        {noBackup, [](CliCommand c) { return c == CliCommand::Read || c == CliCommand::Write; }},
         {seconds, [](CliCommand c) { return c == CliCommand::Watch; }},
     };
 
@@ -162,6 +177,8 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
                 UsageError(QStringLiteral("%1 needs the map file: %2 %3").arg(entry->name, kCliName, Synopsis(*entry)));
             return out;
         }
+        if (o.command == CliCommand::Compare && !positional.isEmpty())
+            o.secondFile = positional.takeFirst();
     }
     if (!positional.isEmpty()) {
         out.usageError = UsageError(QStringLiteral("unexpected argument '%1'").arg(positional.first()));
@@ -185,6 +202,8 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     }
     o.simulate = parser.isSet(simulate);
     o.force = parser.isSet(force);
+    o.verify = !parser.isSet(noVerify);
+    o.backup = !parser.isSet(noBackup);
     if (parser.isSet(seconds)) {
         bool ok = false;
         const int n = parser.value(seconds).toInt(&ok);

@@ -7,15 +7,18 @@
 
 #include <optional>
 
-enum class CliCommand { Ports, Info, Read, Write, Watch, Lock };
+enum class CliCommand { Ports, Info, Read, Write, Watch, Lock, Compare };
 
 struct CliOptions {
     CliCommand command = CliCommand::Ports;
-    QString file;                // read, write: the map file
+    QString file;                // read, write, compare: the map file
+    QString secondFile;          // compare: the other map file; empty: the controller
     std::optional<int> seconds;  // watch: how long; none until interrupted
     QString port;                // --port; empty: the port saved in com.ini
     bool simulate = false;       // the built-in simulated dongle and controller
     bool force = false;          // write: go on past the identification questions
+    bool backup = true;          // read, write: keep what the controller held in the backup folder (--no-backup)
+    bool verify = true;          // write: read the settings back and compare them (--no-verify)
 };
 
 struct CliCommandLine {
@@ -35,7 +38,8 @@ constexpr int kMaxWatchSeconds = 2000000;
 CliCommandLine ParseCliCommandLine(const QStringList& arguments);
 
 // Whether the command talks to the controller (and so takes --port and
-// --simulate).
+// --simulate); compare does unless it is given two files.
 bool NeedsController(CliCommand command);
+bool NeedsController(const CliOptions& options);
 // The command's name as typed.
 QString CommandName(CliCommand command);

@@ -1,10 +1,14 @@
 #include "cli/CliRunner.h"
 
+#include <QFileInfo>
+
 #include "access/AccessWord.h"
 #include "cli/CliOutput.h"
 #include "platform/Files.h"
 #include "platform/Timer.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
+#include "settings/SettingsCatalogue.h"
 
 CliRunner::CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
                      std::function<QDateTime()> now)
@@ -22,35 +26,62 @@ CliRunner::~CliRunner()
 void CliRunner::start()
 {
     // A map file that cannot be used needs no controller to say so.
-    if (options_.command == CliCommand::Write && !readMapFile())
+    if ((options_.command == CliCommand::Write || options_.command == CliCommand::Compare) &&
+        !readMapFile(options_.file, &fileIdentification_, &fileWords_))
         return;
+    if (!NeedsController(options_)) {
+        // Two map files: no controller.
+        SettingsWords second{};
+        QByteArray identification;
+        if (readMapFile(options_.secondFile, &identification, &second))
+            compare(second, QFileInfo(options_.secondFile).fileName());
+        return;
+    }
     if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty()) {
         end(ExitCode::Port, failure);
         return;
     }
     switch (options_.command) {
     case CliCommand::Info: session_.readInfo(); break;
-    case CliCommand::Read: session_.readSettings(); break;
-    case CliCommand::Write: session_.writeSettings(fileIdentification_, fileWords_); break;
+    case CliCommand::Read:
+    case CliCommand::Compare: session_.readSettings(); break;
+    case CliCommand::Write:
+        session_.writeSettings(fileIdentification_, fileWords_, options_.verify, options_.backup);
+        break;
     case CliCommand::Watch: session_.watch(); break;
     case CliCommand::Lock: session_.lockProgram(); break;
     case CliCommand::Ports: end(ExitCode::Usage, QStringLiteral("ports needs no controller")); break;
     }
 }
 
-bool CliRunner::readMapFile()
+bool CliRunner::readMapFile(const QString& path, QByteArray* identification, SettingsWords* words)
 {
     // Only what the format holds is read, whatever the size of the file.
-    const std::optional<QByteArray> bytes = ReadRegularFile(options_.file, kMapFileSize);
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize);
     bool ok = bytes.has_value();
-    fileIdentification_ = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
+    *identification = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
     for (int page = 1; ok && page <= kSettingsPages; ++page) {
         const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
-        ok = ok && PutPageWords(fileWords_, page, pageBytes);
+        ok = ok && PutPageWords(*words, page, pageBytes);
     }
     if (!ok)
-        end(ExitCode::File, QStringLiteral("Error on reading file\n") + options_.file);
+        end(ExitCode::File, QStringLiteral("Error on reading file\n") + path);
     return ok;
+}
+
+void CliRunner::compare(const SettingsWords& second, const QString& secondCaption)
+{
+    const QString firstCaption = QFileInfo(options_.file).fileName();
+    const auto differences = SettingDifferences(fileWords_, second);
+    for (const QString& line : DescribeDifferences(differences, firstCaption, secondCaption))
+        streams_.out(line + QLatin1Char('\n'));
+    if (differences.empty()) {
+        streams_.out(QStringLiteral("All settings are equal\n"));
+        end(ExitCode::Success);
+    } else {
+        streams_.out(QStringLiteral("%1 of the settings differ\n").arg(differences.size()));
+        end(ExitCode::Different);
+    }
 }
 
 QString CliRunner::accessRefusal(const ControllerInfo& info) const
@@ -61,7 +92,8 @@ QString CliRunner::accessRefusal(const ControllerInfo& info) const
     bool refused = false;
     switch (options_.command) {
     case CliCommand::Read:
-    case CliCommand::Write: refused = levels.noAccess || levels.dashboardOnly; break;
+    case CliCommand::Write:
+    case CliCommand::Compare: refused = levels.noAccess || levels.dashboardOnly; break;
     case CliCommand::Watch:
     case CliCommand::Lock: refused = levels.noAccess; break;
     case CliCommand::Info:
@@ -104,7 +136,8 @@ void CliRunner::progress(int done, int total)
 {
     if (ended_)
         return;
-    if (options_.command == CliCommand::Write) {
+    // A write's own read first counts bytes, as any upload.
+    if (options_.command == CliCommand::Write && total == kDownloadWords) {
         wordsSent_ = done;
         bar_.show(QStringLiteral("Down_loading"), done, total);
     } else {
@@ -142,15 +175,55 @@ void CliRunner::liveData(const QByteArray& answer, int)
 
 void CliRunner::settingsRead(const SettingsWords& words)
 {
-    if (ended_ || options_.command != CliCommand::Read)
+    if (ended_)
+        return;
+    if (options_.command == CliCommand::Write) {
+        const auto differences = ReadBackDifferences(fileWords_, words);
+        if (!differences.empty())
+            end(ExitCode::Verify, QStringLiteral("The settings read back from %1 differ from those written:\n")
+                                          .arg(controllerName()) +
+                                      DescribeDifferences(differences, QStringLiteral("written"),
+                                                          QStringLiteral("read back"))
+                                          .join(QLatin1Char('\n')));
+        verified_ = differences.empty();
+        return;
+    }
+    if (options_.command == CliCommand::Compare) {
+        bar_.finish();
+        keepBackup(words);
+        compare(words, QStringLiteral("controller"));
+        return;
+    }
+    if (options_.command != CliCommand::Read)
         return;
     bar_.finish();
+    keepBackup(words);
     // As the window saves what it read: the controller's identification,
     // and every setting as the controls hold it (the reserved words 6-15 as 0).
     const QByteArray file = BuildMapFile(info_.controllerId, PackSettingsWords(RecordFromWords(words)));
     QString error;
     if (!WriteFileAtomically(options_.file, file, &error))
         end(ExitCode::File, QStringLiteral("Error on saving data\n") + options_.file + QStringLiteral(": ") + error);
+}
+
+void CliRunner::settingsBeforeWrite(const SettingsWords& words)
+{
+    if (ended_)
+        return;
+    bar_.finish();
+    keepBackup(words);
+}
+
+void CliRunner::keepBackup(const SettingsWords& words)
+{
+    if (!options_.backup)
+        return;
+    QString error;
+    // A backup that cannot be kept is said, and the command goes on.
+    if (BackupStore(backupFolder)
+            .save(QString::fromLatin1(info_.serialNumber), info_.controllerId, words, now_(), &error)
+            .isEmpty())
+        streams_.err(ErrorText(QStringLiteral("backup not kept in %1: %2").arg(backupFolder, error)));
 }
 
 void CliRunner::finished()
@@ -165,13 +238,15 @@ void CliRunner::finished()
             QStringLiteral("Read the settings of %1 into %2\n").arg(controllerName(), options_.file));
         break;
     case CliCommand::Write:
-        streams_.out(
-            QStringLiteral("Wrote the settings of %1 into %2\n").arg(options_.file, controllerName()));
+        streams_.out(QStringLiteral("Wrote the settings of %1 into %2%3\n")
+                         .arg(options_.file, controllerName(),
+                              verified_ ? QStringLiteral(": verified, all 22 settings words match") : QString()));
         break;
     case CliCommand::Lock:
         streams_.out(QStringLiteral("Locked the program in %1\n").arg(controllerName()));
         break;
     case CliCommand::Watch:
+    case CliCommand::Compare: // ended by its comparison
     case CliCommand::Ports: break;
     }
     end(ExitCode::Success);

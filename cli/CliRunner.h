@@ -14,6 +14,7 @@
 #include "cli/CliSession.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
+#include "settings/BackupStore.h"
 
 class Clock;
 class Timer;
@@ -42,6 +43,8 @@ public:
     // empty when it opens. Unset: nothing to try (the simulated controller).
     std::function<QString()> tryPort;
     bool isDone() const { return ended_; }
+    // Where what a controller held is kept.
+    QString backupFolder = BackupStore::DefaultFolder();
 
     // Of the 22 words a download writes; for the message when it is cut short.
     static constexpr int kDownloadWords = 22;
@@ -53,12 +56,16 @@ private:
     void note(const QString& text) override;
     void liveData(const QByteArray& answer, int commErrors) override;
     void settingsRead(const SettingsWords& words) override;
+    void settingsBeforeWrite(const SettingsWords& words) override;
     void finished() override;
     void failed(SessionFailure failure) override;
 
     // The settings and identification of the map file to write; false when
     // the file cannot be read.
-    bool readMapFile();
+    bool readMapFile(const QString& path, QByteArray* identification, SettingsWords* words);
+    // compare: the file's settings beside `second`; prints the differences and ends.
+    void compare(const SettingsWords& second, const QString& secondCaption);
+    void keepBackup(const SettingsWords& words);
     // Why the controller's access level forbids the command, or empty.
     QString accessRefusal(const ControllerInfo& info) const;
     QString controllerName() const;
@@ -75,5 +82,6 @@ private:
     QByteArray fileIdentification_;
     SettingsWords fileWords_{};
     int wordsSent_ = 0;
+    bool verified_ = false; // write: the read-back matched
     bool ended_ = false;
 };

@@ -55,8 +55,10 @@ public:
     virtual void note(const QString& text) = 0;
     // An accepted live-data answer, and the errors in a row before it.
     virtual void liveData(const QByteArray& answer, int commErrors) = 0;
-    // The settings image an upload read; finished() follows.
+    // The settings image an upload read, or a write read back; finished() follows.
     virtual void settingsRead(const SettingsWords& words) = 0;
+    // Write with readFirst: what the controller held before the write.
+    virtual void settingsBeforeWrite(const SettingsWords& words) = 0;
     virtual void finished() = 0;
     virtual void failed(SessionFailure failure) = 0;
 };
@@ -72,8 +74,12 @@ public:
     virtual void readSettings() = 0;
     // A download of `words` (the 22 written words of it) with the
     // identification of the file they come from, which may ask
-    // NewerController and FileMismatch, ending with the restart request.
-    virtual void writeSettings(const QByteArray& identification, const SettingsWords& words) = 0;
+    // NewerController and FileMismatch, ending with the restart request;
+    // with `verify`, then the four pages read back (settingsRead). With
+    // `readFirst`, the controller's settings are read before anything is
+    // written (settingsBeforeWrite).
+    virtual void writeSettings(const QByteArray& identification, const SettingsWords& words, bool verify,
+                               bool readFirst) = 0;
     // Live-data polling until close().
     virtual void watch() = 0;
     // The lock request.

@@ -4,7 +4,7 @@ const std::vector<ExitCodeInfo>& ExitCodeTable()
 {
     static const std::vector<ExitCodeInfo> table = {
         {ExitCode::Success, QStringLiteral("success")},
-        {ExitCode::Different, QStringLiteral("compare: the settings differ"), true},
+        {ExitCode::Different, QStringLiteral("compare: the settings differ")},
         {ExitCode::Usage, QStringLiteral("usage error: unknown command or option, missing or bad argument")},
         {ExitCode::Port, QStringLiteral("the port cannot be opened, or failed while in use")},
         {ExitCode::Dongle, QStringLiteral("no answer from the CAN dongle, or a dongle not supported")},
@@ -13,7 +13,7 @@ const std::vector<ExitCodeInfo>& ExitCodeTable()
         {ExitCode::Identification,
          QStringLiteral("refused by identification: newer controller, file does not match, not supported")},
         {ExitCode::File, QStringLiteral("a file cannot be read or written")},
-        {ExitCode::Verify, QStringLiteral("write: the settings read back differ from those written"), true},
+        {ExitCode::Verify, QStringLiteral("write: the settings read back differ from those written")},
         {ExitCode::Interrupted, QStringLiteral("stopped by Ctrl+C or a signal before the end")},
     };
     return table;

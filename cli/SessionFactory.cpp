@@ -57,6 +57,18 @@ public:
                                  listener_->liveData(answer, commErrorsBefore);
                          });
         QObject::connect(session_.get(), &Session::finished, [this](Transfer t, TransferOutcome o) { ended(t, o); });
+        QObject::connect(session_.get(), &Session::readBackDone,
+                         [this](const SettingsWords&, const std::optional<SettingsWords>& readBack) {
+                             if (!listener_ || closed_ || operation_ != Operation::Write)
+                                 return;
+                             if (!readBack) {
+                                 listener_->failed(SessionFailure::ControllerSilent);
+                                 return;
+                             }
+                             listener_->settingsRead(*readBack);
+                             if (listener_ && !closed_)
+                                 listener_->finished();
+                         });
         // A watch goes on after its upload; when the link gives up on it,
         // only the dashboard would show it.
         QObject::connect(session_.get(), &Session::onlineChanged, [this](bool online) {
@@ -71,11 +83,18 @@ public:
     void readSettings() override { start(Operation::Read); }
     void watch() override { start(Operation::Watch); }
     void lockProgram() override { start(Operation::Lock); }
-    void writeSettings(const QByteArray& identification, const SettingsWords& words) override
+    void writeSettings(const QByteArray& identification, const SettingsWords& words, bool verify,
+                       bool readFirst) override
     {
         operation_ = Operation::Write;
-        session_->setImage(words, identification);
-        session_->download();
+        session_->setReadBackAfterDownload(verify);
+        writeIdentification_ = identification;
+        writeWords_ = words;
+        readFirst_ = readFirst;
+        if (readFirst)
+            session_->upload(); // into the session's image, which the download then replaces
+        else
+            download();
     }
 
     void close() override
@@ -87,6 +106,12 @@ public:
 
 private:
     enum class Operation { None, Info, Read, Write, Watch, Lock };
+
+    void download()
+    {
+        session_->setImage(writeWords_, writeIdentification_);
+        session_->download();
+    }
 
     // Everything but a download begins with the upload, as in the window.
     void start(Operation operation)
@@ -102,7 +127,7 @@ private:
         const Link& link = session_->link();
         ControllerInfo info{link.dongleIdentification(), link.settingsIdentification(),
                             link.serialNumber().toLatin1(), PackAccessWord(session_->levels())};
-        if (operation_ == Operation::Write) {
+        if (operation_ == Operation::Write && !readFirst_) {
             // A download keeps the file's identification and asks for no serial number.
             info.controllerId.clear();
             info.serialNumber.clear();
@@ -115,12 +140,34 @@ private:
     {
         if (!listener_ || closed_)
             return;
-        if (transfer == Transfer::Upload && operation_ != Operation::Write)
+        if (transfer == Transfer::Upload && operation_ == Operation::Write)
+            uploadBeforeWriteEnded(outcome);
+        else if (transfer == Transfer::Upload)
             uploadEnded(outcome);
+        // A verified write ends with its read-back.
+        else if (transfer == Transfer::Download && outcome == TransferOutcome::Completed &&
+                 session_->readBackAfterDownload())
+            return;
         else if (outcome == TransferOutcome::Completed)
             listener_->finished();
         else
             listener_->failed(FailureOf(outcome));
+    }
+
+    // What the controller held is kept before it is overwritten. A controller
+    // newer than this program is not read; the write goes on to the download,
+    // which asks about it.
+    void uploadBeforeWriteEnded(TransferOutcome outcome)
+    {
+        if (outcome == TransferOutcome::Completed) {
+            listener_->settingsBeforeWrite(session_->transfers().uploadedWords());
+            if (listener_ && !closed_)
+                download();
+        } else if (outcome == TransferOutcome::NewerController) {
+            download();
+        } else {
+            listener_->failed(FailureOf(outcome));
+        }
     }
 
     void uploadEnded(TransferOutcome outcome)
@@ -178,6 +225,9 @@ private:
     bool connectedReported_ = false;
     bool uploaded_ = false;
     bool closed_ = false;
+    QByteArray writeIdentification_;
+    SettingsWords writeWords_{};
+    bool readFirst_ = false;
 };
 
 } // namespace

@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
     // The real port: its name, and a first try, which fails at once and with
     // the system's reason rather than after the connection's retries.
     std::function<QString()> tryPort;
-    if (!options.simulate) {
+    if (!options.simulate && NeedsController(options)) {
         const PortChoice port = ChoosePort(options.port,
                                            UserFiles::ForProgramIn(QCoreApplication::applicationDirPath()
                                                                    + QLatin1Char('/'))

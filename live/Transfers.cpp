@@ -112,6 +112,7 @@ void Transfers::linkLost(LinkFailure why)
     // A download the link gave up on leaves the controller with only some of
     // the new settings, or none: the technician must know. Only words the
     // controller acknowledged count as written.
+    endPageRead(false);
     if (std::exchange(downloadRunning_, false)) {
         const int written = std::popcount(wordsAcknowledged_);
         // Every word is in when all were acknowledged; only the restart was not seen.
@@ -127,12 +128,14 @@ void Transfers::linkLost(LinkFailure why)
 
 void Transfers::connectionEnded(LinkFailure why)
 {
+    endPageRead(false);
     downloadRunning_ = false;
     finish(outcomeOf(why));
 }
 
 void Transfers::cancel()
 {
+    endPageRead(false);
     downloadRunning_ = false;
     finish(TransferOutcome::Cancelled);
 }
@@ -234,7 +237,9 @@ void Transfers::applyAccessWord(const AccessLevels& levels)
 
 void Transfers::readNextPage()
 {
-    const std::array<int, 6>& start = link_.pageStart();
+    // An image has one layout, whatever the identification left in the
+    // link's table (a foreign map file empties it).
+    const std::array<int, 6>& start = readingPages_ ? kQtxPageStart : link_.pageStart();
     if (pageBeingRead_ >= 1 && pageBeingRead_ <= kSettingsPages) {
         const int p = pageBeingRead_;
         link_.readBlock(start[p - 1], start[p] - start[p - 1]);
@@ -247,11 +252,20 @@ void Transfers::pageReceived()
 {
     if (pageBeingRead_ >= 1 && pageBeingRead_ <= kSettingsPages) {
         const QByteArray page = link_.received().mid(1);
-        PutPageWords(uploadedWords_, pageBeingRead_, page);
-        if (store_)
-            store_->putPage(pageBeingRead_, page);
+        if (readingPages_) {
+            PutPageWords(pagesRead_, pageBeingRead_, page);
+        } else {
+            PutPageWords(uploadedWords_, pageBeingRead_, page);
+            if (store_)
+                store_->putPage(pageBeingRead_, page);
+        }
         pageBeingRead_ += 1;
         readNextPage();
+        return;
+    }
+    if (pageBeingRead_ == kSettingsPages + 1 && readingPages_) {
+        pageBeingRead_ = 0;
+        endPageRead(true);
         return;
     }
     if (pageBeingRead_ == kSettingsPages + 1) {
@@ -305,6 +319,7 @@ void Transfers::prepareWordWrites()
     resetProgress();
     wordIndex_ = 0;
     wordsAcknowledged_ = 0;
+    writtenWords_ = {};
     downloadRunning_ = true;
     link_.setStepReady(true);
 }
@@ -366,6 +381,11 @@ void Transfers::stepTick()
         step_ = Step::RestartSent;
         link_.sendRestart();
         break;
+    case Step::ReadPages:
+        step_ = Step::None;
+        pageBeingRead_ = 1;
+        readNextPage();
+        break;
     case Step::None:
     case Step::RestartSent:
         break;
@@ -389,7 +409,9 @@ void Transfers::writePageStep(int page)
         return;
     }
     const int address = PageFirstWord(page) + wordIndex_ - 1;
-    link_.writeWord(Frame::WritePayload(address, store_ ? store_->settingsWord(address) : 0));
+    const int word = store_ ? store_->settingsWord(address) : 0;
+    writtenWords_[address] = word & 0xFFFF;
+    link_.writeWord(Frame::WritePayload(address, word));
     pageBytesArrived(2);
     stepTimer.setEnabled(true);
 }
@@ -413,6 +435,36 @@ void Transfers::restartAnswered()
     step_ = Step::None;
     link_.pollLiveData();
     finish(TransferOutcome::Completed);
+}
+
+// --- the settings pages into an image of their own ---
+
+void Transfers::readPages()
+{
+    qCInfo(lcTransfer) << "reading the settings pages";
+    // The poll whose answer brought us here is done: nothing is on the line
+    // until the first page request, a step later.
+    link_.stop();
+    emit commandsAllowed(false);
+    pagesRead_ = {};
+    readingPages_ = true;
+    step_ = Step::ReadPages;
+    link_.setStepReady(true);
+    stepTimer.setEnabled(true);
+}
+
+void Transfers::endPageRead(bool completed)
+{
+    if (!std::exchange(readingPages_, false))
+        return;
+    if (completed) {
+        emit commandsAllowed(true);
+        resumePolling();
+        emit pagesRead(pagesRead_);
+    } else {
+        qCWarning(lcTransfer) << "the settings pages were not read";
+        emit pagesRead(std::nullopt);
+    }
 }
 
 // --- lock ---

@@ -59,6 +59,7 @@ public:
         AllWritten,
         RestartDue,
         RestartSent,
+        ReadPages, // the four pages again, into an image of their own
     };
 
     Transfers(Clock& clock, Link& link, SessionUser& user, QObject* parent = nullptr);
@@ -73,6 +74,10 @@ public:
     // The 22 words over the link that is open now: no connection, no questions.
     void downloadOverOpenLink();
     void lock();
+    // Reads the four settings pages over the connected link into an image
+    // of its own (pagesRead), leaving the store alone: the read-back after a
+    // download, or the controller's settings for a compare.
+    void readPages();
     // The connection at start, which continues as an upload.
     void startUp(bool connect);
     // The user went offline: a running transfer ends.
@@ -108,6 +113,9 @@ public:
     const TransferProgress& progress() const { return progress_; }
     // The image the last upload read.
     const SettingsWords& uploadedWords() const { return uploadedWords_; }
+    // The words the last download wrote (the 22 written; the rest 0).
+    const SettingsWords& writtenWords() const { return writtenWords_; }
+    bool readingPages() const { return readingPages_; }
 
     Timer stepTimer; // paces the steps: one at most every 30 ms, each after the last answer
 
@@ -122,6 +130,8 @@ signals:
     void lockDone();
     // Every complete upload, with the image it read.
     void uploaded(const SettingsWords& words);
+    // The end of readPages(): the image read, or nullopt when the link gave up.
+    void pagesRead(const std::optional<SettingsWords>& words);
     // Once per transfer.
     void finished(Transfer transfer, TransferOutcome outcome);
 
@@ -137,6 +147,7 @@ private:
     void emitProgress() { emit progressChanged(progress_); }
     void finish(TransferOutcome outcome);
     TransferOutcome outcomeOf(LinkFailure why) const;
+    void endPageRead(bool completed);
 
     Link& link_;
     SessionUser& user_;
@@ -154,4 +165,7 @@ private:
     quint32 wordsAcknowledged_ = 0;
     TransferProgress progress_;
     SettingsWords uploadedWords_{};
+    SettingsWords writtenWords_{};
+    SettingsWords pagesRead_{};
+    bool readingPages_ = false;
 };

@@ -1,6 +1,9 @@
 #include "session/Session.h"
 
 #include "link/Logging.h"
+#include "platform/ComPort.h"
+
+#include <utility>
 
 class Session::LinkHandler : public LinkEvents {
 public:
@@ -33,6 +36,11 @@ public:
     void liveDataReceived(const QByteArray& answer) override
     {
         emit s_.liveData(answer, s_.link_.commErrors(), s_.pumpTest_.outputWhileRunning());
+        // The controller runs again after the download's restart.
+        if (s_.pageRead_ == PageRead::ReadBackDue) {
+            s_.pageRead_ = PageRead::ReadBack;
+            s_.transfers_.readPages();
+        }
     }
     void wordAcknowledged(int address) override { s_.transfers_.wordAcknowledged(address); }
     void restartAnswered() override { s_.transfers_.restartAnswered(); }
@@ -64,7 +72,21 @@ Session::Session(Clock& clock, ComPort& port, SessionUser& user, QObject* parent
     transfers_.setStore(&image_);
     connect(&transfers_, &Transfers::progressChanged, this, &Session::progressChanged);
     connect(&transfers_, &Transfers::uploaded, this, &Session::uploaded);
-    connect(&transfers_, &Transfers::finished, this, &Session::finished);
+    connect(&transfers_, &Transfers::finished, this, [this](Transfer transfer, TransferOutcome outcome) {
+        if (transfer == Transfer::Download && outcome == TransferOutcome::Completed && readBackAfterDownload_)
+            pageRead_ = PageRead::ReadBackDue;
+        else if (transfer != Transfer::Lock)
+            pageRead_ = PageRead::None;
+        emit finished(transfer, outcome);
+    });
+    connect(&transfers_, &Transfers::pagesRead, this, [this](const std::optional<SettingsWords>& words) {
+        switch (std::exchange(pageRead_, PageRead::None)) {
+        case PageRead::ReadBack: emit readBackDone(transfers_.writtenWords(), words); break;
+        case PageRead::Compare: emit controllerSettingsRead(words); break;
+        case PageRead::None:
+        case PageRead::ReadBackDue: break;
+        }
+    });
     // New levels accepted by the controller: the connection runs again, or
     // a restricted level ends it.
     connect(&access_, &AccessDialogue::levelsAccepted, this, [this](const AccessLevels& levels) {
@@ -105,8 +127,19 @@ void Session::downloadOverOpenLink() { transfers_.downloadOverOpenLink(); }
 
 void Session::lock() { transfers_.lock(); }
 
+bool Session::readControllerSettings()
+{
+    if (!link_.online() || !link_.port().isOpen() || pageRead_ != PageRead::None || transfers_.downloadRunning() ||
+        transfers_.pageBeingRead() != 0 || restricted())
+        return false;
+    pageRead_ = PageRead::Compare;
+    transfers_.readPages();
+    return true;
+}
+
 void Session::goOffline()
 {
+    pageRead_ = PageRead::None;
     link_.stop();
     link_.clearReceived();
     link_.setOnline(false);

@@ -71,6 +71,15 @@ public:
     void goOnline();
     // Polling again (when online with the port open).
     void resumePolling() { link_.resumePolling(); }
+    // After every completed download, once the first poll is answered, the
+    // four pages are read again and set beside what was written
+    // (readBackDone). On unless turned off.
+    void setReadBackAfterDownload(bool on) { readBackAfterDownload_ = on; }
+    bool readBackAfterDownload() const { return readBackAfterDownload_; }
+    // The controller's settings, read into an image of their own over the
+    // connected link (controllerSettingsRead); false when not connected or
+    // busy.
+    bool readControllerSettings();
     // Nothing goes out any more; the port is closed.
     void shutDown();
 
@@ -89,8 +98,15 @@ signals:
     void progressChanged(const TransferProgress& progress);
     void uploaded(const SettingsWords& words);
     void finished(Transfer transfer, TransferOutcome outcome);
+    // The read-back after a download: the words written and those read
+    // back; readBack is nullopt when the link gave up before it was read.
+    void readBackDone(const SettingsWords& written, const std::optional<SettingsWords>& readBack);
+    // For readControllerSettings(); nullopt when the link gave up.
+    void controllerSettingsRead(const std::optional<SettingsWords>& words);
 
 private:
+    enum class PageRead { None, ReadBackDue, ReadBack, Compare };
+
     // What the link hands on, passed to the part of the session it concerns.
     class LinkHandler;
     friend class LinkHandler;
@@ -103,4 +119,6 @@ private:
     Transfers transfers_;
     PumpTest pumpTest_;
     AccessDialogue access_;
+    bool readBackAfterDownload_ = true;
+    PageRead pageRead_ = PageRead::None;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <tuple>
@@ -56,6 +57,11 @@ struct Found {
 } // namespace
 
 BackupStore::BackupStore(QString folder) : folder_(std::move(folder)) {}
+
+QString BackupStore::DefaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qtx-tool/backups");
+}
 
 QString BackupStore::FileName(const QString& serialNumber, const QDateTime& taken, int sameSecond)
 {

@@ -22,6 +22,9 @@ public:
 
     // The folder is made when the first backup is written.
     explicit BackupStore(QString folder);
+    // Where both programs keep them: qtx-tool/backups in the user's data
+    // folder (~/.local/share on Linux).
+    static QString DefaultFolder();
     const QString& folder() const { return folder_; }
 
     // Writes the settings and the controller's identification as a map file,

@@ -49,8 +49,12 @@ int main(int argc, char* argv[])
         QStringLiteral("save-image"),
         QStringLiteral("On termination, save the controller's settings and identification as a map file."),
         QStringLiteral("FILE"));
+    const QCommandLineOption misstoreOpt(
+        QStringLiteral("misstore-word"),
+        QStringLiteral("Acknowledge writes to settings word N (0-31) but store it with its lowest bit flipped."),
+        QStringLiteral("N"));
     parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
-                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt});
+                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt});
     parser.process(app);
 
     auto number = [&](const QCommandLineOption& o, qlonglong max) {
@@ -77,6 +81,8 @@ int main(int argc, char* argv[])
     device.controllerSilent = parser.isSet(silentControllerOpt);
     if (parser.isSet(accessOpt))
         device.accessWord = quint16(number(accessOpt, 0xFFFF));
+    if (parser.isSet(misstoreOpt))
+        device.misstoredWord = int(number(misstoreOpt, 31));
 
     sim::PtyServer server(clock, device);
     if (parser.isSet(silentOpt))

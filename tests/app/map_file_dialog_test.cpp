@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 
 #include "app/MapFileDialog.h"
+#include "settings/BackupStore.h"
+
+#include <QUrl>
 
 TEST(MapFileDialog, SaveAsksBeforeReplacingAFile)
 {
@@ -33,5 +36,6 @@ TEST(MapFileDialog, SaveAsksBeforeReplacingAFile)
         if (c.save) {
             EXPECT_EQ(dialog.selectedFiles().value(0), dir.filePath("noname.Qtx"));
         }
+        EXPECT_EQ(dialog.sidebarUrls().contains(QUrl::fromLocalFile(BackupStore::DefaultFolder())), !c.save);
     }
 }

@@ -31,6 +31,8 @@ TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
         {{"--simulate", "info"}, CliCommand::Info, "", {}, "", true, false},
         {{"read", "a.Qtx", "--port=/dev/ttyUSB0"}, CliCommand::Read, "a.Qtx", {}, "/dev/ttyUSB0", false, false},
         {{"--force", "write", "b.Qtx", "--simulate"}, CliCommand::Write, "b.Qtx", {}, "", true, true},
+        {{"write", "b.Qtx", "--no-verify"}, CliCommand::Write, "b.Qtx", {}, "", false, false},
+        {{"compare", "a.Qtx"}, CliCommand::Compare, "a.Qtx", {}, "", false, false},
         // A file whose name looks like an option, after "--".
         {{"write", "--", "-b.Qtx"}, CliCommand::Write, "-b.Qtx", {}, "", false, false},
         {{"watch"}, CliCommand::Watch, "", {}, "", false, false},
@@ -49,7 +51,20 @@ TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
         EXPECT_EQ(cmd.options.port, c.port);
         EXPECT_EQ(cmd.options.simulate, c.simulate);
         EXPECT_EQ(cmd.options.force, c.force);
+        EXPECT_EQ(cmd.options.verify, !c.args.contains("--no-verify"));
+        EXPECT_EQ(cmd.options.secondFile, QString());
     }
+}
+
+TEST(CliCommandLine, CompareTakesOneFileAndTheControllerOrTwoFiles)
+{
+    const CliCommandLine one = parse({"compare", "a.Qtx", "--simulate"});
+    EXPECT_EQ(one.usageError, QString());
+    EXPECT_TRUE(NeedsController(one.options));
+    const CliCommandLine two = parse({"compare", "a.Qtx", "b.Qtx"});
+    EXPECT_EQ(two.usageError, QString());
+    EXPECT_EQ(two.options.secondFile, "b.Qtx");
+    EXPECT_FALSE(NeedsController(two.options));
 }
 
 TEST(CliCommandLine, NamesEveryUsageError)
@@ -68,12 +83,14 @@ TEST(CliCommandLine, NamesEveryUsageError)
         {{"write", ""}, "write needs the map file: qtx-cli write FILE.Qtx"},
         {{"read", "a.Qtx", "b.Qtx"}, "unexpected argument 'b.Qtx'"},
         {{"info", "a.Qtx"}, "unexpected argument 'a.Qtx'"},
+        {{"compare", "a.Qtx", "b.Qtx", "c.Qtx"}, "unexpected argument 'c.Qtx'"},
         {{"info", "--port"}, "missing value after '--port'"},
         {{"info", "--port="}, "--port needs the name of a port"},
         {{"info", "--port", "ttyUSB0", "--simulate"}, "give --port or --simulate, not both"},
         {{"ports", "--port", "ttyUSB0"}, "--port does not apply to ports"},
         {{"ports", "--simulate"}, "--simulate does not apply to ports"},
         {{"read", "a.Qtx", "--force"}, "--force does not apply to read"},
+        {{"read", "a.Qtx", "--no-verify"}, "--no-verify does not apply to read"},
         {{"info", "--seconds", "2"}, "--seconds does not apply to info"},
         {{"watch", "--seconds", "0"}, "--seconds takes a whole number from 1 to 2000000, not '0'"},
         {{"watch", "--seconds", "-3"}, "--seconds takes a whole number from 1 to 2000000, not '-3'"},

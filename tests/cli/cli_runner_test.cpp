@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <memory>
@@ -11,7 +12,9 @@
 #include "cli/CliOutput.h"
 #include "cli/CliRunner.h"
 #include "platform/Clock.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
+#include "settings/SettingsCatalogue.h"
 #include "sim/Device.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -27,9 +30,10 @@ class ScriptedSession : public CliSession {
 public:
     void readInfo() override { calls << "readInfo"; }
     void readSettings() override { calls << "readSettings"; }
-    void writeSettings(const QByteArray& identification, const SettingsWords& words) override
+    void writeSettings(const QByteArray& identification, const SettingsWords& words, bool verify,
+                       bool readFirst) override
     {
-        calls << "writeSettings";
+        calls << QString("writeSettings") + (verify ? "" : " --no-verify") + (readFirst ? "" : " --no-backup");
         writtenIdentification = identification;
         writtenWords = words;
     }
@@ -197,6 +201,136 @@ TEST(CliRunner, WriteSendsTheFilesWordsAndStopsAtTheSessionsQuestionsUnlessForce
         r.session_().finished();
         EXPECT_EQ(r.code, ExitCode::Success);
         EXPECT_EQ(r.out, "Wrote the settings of " + path + " into the controller\n");
+    }
+}
+
+TEST(CliRunner, WriteEndsWithWhatTheReadBackFound)
+{
+    MapFileFolder files;
+    const SettingsWords words = SimWords();
+    const QString path = files.write("QTXAAC001", words);
+    SettingsWords misstored = words;
+    misstored[17] ^= 1;
+    SettingsWords reservedOnly = words;
+    reservedOnly[8] ^= 1; // not written, so not compared
+    const struct {
+        const char* name;
+        SettingsWords readBack;
+        ExitCode code;
+        QString out, err;
+    } cases[] = {
+        {"equal", words, ExitCode::Success,
+         "Wrote the settings of " + path + " into the controller: verified, all 22 settings words match\n", ""},
+        {"an unwritten word differs", reservedOnly, ExitCode::Success,
+         "Wrote the settings of " + path + " into the controller: verified, all 22 settings words match\n", ""},
+        {"one word differs", misstored, ExitCode::Verify, "",
+         ErrorText(QString("The settings read back from the controller differ from those written:\n") +
+                   DescribeDifferences(ReadBackDifferences(words, misstored), "written", "read back").join('\n'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRun r(Command(CliCommand::Write, path));
+        ASSERT_EQ(r.session.calls, QStringList{"writeSettings"});
+        ASSERT_TRUE(r.session_().connected({"Q02CAN105", "", "", 1}));
+        r.session_().settingsRead(c.readBack);
+        r.session_().finished();
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(c.err.isEmpty() || c.err.contains("RPM CAN Id")) << c.err.toStdString();
+    }
+    CliOptions unchecked = Command(CliCommand::Write, path);
+    unchecked.verify = false;
+    unchecked.backup = false;
+    CommandRun r(unchecked);
+    EXPECT_EQ(r.session.calls, QStringList{"writeSettings --no-verify --no-backup"});
+}
+
+// What the controller held, from a read or before a write, is kept in the
+// backup folder; a folder that cannot be written is said and nothing stops.
+TEST(CliRunner, ReadAndWriteKeepWhatTheControllerHeld)
+{
+    MapFileFolder files;
+    const QString path = files.write("QTXAAC001", SimWords());
+    SettingsWords held = SimWords();
+    held[2] = 0x0B50;
+    for (const CliCommand command : {CliCommand::Read, CliCommand::Write}) {
+        SCOPED_TRACE(CommandName(command).toStdString());
+        QTemporaryDir backups;
+        CommandRun r(Command(command, command == CliCommand::Read ? files.dir.filePath("out.Qtx") : path));
+        r.runner->backupFolder = backups.filePath("backups");
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        if (command == CliCommand::Read)
+            r.session_().settingsRead(held);
+        else
+            r.session_().settingsBeforeWrite(held);
+        const std::vector<Backup> kept = BackupStore(r.runner->backupFolder).backups();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(QFileInfo(kept[0].path).fileName(), BackupStore::FileName("QT240117", kNow));
+        QFile f(kept[0].path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        bool ok = false;
+        EXPECT_EQ(MapFileIdentification(bytes, &ok), "QTXAAC001");
+        SettingsWords words{};
+        PutPageWords(words, 1, MapFilePage(bytes, 1, &ok));
+        EXPECT_EQ(words[2], 0x0B50);
+        EXPECT_EQ(r.err, QString());
+        EXPECT_FALSE(r.code.has_value()) << "the command goes on";
+    }
+    CommandRun r(Command(CliCommand::Read, files.dir.filePath("out2.Qtx")));
+    r.runner->backupFolder = path + "/backups"; // below a file: cannot be made
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().settingsRead(held);
+    EXPECT_TRUE(r.err.startsWith("qtx-cli: backup not kept in " + path + "/backups: ")) << r.err.toStdString();
+    r.session_().finished();
+    EXPECT_EQ(r.code, ExitCode::Success);
+}
+
+// Two files need no controller; one file is set beside what the controller holds.
+TEST(CliRunner, CompareListsTheDifferingSettingsAndExitsOneWhenThereAreAny)
+{
+    MapFileFolder files;
+    const SettingsWords words = SimWords();
+    SettingsWords other = words;
+    other[17] ^= 1;
+    const QString a = files.write("QTXAAC001", words);
+    const QString b = files.write("QTXAAC001", other);
+    const QString same = files.write("QTXAAC001", words);
+    const QString line = DescribeDifferences(SettingDifferences(words, other), QFileInfo(a).fileName(),
+                                             QFileInfo(b).fileName())
+                             .join('\n');
+    const struct {
+        const char* name;
+        QString second;
+        std::optional<SettingsWords> controller;
+        ExitCode code;
+        QString out;
+    } cases[] = {
+        {"two equal files", same, std::nullopt, ExitCode::Success, "All settings are equal\n"},
+        {"two files, one setting differs", b, std::nullopt, ExitCode::Different,
+         line + "\n1 of the settings differ\n"},
+        {"the controller, equal", "", words, ExitCode::Success, "All settings are equal\n"},
+        {"the controller, one setting differs", "", other, ExitCode::Different,
+         QString(line).replace(QFileInfo(b).fileName(), "controller") + "\n1 of the settings differ\n"},
+        {"a second file that cannot be read", files.dir.filePath("none.Qtx"), std::nullopt, ExitCode::File, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOptions options = Command(CliCommand::Compare, a);
+        options.secondFile = c.second;
+        QTemporaryDir backups;
+        CommandRun r(options);
+        r.runner->backupFolder = backups.path();
+        if (c.controller) {
+            ASSERT_EQ(r.session.calls, QStringList{"readSettings"});
+            ASSERT_TRUE(r.session_().connected(Controller()));
+            r.session_().settingsRead(*c.controller);
+        } else {
+            EXPECT_FALSE(r.session.calls.contains("readSettings"));
+        }
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
     }
 }
 

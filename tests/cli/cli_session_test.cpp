@@ -133,16 +133,41 @@ TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
     }
 }
 
-TEST(CliOnTheSession, WriteWritesTheTwentyTwoWordsAndTheRestart)
+// Then, unless --no-verify, the four pages read back and compared.
+TEST(CliOnTheSession, WriteWritesTheTwentyTwoWordsTheRestartAndReadsThemBack)
 {
-    clitest::MapFileFolder files;
-    Wired w;
-    w.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
-    ASSERT_TRUE(w.finish()) << w.shown();
-    EXPECT_EQ(w.code, ExitCode::Success) << w.shown();
-    EXPECT_EQ(w.requests('C'), 22);
-    EXPECT_EQ(w.requests('R'), 1);
-    EXPECT_EQ(w.device.words[2], 0x0A55);
+    const struct {
+        const char* name;
+        bool verify;
+        int misstoredWord;
+        ExitCode code;
+        int pageReads; // the read before the write (kept as a backup), and the read-back
+    } cases[] = {
+        {"verified", true, -1, ExitCode::Success, 8},
+        {"a word stored differently", true, 2, ExitCode::Verify, 8},
+        {"--no-verify", false, 2, ExitCode::Success, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clitest::MapFileFolder files;
+        Wired w;
+        w.device.misstoredWord = c.misstoredWord;
+        CliOptions options = Command(CliCommand::Write, MapFile(files, "QTXAAC001"));
+        options.verify = c.verify;
+        w.start(options);
+        ASSERT_TRUE(w.finish()) << w.shown();
+        EXPECT_EQ(w.code, c.code) << w.shown();
+        EXPECT_EQ(w.requests('C'), 22);
+        EXPECT_EQ(w.requests('R'), 1);
+        EXPECT_EQ(w.requests('Z'), c.pageReads);
+        EXPECT_EQ(w.device.words[2], c.misstoredWord == 2 ? 0x0A54 : 0x0A55);
+        if (c.code == ExitCode::Verify) {
+            EXPECT_TRUE(w.err.contains("max pump current : written 85")) << w.shown();
+            EXPECT_TRUE(w.out.isEmpty()) << w.shown();
+        } else {
+            EXPECT_EQ(w.out.contains("verified, all 22 settings words match"), c.verify) << w.shown();
+        }
+    }
 }
 
 TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerCode)

@@ -247,6 +247,47 @@ TEST_F(CliE2E, WritePutsTheTwentyTwoWordsAndTheRestartOnTheWire)
     EXPECT_EQ(MapFileWords(imagePath()), words);
 }
 
+TEST_F(CliE2E, AWriteTheControllerStoresDifferentlyEndsWithTheVerifyCode)
+{
+    ASSERT_TRUE(startSim({"--misstore-word", "17"}));
+    const QString file = dir_.filePath(QStringLiteral("read.Qtx"));
+    ASSERT_EQ(cli("read", {file}).code, 0);
+    const CliResult r = cli("write", {file});
+    EXPECT_EQ(r.code, ToInt(ExitCode::Verify)) << Shown(r);
+    EXPECT_TRUE(r.err.contains("RPM CAN Id: written")) << Shown(r);
+    // Page 2 read by the read, by the write's read first (its backup) and by its read-back.
+    EXPECT_EQ(wire().count("M 5A 00 10 00 06 70"), 3) << wire().join(" | ").toStdString();
+
+    const CliResult unchecked = cli("write", {file, "--no-verify"});
+    EXPECT_EQ(unchecked.code, 0) << Shown(unchecked);
+}
+
+TEST_F(CliE2E, CompareSetsAFileBesideTheControllerOrAnotherFile)
+{
+    ASSERT_TRUE(startSim());
+    const QString file = dir_.filePath(QStringLiteral("held.Qtx"));
+    ASSERT_EQ(cli("read", {file}).code, 0);
+    const CliResult equal = cli("compare", {file});
+    EXPECT_EQ(equal.code, 0) << Shown(equal);
+    EXPECT_EQ(equal.out, "All settings are equal\n") << Shown(equal);
+
+    SettingsWords words = *MapFileWords(file);
+    words[2] ^= 1; // max pump current
+    std::array<int, 32> w{};
+    std::copy(words.begin(), words.end(), w.begin());
+    const QString changed = dir_.filePath(QStringLiteral("changed.Qtx"));
+    QFile f(changed);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(BuildMapFile("QTXAAC001", w)) == kMapFileSize);
+    f.close();
+    const CliResult different = cli("compare", {changed});
+    EXPECT_EQ(different.code, ToInt(ExitCode::Different)) << Shown(different);
+    EXPECT_TRUE(different.out.startsWith("max pump current : changed.Qtx ")) << Shown(different);
+    EXPECT_TRUE(different.out.endsWith("1 of the settings differ\n")) << Shown(different);
+
+    const CliResult files = RunCli({"compare", file, changed});
+    EXPECT_EQ(files.code, ToInt(ExitCode::Different)) << Shown(files);
+}
+
 TEST_F(CliE2E, WatchForTwoSecondsPrintsAboutTwentyLinesOfTheSimulatorsValues)
 {
     ASSERT_TRUE(startSim());

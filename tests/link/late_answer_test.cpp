@@ -142,7 +142,8 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
-    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    // The read-back finds every word as sent.
+    EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
 }
 
 TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)

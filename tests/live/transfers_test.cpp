@@ -13,6 +13,9 @@
 #include "harness/Harness.h"
 #include "link/Frames.h"
 #include "platform/Widgets.h"
+#include "app/ReadBackOption.h"
+#include "platform/UserFiles.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "settings/SettingsImage.h"
 
@@ -165,7 +168,71 @@ TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
     EXPECT_EQ(w.mid(0, 6).join(" "), QString("V 82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE 83 18 08 1F FF FF "
                                              "FF 1F FF F9 F0 00 00 00 00 C6 84 08 8C V %1").arg(kAccess));
     EXPECT_EQ(controlWords(f), deviceWords(h.device()));
-    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+    ASSERT_EQ(h.boxes().shown().size(), 1) << h.boxes().texts().join('|').toStdString();
+    EXPECT_EQ(h.boxes().shown()[0].text, "Download verified: all 22 settings words match");
+}
+
+// After the restart's first poll the four pages are read again, into an
+// image of their own, and set beside what was written.
+TEST(Download, IsReadBackAndChecked)
+{
+    struct Case {
+        const char* name;
+        int misstoredWord;
+        bool readBack;
+        MsgIcon icon;
+        QString text; // empty: no box
+    };
+    const Case cases[] = {
+        {"all equal", -1, true, MsgIcon::Information, "Download verified: all 22 settings words match"},
+        {"one word stored differently", 17, true, MsgIcon::Warning,
+         "The settings read back from the ECU differ from those sent !!!\r\r\nRPM CAN Id: sent 640 ($280), read "
+         "back 641 ($281)\r\r\nPlease download the settings again !!!"},
+        {"read-back turned off", 17, false, MsgIcon::Information, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        // The options view's switch, kept in the user's options file.
+        f.ui.CheckBox_read_back->setChecked(c.readBack);
+        EXPECT_EQ(ReadReadBackOption(UserFiles::ForProgramIn(f.ProgramDirectory)), c.readBack);
+        h.device().misstoredWord = c.misstoredWord;
+        f.ui.AdvSpinEdit_RpmCan_Id->setValue(640);
+        const auto before = controlWords(f);
+        const int heldBefore = h.device().words[17];
+        h.clearWire();
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 10000));
+        h.run(500);
+        const QStringList w = h.wire();
+        const int r = w.indexOf("R");
+        const QStringList pages{kPages[0], kPages[1], kPages[2], kPages[3]};
+        if (c.readBack) {
+            EXPECT_EQ(w.mid(r + 1, 5), QStringList{"D"} + pages) << w.join(" | ").toStdString();
+        } else {
+            EXPECT_FALSE(w.mid(r).contains(kPages[0]));
+        }
+        EXPECT_EQ(controlWords(f), before) << "the controls are left as they were";
+        if (c.text.isEmpty()) {
+            EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(h.boxes().shown().size(), 1) << h.boxes().texts().join('|').toStdString();
+            EXPECT_EQ(h.boxes().shown()[0].icon, c.icon);
+            EXPECT_EQ(h.boxes().shown()[0].text, c.text);
+        }
+        EXPECT_TRUE(polling(h)) << "polling again after the read-back";
+        // What was read back is kept as the newest backup of this controller.
+        const std::vector<Backup> kept = BackupStore(BackupStore::DefaultFolder()).backupsOf(f.link().serialNumber());
+        ASSERT_FALSE(kept.empty());
+        QFile newest(kept.front().path);
+        ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
+        bool ok = false;
+        SettingsWords words{};
+        PutPageWords(words, 2, MapFilePage(newest.readAll(), 2, &ok));
+        EXPECT_EQ(words[17], c.readBack ? h.device().words[17] : heldBefore);
+    }
 }
 
 TEST(Download, AWordAnsweredNIsWrittenAgain)
@@ -362,6 +429,8 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         h.boxes().clear();
         f.sBitBtn_DownloadClick();
         ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000));
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
+        h.boxes().clear();
         applyRecord(f, initial == set ? sets[1] : initial);
         f.sBitBtn_UploadClick();
         h.clearWire();

@@ -1,0 +1,13 @@
+#pragma once
+// Whether a download is read back and checked: kept in the user's options
+// file (qtx-tool.ini) as "ReadBackAfterDownload=0" or "=1", on when absent.
+#include <QByteArray>
+
+class UserFiles;
+
+bool ReadBackOptionIn(const QByteArray& optionsFile);
+// The options file with the option set, every other line kept.
+QByteArray WithReadBackOption(const QByteArray& optionsFile, bool on);
+
+bool ReadReadBackOption(const UserFiles& files);
+bool WriteReadBackOption(const UserFiles& files, bool on);

@@ -1,0 +1,84 @@
+// Closing the window while a download writes, or with edits on screen that
+// are neither downloaded nor saved.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "harness/Harness.h"
+
+namespace {
+bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
+} // namespace
+
+TEST(CloseQuestions, EditsOnScreenAskSaveDiscardOrCancel)
+{
+    const struct {
+        const char* name;
+        bool edit;
+        int answer;     // to the question, when it is asked
+        bool giveFile;  // the save dialog gets a file name
+        bool closes;
+        bool saved;
+    } cases[] = {
+        {"nothing edited", false, 0, false, true, false},
+        {"Cancel", true, MsgCancel, false, false, false},
+        {"No discards", true, MsgNo, false, true, false},
+        {"Yes saves", true, MsgYes, true, true, true},
+        {"Yes, save dialog cancelled", true, MsgYes, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+        TForm1& f = h.form();
+        h.boxes().clear();
+        if (c.edit)
+            f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+        if (c.answer)
+            h.boxes().answer(c.answer);
+        h.nextFile = c.giveFile ? h.dir() + "kept.Qtx" : QString();
+        EXPECT_EQ(f.FormCloseQuery(), c.closes);
+        EXPECT_EQ(h.boxes().shown().size(), c.edit ? 1 : 0) << h.boxes().texts().join('|').toStdString();
+        if (c.edit) {
+            EXPECT_TRUE(h.boxes().shown()[0].text.startsWith("The settings on screen were changed"));
+        }
+        EXPECT_EQ(QFile::exists(h.dir() + "kept.Qtx"), c.saved);
+    }
+}
+
+TEST(CloseQuestions, WhatWasDownloadedOpenedOrSavedIsNotAskedAbout)
+{
+    Harness h;
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    TForm1& f = h.form();
+    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+    EXPECT_TRUE(f.SettingsEdited());
+    f.sBitBtn_DownloadClick();
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 10000));
+    EXPECT_FALSE(f.SettingsEdited()) << "downloaded";
+    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+    h.nextFile = h.dir() + "saved.Qtx";
+    f.sBitBtn_savefile_F3Click();
+    EXPECT_FALSE(f.SettingsEdited()) << "saved";
+    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+    h.nextFile = h.dir() + "saved.Qtx";
+    f.sBitBtn_openfile_F2Click();
+    EXPECT_FALSE(f.SettingsEdited()) << "opened";
+}
+
+TEST(CloseQuestions, ADownloadThatIsWritingAsksFirst)
+{
+    for (const int answer : {MsgNo, MsgYes}) {
+        Harness h;
+        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+        TForm1& f = h.form();
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return f.session().transfers().downloadRunning(); }, 5000));
+        h.boxes().clear();
+        h.boxes().answer(answer);
+        EXPECT_EQ(f.FormCloseQuery(), answer == MsgYes);
+        ASSERT_EQ(h.boxes().shown().size(), 1);
+        EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
+        EXPECT_TRUE(h.boxes().shown()[0].text.contains("only part of the settings"));
+    }
+}

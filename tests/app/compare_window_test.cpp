@@ -1,0 +1,60 @@
+// F6: the settings on screen beside a map file or beside the controller.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTableWidget>
+
+#include "app/CompareView.h"
+#include "harness/Harness.h"
+#include "settings/MapFile.h"
+
+namespace {
+bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
+
+QStringList differingRows(const CompareView& v)
+{
+    QStringList rows;
+    for (int r = 0; r < v.Table_compare->rowCount(); ++r) {
+        if (v.Table_compare->item(r, CompareView::SettingColumn)->data(CompareView::DiffersRole).toBool())
+            rows << v.Table_compare->item(r, CompareView::SettingColumn)->text();
+    }
+    return rows;
+}
+} // namespace
+
+TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
+{
+    Harness h;
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    TForm1& f = h.form();
+    // The screen holds one change the controller does not have.
+    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 5);
+    const SettingsWords onScreen = f.OnScreenWords();
+
+    // A map file that differs from the screen in the RPM CAN identifier.
+    std::array<int, 32> file{};
+    std::copy(onScreen.begin(), onScreen.end(), file.begin());
+    file[17] ^= 0x10;
+    h.nextFile = h.dir() + "other.Qtx";
+    QFile out(h.nextFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(BuildMapFile("QTXAAC001", file));
+    out.close();
+
+    h.boxes().answer(MsgNo); // a map file, not the controller
+    f.FormKeyDown(117, false);
+    ASSERT_NE(f.compareWindow(), nullptr);
+    EXPECT_TRUE(f.compareWindow()->isVisible());
+    EXPECT_EQ(differingRows(*f.compareWindow()), QStringList{"RPM CAN Id"});
+    EXPECT_EQ(f.compareWindow()->Table_compare->horizontalHeaderItem(CompareView::SecondColumn)->text(), "other.Qtx");
+
+    // The controller, read on demand into an image of its own.
+    h.clearWire();
+    h.boxes().answer(MsgYes);
+    f.FormKeyDown(117, false);
+    ASSERT_TRUE(h.runUntil([&] { return polling(h) && h.wire().contains("5A 00 1B 00 05 7A"); }, 5000))
+        << h.wire().join(" | ").toStdString();
+    EXPECT_EQ(differingRows(*f.compareWindow()), QStringList{"max pump current :"});
+    EXPECT_EQ(f.compareWindow()->Table_compare->horizontalHeaderItem(CompareView::SecondColumn)->text(), "ECU");
+    EXPECT_EQ(f.OnScreenWords(), onScreen) << "the controls are left as they were";
+}
