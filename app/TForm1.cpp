@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 #include "app/AuxWindows.h"
+#include "app/PlotWindow.h"
 #include "app/ProgramInfo.h"
 #include "app/ScaleFile.h"
 #include "platform/UserFiles.h"
@@ -61,13 +62,16 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
       port_(platform.port),
       boxes_(platform.boxes),
       platform_(std::move(platform)),
-      session_(*clock_, *port_, *this)
+      session_(*clock_, *port_, *this),
+      recorder_(*clock_),
+      recordingIndicatorTimer_(*clock_, QStringLiteral("recording indicator"), 1000, [this] { ShowRecordingState(); })
 {
     setObjectName(QStringLiteral("Form1"));
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
     connectHandlers();
     connectSession();
+    connectRecording();
     qApp->installEventFilter(new KeyPreview(this));
     FormCreate();
     aux_.form3 = std::make_unique<TForm3>();
@@ -83,7 +87,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { delete plot_; }
 
 bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const
 {
@@ -188,6 +192,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (FormCloseQuery()) {
         // Nothing may go out once the window is going away.
         session_.shutDown();
+        StopRecording();
+        if (plot_)
+            plot_->close();
         event->accept();
     } else {
         event->ignore();
