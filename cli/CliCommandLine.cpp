@@ -101,7 +101,11 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("watch: stop after <n> seconds (without it: at Ctrl+C)."),
                                      QStringLiteral("n"));
-    parser.addOptions({help, version, port, simulate, force, seconds});
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("watch: also record every answer into <file> as the window's F8 "
+                                                "does (replaced if it exists)."),
+                                 QStringLiteral("file"));
+    parser.addOptions({help, version, port, simulate, force, seconds, csv});
 
     // Which options belong to which commands; the others take none of them.
     const struct {
@@ -112,6 +116,7 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         {simulate, NeedsController},
         {force, [](CliCommand c) { return c == CliCommand::Write; }},
         {seconds, [](CliCommand c) { return c == CliCommand::Watch; }},
+        {csv, [](CliCommand c) { return c == CliCommand::Watch; }},
     };
 
     CliCommandLine out;
@@ -185,6 +190,11 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     }
     o.simulate = parser.isSet(simulate);
     o.force = parser.isSet(force);
+    o.csv = parser.value(csv);
+    if (parser.isSet(csv) && o.csv.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("--csv needs the name of a file"));
+        return out;
+    }
     if (parser.isSet(seconds)) {
         bool ok = false;
         const int n = parser.value(seconds).toInt(&ok);

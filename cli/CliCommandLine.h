@@ -13,6 +13,7 @@ struct CliOptions {
     CliCommand command = CliCommand::Ports;
     QString file;                // read, write: the map file
     std::optional<int> seconds;  // watch: how long; none until interrupted
+    QString csv;                 // watch --csv: the recording to write; empty: none
     QString port;                // --port; empty: the port saved in com.ini
     bool simulate = false;       // the built-in simulated dongle and controller
     bool force = false;          // write: go on past the identification questions

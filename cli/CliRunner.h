@@ -16,6 +16,7 @@
 #include "cli/ProgressBar.h"
 
 class Clock;
+class Recorder;
 class Timer;
 
 struct CliStreams {
@@ -71,6 +72,7 @@ private:
     std::function<QDateTime()> now_;
     ProgressBar bar_;
     std::unique_ptr<Timer> watchEnd_;
+    std::unique_ptr<Recorder> recorder_; // watch --csv
     ControllerInfo info_;
     QByteArray fileIdentification_;
     SettingsWords fileWords_{};

@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
+#include <QTemporaryDir>
 
 #include "app/PlotWindow.h"
+#include "cli/CliRunner.h"
+#include "cli/SessionFactory.h"
 #include "harness/Harness.h"
 #include "harness/ReadOnlyFolder.h"
 #include "live/LiveLog.h"
@@ -124,4 +127,44 @@ TEST(RecordingView, F9PlotsWhatIsPolledUntilItIsClosed)
     f.FormKeyDown(kF9, false); // a new one starts empty
     ASSERT_NE(f.plotWindow(), nullptr);
     EXPECT_EQ(f.plotWindow()->history().sampleCount(), 0);
+}
+
+TEST(RecordingView, TheWindowAndQtxCliWatchCsvWriteTheSameLines)
+{
+    // The same run of the simulated controller, recorded both ways from the
+    // start: the window's F8 pressed before it connects, the watch's --csv.
+    const int kLines = 30;
+    auto valuesOnly = [](QStringList lines) {
+        for (QString& l : lines)
+            l = l.section(QLatin1Char(','), 1); // the seconds go with the time
+        return lines.mid(0, kLines + 1);
+    };
+    Harness h(Harness::Options{.args = {QStringLiteral("-O")}, .show = false});
+    h.form().FormKeyDown(kF8, false);
+    h.show();
+    ASSERT_TRUE(h.runUntil([&] { return h.form().recorder().lineCount() >= kLines; }));
+    h.form().sBitBtn_record_F8Click();
+    const QStringList window = valuesOnly(LinesWithoutTime(h.form().recorder().filePath()));
+
+    VirtualClock clock;
+    sim::Device device;
+    SimComPort port{clock, device};
+    QTemporaryDir dir;
+    CliOptions options;
+    options.command = CliCommand::Watch;
+    options.csv = dir.filePath(QStringLiteral("watch.csv"));
+    std::unique_ptr<CliSession> session = CreateCliSession(clock, port, QStringLiteral("COM1"));
+    std::optional<ExitCode> code;
+    QString out;
+    CliRunner runner(options, *session, clock,
+                     CliStreams{[&](const QString& t) { out += t; }, [](const QString&) {}});
+    runner.onDone = [&](ExitCode c) { code = c; };
+    runner.start();
+    ASSERT_TRUE(clock.runUntil([&] { return out.count(QLatin1Char('\n')) >= kLines; }, 20000));
+    runner.interrupt();
+    EXPECT_EQ(code, ExitCode::Success);
+    const QStringList cli = valuesOnly(LinesWithoutTime(options.csv));
+
+    ASSERT_EQ(window.size(), kLines + 1);
+    EXPECT_EQ(cli, window);
 }
