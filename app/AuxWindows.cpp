@@ -182,7 +182,7 @@ TForm5::TForm5(QWidget* parent)
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Shortcuts commands"));
     // A fixed size leaves a window manager nothing to maximise.
-    setFixedSize(302, 309);
+    setFixedSize(302, 357);
     move(529, 280);
     setAutoFillBackground(true);
     // 8 points: the keys column is 52 pixels wide.
@@ -217,8 +217,9 @@ TForm5::TForm5(QWidget* parent)
     Label_function_keys = heading("Label_function_keys", QStringLiteral("Function keys"), 8);
     const Row keys[] = {
         {28, "F1", "Help"},      {44, "F2", "Open file"},          {60, "F3", "Save file"},
-        {76, "F4", "Settings"},  {92, "F5", "Pump test"},          {108, "F7", "Up/Download & Lock"},
-        {124, "F10", "Online / Offline"},
+        {76, "F4", "Settings"},  {92, "F5", "Pump test"},          {108, "F6", "Compare settings"},
+        {124, "F7", "Up/Download & Lock"}, {140, "F8", "Record live data"}, {156, "F9", "Plot live data"},
+        {172, "F10", "Online / Offline"},
     };
     for (const Row& r : keys) {
         const QList<QLabel*> row = addRow(r);
@@ -226,13 +227,13 @@ TForm5::TForm5(QWidget* parent)
             row[i]->setObjectName(QStringLiteral("Label_%1_%2").arg(QLatin1String(r.keys)).arg(i + 1));
         functionKeyRows << row;
     }
-    Label_alt_keys = heading("Label_alt_keys", QStringLiteral("ALT shortcuts"), 148);
+    Label_alt_keys = heading("Label_alt_keys", QStringLiteral("ALT shortcuts"), 196);
 
     const Row rows[] = {
-        {168, "ALT + S", "Upload         System to PC"},
-        {184, "ALT + P", "Download    PC to System"},
-        {208, "ALT + L", "Lock Program in System"},
-        {239, "ALT + F4", "Close active window"},
+        {216, "ALT + S", "Upload         System to PC"},
+        {232, "ALT + P", "Download    PC to System"},
+        {256, "ALT + L", "Lock Program in System"},
+        {287, "ALT + F4", "Close active window"},
     };
     QLabel** labels[] = {&Label1, &Label2, &Label3, &Label4,  &Label5,  &Label6,
                          &Label7, &Label8, &Label9, &Label10, &Label11, &Label12};
@@ -245,9 +246,9 @@ TForm5::TForm5(QWidget* parent)
     }
 
     // Where the log is, for a report to support; a click opens the folder.
-    Label_log = heading("Label_log", QStringLiteral("Log for support"), 264);
+    Label_log = heading("Label_log", QStringLiteral("Log for support"), 312);
     const QString folder = DiagnosticsLogFolder();
-    Label_log_folder = label(this, "Label_log_folder", QString(), 8, 284);
+    Label_log_folder = label(this, "Label_log_folder", QString(), 8, 332);
     Label_log_folder->resize(286, 16);
     const QString shown = Label_log_folder->fontMetrics().elidedText(FolderForDisplay(folder), Qt::ElideMiddle, 286);
     Label_log_folder->setTextFormat(Qt::RichText);

@@ -23,6 +23,8 @@ void TForm1::connectHandlers()
     click(ui.sBitBtn_savefile_F3, &TForm1::sBitBtn_savefile_F3Click);
     click(ui.sBitBtn_options_F4, &TForm1::sBitBtn_options_F4Click);
     click(ui.sBitBtn_Pump_test_F5, &TForm1::sBitBtn_Pump_test_F5Click);
+    click(ui.sBitBtn_record_F8, &TForm1::sBitBtn_record_F8Click);
+    click(ui.sBitBtn_plot_F9, &TForm1::sBitBtn_plot_F9Click);
     click(ui.sBitBtn_up_download_F7, &TForm1::sBitBtn_up_download_F7Click);
     click(ui.sBitBtn_compare_F6, &TForm1::sBitBtn_compare_F6Click);
     click(ui.sBitBtn_comport, &TForm1::sBitBtn_comportClick);

@@ -161,6 +161,25 @@ QIcon pumpIcon()
     });
 }
 
+QIcon recordIcon()
+{
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
+        p.setPen(QPen(kIconLight, 1));
+        p.setBrush(QColor(220, 40, 40));
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    });
+}
+
+QIcon plotIcon()
+{
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
+        p.setPen(QPen(kIconLight, 1));
+        p.drawPolyline(QPolygonF{QPointF(1, 1), QPointF(1, 15), QPointF(15, 15)});
+        p.setPen(QPen(kIconOrange, 1.5));
+        p.drawPolyline(QPolygonF{QPointF(2, 12), QPointF(5, 7), QPointF(8, 10), QPointF(11, 4), QPointF(15, 6)});
+    });
+}
+
 QIcon upDownIcon()
 {
     return DrawnIcon(QSize(16, 16), [](QPainter& p) {
@@ -421,12 +440,19 @@ void MainWindowUi::setupFunctionKeys(QWidget* form)
                 pumpIcon());
     functionKey(NAMED(sBitBtn_up_download_F7), form, QStringLiteral("F7"), QStringLiteral("Up/Download & Lock"), 713,
                 257, upDownIcon());
-    // Below F7, leaving room for the keys of the recorder and the plot.
-    functionKey(NAMED(sBitBtn_compare_F6), form, QStringLiteral("F6"), QStringLiteral("Compare settings"), 713, 373,
+    functionKey(NAMED(sBitBtn_record_F8), form, QStringLiteral("F8"), QStringLiteral("Record live data"), 713, 305,
+                recordIcon());
+    functionKey(NAMED(sBitBtn_plot_F9), form, QStringLiteral("F9"), QStringLiteral("Plot live data"), 713, 347,
+                plotIcon());
+    functionKey(NAMED(sBitBtn_compare_F6), form, QStringLiteral("F6"), QStringLiteral("Compare settings"), 713, 389,
                 openIcon());
     functionKey(NAMED(sBitBtn_comport), form, QStringLiteral("com3"), QStringLiteral("Commport settings"), 713, 457,
                 portIcon());
     sBitBtn_comport->setIconSize(QSize(kPortIconSize, kPortIconSize));
+
+    // Above the dashboard, left of the comm errors: no view reaches down here.
+    label(NAMED(Label_recording), form, QString(), 9, 514, 670, 18);
+    Label_recording->setVisible(false);
 
     label(NAMED(Label_comm_errors), form, QStringLiteral("Comm errors: 0"), 692, 496, 95, 16);
     Label_comm_errors->setCursor(Qt::PointingHandCursor);

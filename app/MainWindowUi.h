@@ -28,6 +28,10 @@ struct MainWindowUi : MainWindowUiViews {
     QPushButton* sBitBtn_Pump_test_F5 = nullptr;
     QPushButton* sBitBtn_up_download_F7 = nullptr;
     QPushButton* sBitBtn_compare_F6 = nullptr;
+    QPushButton* sBitBtn_record_F8 = nullptr;
+    QPushButton* sBitBtn_plot_F9 = nullptr;
+    // Shows that a recording runs: elapsed time and file name.
+    QLabel* Label_recording = nullptr;
     QPushButton* sBitBtn_comport = nullptr;
     static constexpr int kPortIconSize = 12; // smaller than the keys': a port name is longer
     QLabel* Label_comm_errors = nullptr;

@@ -61,13 +61,16 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
       port_(platform.port),
       boxes_(platform.boxes),
       platform_(std::move(platform)),
-      session_(*clock_, *port_, *this)
+      session_(*clock_, *port_, *this),
+      recorder_(*clock_),
+      recordingIndicatorTimer_(*clock_, QStringLiteral("recording indicator"), 1000, [this] { ShowRecordingState(); })
 {
     setObjectName(QStringLiteral("Form1"));
     ui.setupUi(this);
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
     connectHandlers();
     connectSession();
+    connectRecording();
     qApp->installEventFilter(new KeyPreview(this));
     FormCreate();
     aux_.form3 = std::make_unique<TForm3>();
@@ -81,9 +84,12 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
         if (CurrentScale != 96)
             ScaleWindow(w, CurrentScale);
     }
+    // The settings the program starts with are nobody's edits, also when the
+    // window closes before it was first shown (a box at start-up still open).
+    MarkSettingsKept();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { delete plotWidget_; }
 
 bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const
 {
@@ -192,6 +198,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (FormCloseQuery()) {
         // Nothing may go out once the window is going away.
         session_.shutDown();
+        StopRecording();
+        if (plotWidget_)
+            plotWidget_->close();
         event->accept();
     } else {
         event->ignore();

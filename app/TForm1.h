@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <memory>
 
 #include "app/MainWindowUi.h"
+#include "live/Recorder.h"
 #include "session/Session.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
@@ -20,6 +22,7 @@
 class Clock;
 class ComPort;
 class QDialog;
+class LivePlotWindow;
 class TOKBottomDlg_openingsscherm;
 class TForm3;
 class TForm5;
@@ -48,6 +51,11 @@ struct FormPlatform {
     QStringList args;         // command-line parameters, program name excluded
     // Where the files shipped with the program are; the program folder when empty.
     ShippedFiles shippedFiles;
+    // Where recordings go; the user's documents folder when empty.
+    QString recordingsFolder;
+    // Asks for a recording to open in the plot, starting in a folder; empty
+    // when cancelled.
+    std::function<QString(const QString& folder)> chooseRecording;
 };
 
 class CompareView;
@@ -245,6 +253,14 @@ public:
     bool SaveMapFile();
     void OpenMapFile();
 
+    // --- recording and the plot (app/RecordingView.cpp) ---
+    void sBitBtn_record_F8Click();
+    void sBitBtn_plot_F9Click();
+    QString RecordingsFolder() const;
+    Recorder& recorder() { return recorder_; }
+    // The open plot window, or nullptr.
+    QWidget* plotWindow() const;
+
     ComPort& port() { return *port_; }
     Clock& clock() { return *clock_; }
     Session& session() { return session_; }
@@ -273,6 +289,11 @@ private:
     SettingsWords settingsKept_{};
     QStringList PresetNames() const;
 
+    void connectRecording();
+    void RecordLiveData(const QByteArray& answer, int commErrorsBefore, std::optional<int> testOutput);
+    void StopRecording();
+    void ShowRecordingState();
+
     void connectHandlers();
     void installDashboardClicks(QWidget* w);
     bool shown_ = false;
@@ -282,4 +303,14 @@ private:
     MessageBoxes* boxes_;
     FormPlatform platform_;
     Session session_;
+    Recorder recorder_;
+    Timer recordingIndicatorTimer_; // ticks the elapsed time shown
+    // The open plot window, from the plot library; it deletes itself when
+    // closed, which clears plotWidget_.
+    LivePlotWindow* plot_ = nullptr;
+    QPointer<QWidget> plotWidget_;
+    // The plot's time line: wall-clock time at a clock reading, so that
+    // times follow the clock steadily.
+    QDateTime plotStartTime_;
+    qint64 plotStartMs_ = 0;
 };

@@ -99,6 +99,10 @@ void TForm1::FormKeyDown(int key, bool alt)
     } else if (key == 118) {
         if (ui.sBitBtn_up_download_F7->isEnabled())
             sBitBtn_up_download_F7Click();
+    } else if (key == 119) {
+        sBitBtn_record_F8Click();
+    } else if (key == 120) {
+        sBitBtn_plot_F9Click();
     } else if (key == 121) {
         if (!NoAccess())
             OnlineOfflineCommand(true);

@@ -1,6 +1,7 @@
 // qtx-tool: configure and watch the Q-TX fuel pump controller through its USB
 // CAN dongle.
 #include <QApplication>
+#include <QFileDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLoggingCategory>
@@ -95,6 +96,11 @@ int main(int argc, char* argv[])
     TForm1* form = nullptr;
     platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
         return ChooseMapFile(form, save, folder, defaultName);
+    };
+    platform.chooseRecording = [&form](const QString& folder) {
+        return QFileDialog::getOpenFileName(form ? form->plotWindow() : nullptr, QStringLiteral("Open recording"),
+                                            folder, QStringLiteral("Recordings (*.csv);;All files (*)"), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
     };
     TForm1 window(platform);
     form = &window;

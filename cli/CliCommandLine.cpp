@@ -114,7 +114,11 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("watch: stop after <n> seconds (without it: at Ctrl+C)."),
                                      QStringLiteral("n"));
-    parser.addOptions({help, version, port, simulate, force, noVerify, noBackup, seconds});
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("watch: also record every answer into <file> as the window's F8 "
+                                                "does (replaced if it exists)."),
+                                 QStringLiteral("file"));
+    parser.addOptions({help, version, port, simulate, force, noVerify, noBackup, seconds, csv});
 
     // Which options belong to which commands; the others take none of them.
     const struct {
@@ -127,6 +131,7 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         {noVerify, [](CliCommand c) { return c == CliCommand::Write; }},
         {noBackup, [](CliCommand c) { return c == CliCommand::Read || c == CliCommand::Write; }},
         {seconds, [](CliCommand c) { return c == CliCommand::Watch; }},
+        {csv, [](CliCommand c) { return c == CliCommand::Watch; }},
     };
 
     CliCommandLine out;
@@ -204,6 +209,11 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     o.force = parser.isSet(force);
     o.verify = !parser.isSet(noVerify);
     o.backup = !parser.isSet(noBackup);
+    o.csv = parser.value(csv);
+    if (parser.isSet(csv) && o.csv.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("--csv needs the name of a file"));
+        return out;
+    }
     if (parser.isSet(seconds)) {
         bool ok = false;
         const int n = parser.value(seconds).toInt(&ok);

@@ -14,6 +14,7 @@ struct CliOptions {
     QString file;                // read, write, compare: the map file
     QString secondFile;          // compare: the other map file; empty: the controller
     std::optional<int> seconds;  // watch: how long; none until interrupted
+    QString csv;                 // watch --csv: the recording to write; empty: none
     QString port;                // --port; empty: the port saved in com.ini
     bool simulate = false;       // the built-in simulated dongle and controller
     bool force = false;          // write: go on past the identification questions

@@ -4,6 +4,8 @@
 
 #include "access/AccessWord.h"
 #include "cli/CliOutput.h"
+#include "live/LiveLog.h"
+#include "live/Recorder.h"
 #include "platform/Files.h"
 #include "platform/Timer.h"
 #include "settings/BackupStore.h"
@@ -129,6 +131,15 @@ bool CliRunner::connected(const ControllerInfo& info)
                                             [this] { end(ExitCode::Success); });
         watchEnd_->setEnabled(true);
     }
+    if (options_.command == CliCommand::Watch && !options_.csv.isEmpty()) {
+        recorder_ = std::make_unique<Recorder>(clock_);
+        // A full disk or a vanished folder ends the watch with the reason.
+        QObject::connect(recorder_.get(), &Recorder::failed, [this](const QString& message) {
+            end(ExitCode::File, message);
+        });
+        if (!recorder_->startFile(options_.csv, now_()))
+            return false;
+    }
     return true;
 }
 
@@ -166,11 +177,13 @@ void CliRunner::note(const QString& text)
     streams_.err(ErrorText(text));
 }
 
-void CliRunner::liveData(const QByteArray& answer, int)
+void CliRunner::liveData(const QByteArray& answer, int commErrors)
 {
     if (ended_ || options_.command != CliCommand::Watch)
         return;
     streams_.out(WatchLine(now_(), answer));
+    if (recorder_)
+        recorder_->append(LiveValuesFromAnswer(answer, std::nullopt, commErrors));
 }
 
 void CliRunner::settingsRead(const SettingsWords& words)
@@ -298,6 +311,8 @@ void CliRunner::end(ExitCode code, const QString& message)
     ended_ = true;
     if (watchEnd_)
         watchEnd_->setEnabled(false);
+    if (recorder_)
+        recorder_->stop(); // a failure now ends nothing more: ended_ is set
     bar_.finish();
     if (!message.isEmpty())
         streams_.err(ErrorText(message));

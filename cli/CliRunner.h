@@ -17,6 +17,7 @@
 #include "settings/BackupStore.h"
 
 class Clock;
+class Recorder;
 class Timer;
 
 struct CliStreams {
@@ -78,6 +79,7 @@ private:
     std::function<QDateTime()> now_;
     ProgressBar bar_;
     std::unique_ptr<Timer> watchEnd_;
+    std::unique_ptr<Recorder> recorder_; // watch --csv
     ControllerInfo info_;
     QByteArray fileIdentification_;
     SettingsWords fileWords_{};

@@ -46,6 +46,18 @@ TEST(CloseQuestions, EditsOnScreenAskSaveDiscardOrCancel)
     }
 }
 
+TEST(CloseQuestions, AWindowClosedBeforeItWasShownAsksNothing)
+{
+    // As when a box at start-up is still open (a missing preset file) and the
+    // window is closed from outside.
+    Harness::Options hidden;
+    hidden.show = false;
+    Harness h(hidden);
+    EXPECT_FALSE(h.form().SettingsEdited());
+    EXPECT_TRUE(h.form().FormCloseQuery());
+    EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
+}
+
 TEST(CloseQuestions, WhatWasDownloadedOpenedOrSavedIsNotAskedAbout)
 {
     Harness h;

@@ -552,7 +552,7 @@ TEST(AuxWindows, ShortcutsWindow)
 {
     TForm5 w;
     EXPECT_EQ(w.windowTitle(), "Shortcuts commands");
-    EXPECT_EQ(w.size(), QSize(302, 309));
+    EXPECT_EQ(w.size(), QSize(302, 357)); // three rows taller for F6, F8 and F9
     EXPECT_EQ(w.pos(), QPoint(529, 280));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     // Only the system menu and its close box: without the customize hint a
@@ -569,10 +569,10 @@ TEST(AuxWindows, ShortcutsWindow)
         const char* keyText;
         const char* description;
     } rows[] = {
-        {w.Label1, w.Label2, w.Label3, 168, "ALT + S", "Upload         System to PC"},
-        {w.Label4, w.Label5, w.Label6, 184, "ALT + P", "Download    PC to System"},
-        {w.Label7, w.Label8, w.Label9, 208, "ALT + L", "Lock Program in System"},
-        {w.Label10, w.Label11, w.Label12, 239, "ALT + F4", "Close active window"},
+        {w.Label1, w.Label2, w.Label3, 216, "ALT + S", "Upload         System to PC"},
+        {w.Label4, w.Label5, w.Label6, 232, "ALT + P", "Download    PC to System"},
+        {w.Label7, w.Label8, w.Label9, 256, "ALT + L", "Lock Program in System"},
+        {w.Label10, w.Label11, w.Label12, 287, "ALT + F4", "Close active window"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.keyText);
@@ -594,8 +594,8 @@ TEST(AuxWindows, ShortcutsWindow)
 
     // The upper part lists the function keys, each row like the ALT rows.
     const char* functionKeys[][2] = {{"F1", "Help"},      {"F2", "Open file"}, {"F3", "Save file"},
-                                     {"F4", "Settings"},  {"F5", "Pump test"}, {"F7", "Up/Download & Lock"},
-                                     {"F10", "Online / Offline"}};
+                                     {"F4", "Settings"},  {"F5", "Pump test"}, {"F6", "Compare settings"}, {"F7", "Up/Download & Lock"},
+                                     {"F8", "Record live data"}, {"F9", "Plot live data"}, {"F10", "Online / Offline"}};
     ASSERT_EQ(w.functionKeyRows.size(), 3 * int(std::size(functionKeys)));
     int previousBottom = w.Label_function_keys->geometry().bottom();
     for (int i = 0; i < int(std::size(functionKeys)); ++i) {
@@ -608,7 +608,7 @@ TEST(AuxWindows, ShortcutsWindow)
         previousBottom = keys->geometry().bottom();
     }
     EXPECT_LT(previousBottom, w.Label_alt_keys->y());
-    EXPECT_LT(w.Label_alt_keys->geometry().bottom(), w.Label1->y()) << "the ALT rows stay where they were";
+    EXPECT_LT(w.Label_alt_keys->geometry().bottom(), w.Label1->y()) << "the ALT rows below their heading";
 
     int help = 0;
     QObject::connect(&w, &TForm5::helpRequested, [&] { ++help; });

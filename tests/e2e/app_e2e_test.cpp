@@ -252,11 +252,14 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
 
     const int mark = int(wire().size());
     f.sBitBtn_DownloadClick();
+    const QStringList pageReads = kStartUp.mid(kStartUp.size() - 4);
+    // Done when the read-back has been read and polling goes on after it.
     ASSERT_TRUE(waitUntil(
         [&] {
             const QStringList w = wire().mid(mark);
             const int r = int(w.indexOf(kRestart));
-            return r >= 0 && w.mid(r).count(kPoll) >= 2;
+            const int readBack = int(w.lastIndexOf(pageReads.last()));
+            return r >= 0 && readBack > r && w.mid(readBack).count(kPoll) >= 2;
         },
         kConnectMs))
         << state();
@@ -265,15 +268,27 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
     while (!w.isEmpty() && w.first() == kPoll)
         w.removeFirst();
     // The connection (identification for a download, access word), the 22
-    // words acknowledged one by one, the restart, then polling again.
+    // words acknowledged one by one, the restart, polling again, and once a
+    // poll is answered the four settings pages read back; then polling.
     const QStringList expected = kStartUp.mid(0, 5) + QStringList{kAccess} + writes + QStringList{kRestart};
     EXPECT_EQ(w.mid(0, expected.size()), expected);
-    for (const QString& t : w.mid(expected.size()))
+    w = w.mid(expected.size());
+    int polls = 0;
+    while (!w.isEmpty() && w.first() == kPoll) {
+        w.removeFirst();
+        ++polls;
+    }
+    EXPECT_GE(polls, 1) << "the read-back waits for an answered poll";
+    EXPECT_EQ(w.mid(0, pageReads.size()), pageReads);
+    for (const QString& t : w.mid(pageReads.size()))
         EXPECT_EQ(t, kPoll);
     EXPECT_FALSE(f.session().transfers().downloadRunning());
     EXPECT_TRUE(f.IsOnline());
     // The controller's restart cleared its power-interruption flag.
     EXPECT_FALSE(f.ui.Panel_power_to_system_was_interrupted->isVisibleTo(&f));
+    ASSERT_EQ(boxes_.texts().size(), 1) << state();
+    EXPECT_TRUE(boxes_.texts().first().startsWith(QStringLiteral("Download verified"))) << state();
+    EXPECT_EQ(f.ReadSettingsFromControls(), sent) << "the read-back leaves the controls as they are";
 
     // Other values on screen; the upload must bring back what was sent.
     f.ui.SpinEdit_Pump_min->setValue(33);
@@ -288,7 +303,7 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
         w.removeFirst();
     EXPECT_EQ(w.mid(0, kStartUp.size()), kStartUp);
     EXPECT_EQ(f.ReadSettingsFromControls(), sent);
-    EXPECT_TRUE(boxes_.shown().isEmpty()) << state();
+    EXPECT_EQ(boxes_.texts().size(), 1) << "nothing shown but the verification: " << state();
 }
 
 TEST_F(AppE2E, PumpTestAlternatesWritesAndPolls)

@@ -25,6 +25,7 @@ Harness::Harness(Options options) : port_(clock_, device_)
     };
     p.openDocument = [this](const QString& path) { openedDocuments << path; };
     p.programDirectory = dir();
+    p.recordingsFolder = dir() + QStringLiteral("recordings");
     p.shippedFiles = ShippedFiles({dir(), shareDir()});
     p.args = options.args;
     form_ = std::make_unique<TForm1>(p);

@@ -1,0 +1,173 @@
+// F8 records and F9 plots what the window's session polls, in virtual time
+// against the simulated controller.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QTemporaryDir>
+
+#include "app/PlotWindow.h"
+#include "cli/CliRunner.h"
+#include "cli/SessionFactory.h"
+#include "harness/Harness.h"
+#include "harness/ReadOnlyFolder.h"
+#include "live/LiveLog.h"
+
+namespace {
+constexpr int kF8 = 119, kF9 = 120;
+
+// Lines of a recording with the wall-clock column cut off (it is the
+// program's real start time).
+QStringList LinesWithoutTime(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        lines[i] = lines[i].section(QLatin1Char(','), 1);
+    return lines;
+}
+
+// The window online and polling.
+void Connect(Harness& h)
+{
+    ASSERT_TRUE(h.runUntil([&] { return h.form().IsOnline(); }));
+    h.run(1000);
+}
+} // namespace
+
+TEST(RecordingView, F8RecordsThePolledAnswersAndTheGapOfALostLink)
+{
+    Harness h;
+    Connect(h);
+    TForm1& f = h.form();
+    f.FormKeyDown(kF8, false);
+    ASSERT_TRUE(f.recorder().recording());
+    EXPECT_TRUE(f.ui.Label_recording->isVisibleTo(&f));
+    EXPECT_TRUE(f.ui.Label_recording->text().endsWith(f.recorder().fileName()));
+    EXPECT_TRUE(f.recorder().fileName().startsWith(QStringLiteral("QT240117_")));
+    EXPECT_EQ(QFileInfo(f.recorder().filePath()).absolutePath(), QDir(h.dir() + QStringLiteral("recordings")).absolutePath());
+    h.run(450);
+    h.device().controllerSilent = true; // the link is lost ...
+    h.run(1200);
+    h.device().controllerSilent = false; // ... and comes back
+    h.run(700);
+    EXPECT_TRUE(f.ui.Label_recording->text().contains(QStringLiteral("0:00:02"))) << f.ui.Label_recording->text().toStdString();
+    f.sBitBtn_record_F8Click();
+    EXPECT_FALSE(f.recorder().recording());
+    EXPECT_FALSE(f.ui.Label_recording->isVisibleTo(&f));
+    const QStringList lines = LinesWithoutTime(f.recorder().filePath());
+    // Ten a second; nothing while no answer comes; the first answer after
+    // it carries the two errors it reset.
+    const QStringList expected = {
+        LiveLogHeader().trimmed(),
+        "0.028,13.7,0,22,11,0,964,1.724,1,0,0,1,,0",
+        "0.130,13.6,0,22,12,0,979,1.745,1,0,0,1,,0",
+        "0.232,13.6,0,22,13,0,994,1.765,1,0,0,1,,0",
+        "0.334,13.4,0,23,14,0,1009,1.785,1,0,0,1,,0",
+        "0.436,13.5,0,23,15,0,1024,1.806,1,0,0,1,,0",
+        "1.738,13.5,0,22,28,0,1215,2.066,1,0,0,1,,2",
+        "1.840,13.6,0,22,29,0,1230,2.087,1,0,0,1,,0",
+        "1.942,13.3,0,22,30,0,1245,2.107,1,0,0,1,,0",
+        "2.044,13.3,0,22,31,0,1260,2.127,1,0,0,1,,0",
+        "2.146,13.5,0,22,32,0,1275,2.148,1,0,0,1,,0",
+        "2.248,13.4,0,22,33,0,1290,2.168,1,0,0,1,,0",
+        "2.350,13.5,0,23,34,0,1305,2.189,1,0,0,1,,0",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(h.boxes().shown().isEmpty());
+}
+
+TEST(RecordingView, AFolderThatTakesNoFileStopsTheRecordingWithAMessage)
+{
+    Harness h;
+    Connect(h);
+    const QString folder = h.dir() + QStringLiteral("recordings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ReadOnlyFolder readOnly(folder);
+    ASSERT_TRUE(readOnly.ok()) << readOnly.why().toStdString();
+    h.form().FormKeyDown(kF8, false);
+    EXPECT_FALSE(h.form().recorder().recording());
+    EXPECT_FALSE(h.form().ui.Label_recording->isVisibleTo(&h.form()));
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(h.boxes().shown()[0].text.startsWith(
+        QStringLiteral("Error on saving data\r\r\nThe recording could not be started:")));
+    // The program goes on polling.
+    h.run(1000);
+    EXPECT_TRUE(h.form().IsOnline());
+}
+
+TEST(RecordingView, F9PlotsWhatIsPolledUntilItIsClosed)
+{
+    Harness h;
+    Connect(h);
+    TForm1& f = h.form();
+    f.FormKeyDown(kF9, false);
+    // The window comes from the plot library, loaded as the program loads it.
+    auto* plot = qobject_cast<PlotWindow*>(f.plotWindow());
+    ASSERT_NE(plot, nullptr);
+    h.run(60 * 1000);
+    const qsizetype samples = plot->history().sampleCount();
+    EXPECT_NEAR(double(samples), 60000.0 / 102, 2.0); // an answer every 102 ms, as recorded
+    QCoreApplication::processEvents(); // lays the chart out
+    plot->refresh();
+    qsizetype points = 0;
+    for (QLineSeries* s : plot->channelSeries(LiveChannel::InputVoltage))
+        points += s->count();
+    EXPECT_GT(points, 0);
+    plot->close(); // deletes it: nothing is fed any more
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.plotWindow(), nullptr);
+    h.run(1000);
+    f.FormKeyDown(kF9, false); // a new one starts empty
+    ASSERT_NE(f.plotWindow(), nullptr);
+    EXPECT_EQ(qobject_cast<PlotWindow*>(f.plotWindow())->history().sampleCount(), 0);
+}
+
+TEST(RecordingView, TheWindowAndQtxCliWatchCsvWriteTheSameLines)
+{
+    // The same run of the simulated controller, recorded both ways from the
+    // start: the window's F8 pressed before it connects, the watch's --csv.
+    const int kLines = 30;
+    auto valuesOnly = [](QStringList lines) {
+        for (QString& l : lines)
+            l = l.section(QLatin1Char(','), 1); // the seconds go with the time
+        return lines.mid(0, kLines + 1);
+    };
+    Harness::Options hidden;
+    hidden.show = false;
+    Harness h(hidden);
+    h.form().FormKeyDown(kF8, false);
+    h.show();
+    ASSERT_TRUE(h.runUntil([&] { return h.form().recorder().lineCount() >= kLines; }));
+    h.form().sBitBtn_record_F8Click();
+    const QStringList window = valuesOnly(LinesWithoutTime(h.form().recorder().filePath()));
+
+    VirtualClock clock;
+    sim::Device device;
+    SimComPort port{clock, device};
+    QTemporaryDir dir;
+    CliOptions options;
+    options.command = CliCommand::Watch;
+    options.csv = dir.filePath(QStringLiteral("watch.csv"));
+    std::unique_ptr<CliSession> session = CreateCliSession(clock, port, QStringLiteral("COM1"));
+    std::optional<ExitCode> code;
+    QString out;
+    CliRunner runner(options, *session, clock,
+                     CliStreams{[&](const QString& t) { out += t; }, [](const QString&) {}});
+    runner.onDone = [&](ExitCode c) { code = c; };
+    runner.start();
+    ASSERT_TRUE(clock.runUntil([&] { return out.count(QLatin1Char('\n')) >= kLines; }, 20000));
+    runner.interrupt();
+    EXPECT_EQ(code, ExitCode::Success);
+    const QStringList cli = valuesOnly(LinesWithoutTime(options.csv));
+
+    ASSERT_EQ(window.size(), kLines + 1);
+    EXPECT_EQ(cli, window);
+}
