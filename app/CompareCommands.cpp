@@ -55,7 +55,8 @@ void TForm1::ShowComparison(const SettingsWords& other, const QString& otherCapt
         compareView_ = new CompareView(this);
         compareView_->setWindowFlag(Qt::Window);
         compareView_->setWindowTitle(QStringLiteral("Compare settings"));
-        compareView_->resize(620 * CurrentScale / 96, 560 * CurrentScale / 96);
+        compareView_->resize(620, 560);
+        PlaceOwnWindow(compareView_);
     }
     compareView_->setSettings(OnScreenWords(), kOnScreen, other, otherCaption, PresetNames());
     compareView_->show();

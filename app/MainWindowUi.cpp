@@ -180,6 +180,23 @@ QIcon plotIcon()
     });
 }
 
+// Two lists side by side, one line on the right in orange: what differs.
+QIcon compareIcon()
+{
+    return DrawnIcon(QSize(16, 16), [](QPainter& p) {
+        p.setPen(QPen(kIconLight, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 1.5, 6, 13));
+        p.drawRect(QRectF(9.5, 1.5, 6, 13));
+        for (qreal y : {4.5, 8.5, 11.5}) {
+            p.drawLine(QPointF(2, y), QPointF(5, y));
+            p.setPen(QPen(y == 8.5 ? kIconOrange : kIconLight, 1));
+            p.drawLine(QPointF(11, y), QPointF(14, y));
+            p.setPen(QPen(kIconLight, 1));
+        }
+    });
+}
+
 QIcon upDownIcon()
 {
     return DrawnIcon(QSize(16, 16), [](QPainter& p) {
@@ -445,7 +462,7 @@ void MainWindowUi::setupFunctionKeys(QWidget* form)
     functionKey(NAMED(sBitBtn_plot_F9), form, QStringLiteral("F9"), QStringLiteral("Plot live data"), 713, 347,
                 plotIcon());
     functionKey(NAMED(sBitBtn_compare_F6), form, QStringLiteral("F6"), QStringLiteral("Compare settings"), 713, 389,
-                openIcon());
+                compareIcon());
     functionKey(NAMED(sBitBtn_comport), form, QStringLiteral("com3"), QStringLiteral("Commport settings"), 713, 457,
                 portIcon());
     sBitBtn_comport->setIconSize(QSize(kPortIconSize, kPortIconSize));

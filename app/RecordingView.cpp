@@ -4,7 +4,6 @@
 #include "app/TForm1.h"
 #include "live/LiveLog.h"
 #include "platform/Clock.h"
-#include "platform/SkinScaling.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,8 +93,7 @@ void TForm1::sBitBtn_plot_F9Click()
         plotWidget_ = plot_->widget();
         // Closing it ends it, and with it the feeding.
         plotWidget_->setAttribute(Qt::WA_DeleteOnClose);
-        if (CurrentScale != 96)
-            ScaleWindow(plotWidget_, CurrentScale);
+        PlaceOwnWindow(plotWidget_);
     }
     plotWidget_->show();
     plotWidget_->raise();

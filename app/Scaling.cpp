@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <algorithm>
 
 void TForm1::ApplyScale(int ppi)
 {
@@ -27,13 +28,37 @@ void TForm1::ApplyScale(int ppi)
         ShowPortOnButton(PortOnButton); // the name may fit differently now
 }
 
+QRect TForm1::AvailableGeometry() const
+{
+    if (platform_.availableGeometry)
+        return platform_.availableGeometry();
+    if (const QScreen* s = screen())
+        return s->availableGeometry();
+    return {};
+}
+
+void TForm1::PlaceOwnWindow(QWidget* window) const
+{
+    if (CurrentScale != 96)
+        ScaleWindow(window, CurrentScale);
+    // Over this window's own area, within the screen: on a small screen it
+    // is made smaller (its lists and plots scroll or shrink) rather than
+    // left with a part out of reach.
+    QRect r(geometry().topLeft() + QPoint(40, 40) * CurrentScale / 96, window->size());
+    // Room for the title bar and borders a window manager adds around it.
+    const QRect available = AvailableGeometry().marginsRemoved(QMargins(8, 32, 8, 8));
+    if (available.isValid()) {
+        r.setWidth(std::min(r.width(), available.width()));
+        r.setHeight(std::min(r.height(), available.height()));
+        r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
+        r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
+    }
+    window->setGeometry(r);
+}
+
 int TForm1::LargestFittingScale() const
 {
-    QRect available;
-    if (platform_.availableGeometry)
-        available = platform_.availableGeometry();
-    else if (const QScreen* s = screen())
-        available = s->availableGeometry();
+    const QRect available = AvailableGeometry();
     if (available.isEmpty())
         return 250;
     // The window manager's frame is known once the window has been shown.

@@ -289,6 +289,12 @@ private:
     SettingsWords settingsKept_{};
     QStringList PresetNames() const;
 
+    // The screen area windows may use.
+    QRect AvailableGeometry() const;
+    // Scales a window of the program's own (compare, plot) from its designed
+    // size and places it over this one, within the screen.
+    void PlaceOwnWindow(QWidget* window) const;
+
     void connectRecording();
     void RecordLiveData(const QByteArray& answer, int commErrorsBefore, std::optional<int> testOutput);
     void StopRecording();

@@ -22,6 +22,36 @@ QStringList differingRows(const CompareView& v)
 }
 } // namespace
 
+TEST(CompareWindow, TheProgramsOwnWindowsOpenWithinALowScreen)
+{
+    // A screen lower than the compare list and narrower than the plot: both
+    // are made to fit, not cut off at an edge.
+    Harness::Options low;
+    low.screen = QRect(0, 0, 800, 480);
+    Harness h(low);
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    std::array<int, 32> file{};
+    const SettingsWords onScreen = h.form().OnScreenWords();
+    std::copy(onScreen.begin(), onScreen.end(), file.begin());
+    h.nextFile = h.dir() + "same.Qtx";
+    QFile out(h.nextFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(BuildMapFile("QTXAAC001", file));
+    out.close();
+    h.boxes().answer(MsgNo);
+    h.form().FormKeyDown(117, false); // F6
+    h.form().FormKeyDown(120, false); // F9
+    ASSERT_NE(h.form().compareWindow(), nullptr);
+    ASSERT_NE(h.form().plotWindow(), nullptr);
+    for (const QWidget* w : {static_cast<QWidget*>(h.form().compareWindow()), h.form().plotWindow()}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        const QRect r = w->geometry();
+        EXPECT_TRUE(low.screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_GE(r.top(), 20) << "room for the title bar";
+    }
+    h.form().plotWindow()->close();
+}
+
 TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
 {
     Harness h;
