@@ -24,6 +24,7 @@ TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
         QString port;
         bool simulate;
         bool force;
+        QString csv = {};
     } cases[] = {
         {{"ports"}, CliCommand::Ports, "", {}, "", false, false},
         {{"info"}, CliCommand::Info, "", {}, "", false, false},
@@ -38,6 +39,7 @@ TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
         {{"watch"}, CliCommand::Watch, "", {}, "", false, false},
         {{"watch", "--seconds", "2"}, CliCommand::Watch, "", 2, "", false, false},
         {{"--seconds=2000000", "watch"}, CliCommand::Watch, "", 2000000, "", false, false},
+        {{"watch", "--csv", "run.csv", "--seconds", "5"}, CliCommand::Watch, "", 5, "", false, false, "run.csv"},
         {{"lock", "--port", "COM3"}, CliCommand::Lock, "", {}, "COM3", false, false},
     };
     for (const auto& c : cases) {
@@ -53,6 +55,7 @@ TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
         EXPECT_EQ(cmd.options.force, c.force);
         EXPECT_EQ(cmd.options.verify, !c.args.contains("--no-verify"));
         EXPECT_EQ(cmd.options.secondFile, QString());
+        EXPECT_EQ(cmd.options.csv, c.csv);
     }
 }
 
@@ -92,6 +95,9 @@ TEST(CliCommandLine, NamesEveryUsageError)
         {{"read", "a.Qtx", "--force"}, "--force does not apply to read"},
         {{"read", "a.Qtx", "--no-verify"}, "--no-verify does not apply to read"},
         {{"info", "--seconds", "2"}, "--seconds does not apply to info"},
+        {{"read", "a.Qtx", "--csv", "run.csv"}, "--csv does not apply to read"},
+        {{"watch", "--csv="}, "--csv needs the name of a file"},
+        {{"watch", "--csv"}, "missing value after '--csv'"},
         {{"watch", "--seconds", "0"}, "--seconds takes a whole number from 1 to 2000000, not '0'"},
         {{"watch", "--seconds", "-3"}, "--seconds takes a whole number from 1 to 2000000, not '-3'"},
         {{"watch", "--seconds", "1.5"}, "--seconds takes a whole number from 1 to 2000000, not '1.5'"},

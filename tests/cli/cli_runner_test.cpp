@@ -425,6 +425,20 @@ TEST(CliRunner, WatchPrintsALinePerAnswerForTheSecondsAskedCountedFromTheConnect
     EXPECT_EQ(r.out, lines) << "nothing after the end";
 }
 
+TEST(CliRunner, AWatchWhoseRecordingCannotBeWrittenEndsWithTheFileCode)
+{
+    // The folder of the --csv file does not exist (a vanished drive).
+    CliOptions o = Command(CliCommand::Watch);
+    o.csv = QStringLiteral("/nonexistent-qtx-folder/run.csv");
+    CommandRun r(o);
+    EXPECT_FALSE(r.session_().connected(Controller())) << "the watch does not go on";
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("The recording could not be started:"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("run.csv"))) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.session.calls.last(), "close");
+}
+
 TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLeft)
 {
     CommandRun watch(Command(CliCommand::Watch));
