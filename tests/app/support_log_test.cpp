@@ -1,0 +1,64 @@
+// What the log for support holds after a session of the window against the
+// simulated controller: the connection, a time-out with its retry, the
+// transfers with their results, and never a password, typed or as bytes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "access/Password.h"
+#include "harness/Harness.h"
+#include "platform/DiagnosticsLog.h"
+
+TEST(SupportLog, HoldsTheConnectionATimeOutAndATransferButNoPassword)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        // With the bytes on the line (--debug): the password requests are among them.
+        DiagnosticsLog log(QStringLiteral("qtx-tool"), true, folder.path());
+        ASSERT_FALSE(log.path().isEmpty());
+        Harness::Options options;
+        options.before = [](Harness& h) { h.device().password = "K9WZ4R0000"; };
+        Harness h(options);
+        ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D"; }, 5000));
+        TForm1& f = h.form();
+
+        // The controller falls silent for a while, then answers again.
+        h.device().controllerSilent = true;
+        h.run(2000);
+        h.device().controllerSilent = false;
+        ASSERT_TRUE(h.runUntil([&] { return f.IsOnline() && h.wire().last() == "D"; }, 10000));
+
+        // A wrong password, then the controller's own.
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        for (const QByteArray& password : {QByteArray("WRONG7X"), h.device().password}) {
+            f.ui.MaskEdit_Password->setText(QString::fromLatin1(password).remove(QRegularExpression("0+$")));
+            f.Button_Change_password_OKClick();
+            h.run(500);
+        }
+        ASSERT_TRUE(f.ui.GroupBox_Settings->isVisibleTo(&f)) << "logged in";
+    }
+
+    QFile file(folder.filePath(QStringLiteral("qtx-tool.log")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* expected : {
+             " info qtx.link: connecting on ",          // the connection
+             " info qtx.link: controller \"QTXAAC001\"", // what it found
+             " info qtx.transfer: upload completed",    // a transfer and its result
+             " info qtx.link: no answer to \"D\" in time", // the time-out
+             " info qtx.access: checking the password", // the login, without what was typed
+             " debug qtx.link: request ",               // the bytes, with --debug
+         }) {
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected;
+    }
+    for (const QString& typed : {QStringLiteral("WRONG7X"), QStringLiteral("K9WZ4R")}) {
+        EXPECT_FALSE(text.contains(typed, Qt::CaseInsensitive)) << "typed password in the log";
+        const QByteArray bytes = PasswordToBytes(typed);
+        EXPECT_FALSE(text.contains(QString::fromLatin1(bytes.toHex(' ')), Qt::CaseInsensitive)) << "its bytes";
+        EXPECT_FALSE(text.contains(QString::fromLatin1(bytes.left(4).toHex(' ')), Qt::CaseInsensitive)) << "a part";
+    }
+}
