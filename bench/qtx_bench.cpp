@@ -24,6 +24,11 @@
 #include <QTextStream>
 #include <QThread>
 #include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -91,7 +96,7 @@ struct Options {
 };
 
 // Table sections, in the order printed.
-enum Section { Cadence, StartUp, Transfer, Cost, Features };
+enum Section { Cadence, StartUp, Transfer, Cost, Features, CommandLine };
 
 struct Row {
     QString measure;
@@ -117,6 +122,7 @@ public:
     void polling();
     void downloads();
     void features();
+    void commandLine();
     void instructions();
     void startUpInstructions(const QString& valgrind, const QString& dumps);
     void report();
@@ -547,6 +553,101 @@ void Bench::features()
              .arg(recorder.lineCount()));
 }
 
+namespace {
+// A program run to its end: wall time from start to exit and its peak
+// resident memory, which only the parent learns once it has ended (wait4).
+struct Ended {
+    double ms = std::nan("");
+    double peakMiB = std::nan("");
+    int exitCode = -1;
+};
+
+Ended runToEnd(const QString& program, const QStringList& args, const QString& stateFolder)
+{
+    QList<QByteArray> argv8{QFile::encodeName(program)};
+    for (const QString& a : args)
+        argv8 << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Its log for support goes to the scratch folder, not the user's.
+    const QByteArray state = "XDG_STATE_HOME=" + QFile::encodeName(stateFolder);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e) {
+        if (qstrncmp(*e, "XDG_STATE_HOME=", 15) != 0)
+            envp.push_back(*e);
+    }
+    envp.push_back(const_cast<char*>(state.constData()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    Ended r;
+    const double t0 = nowMs();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.ms = nowMs() - t0;
+    r.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+} // namespace
+
+void Bench::commandLine()
+{
+    // qtx-cli read against the simulator, from process start to its end,
+    // beside its own start-up and end (--version) and the protocol's
+    // minimum; its memory beside a minimal QCoreApplication program.
+    QTemporaryDir scratch;
+    const QString file = QDir(scratch.path()).filePath(QStringLiteral("read.Qtx"));
+    std::vector<double> versionMs, readMs, readMiB, floorMiB;
+    for (int i = 0; i < o_.runs; ++i) {
+        const Ended version = runToEnd(QStringLiteral(QTX_CLI_PATH), {QStringLiteral("--version")}, scratch.path());
+        const Ended read = runToEnd(QStringLiteral(QTX_CLI_PATH),
+                                    {QStringLiteral("read"), file, QStringLiteral("--port"), sim_->port(),
+                                     QStringLiteral("--no-backup")},
+                                    scratch.path());
+        const Ended floor = runToEnd(QStringLiteral(QTX_MINIMAL_CORE_PATH), {}, scratch.path());
+        if (version.exitCode != 0 || read.exitCode != 0 || floor.exitCode != 0) {
+            note(QStringLiteral("a qtx-cli run failed: --version %1, read %2, minimal %3")
+                     .arg(version.exitCode)
+                     .arg(read.exitCode)
+                     .arg(floor.exitCode));
+            continue;
+        }
+        versionMs.push_back(version.ms);
+        readMs.push_back(read.ms);
+        readMiB.push_back(read.peakMiB);
+        floorMiB.push_back(floor.peakMiB);
+    }
+    if (readMs.empty())
+        return;
+    // The session's first link step, the exchanges of the connection and the
+    // four pages, and the step at which the upload ends.
+    const double protocol = 2 * kLinkStepMs + kSequencerStepMs + rt(x_.dongleId) + rt(x_.setup1) + rt(x_.setup2)
+                            + rt(x_.setup3) + rt(x_.controllerId) + rt(x_.serial) + rt(x_.access) + rt(x_.pages[0])
+                            + rt(x_.pages[1]) + rt(x_.pages[2]) + rt(x_.pages[3]);
+    const double own = median(versionMs);
+    const double read = median(readMs);
+    add(CommandLine, {QStringLiteral("qtx-cli --version: process start to end (median of %1)").arg(versionMs.size()),
+                      "ms", own, std::nan(""), "-", "", true});
+    add(CommandLine, {QStringLiteral("qtx-cli read: process start to end (median of %1)").arg(readMs.size()), "ms",
+                      read, own + protocol, "its own start and end + link steps, round trips", "within 5 %",
+                      read <= 1.05 * (own + protocol)});
+    const double peak = percentile(readMiB, 100);
+    const double floorPeak = percentile(floorMiB, 100);
+    add(CommandLine, {"qtx-cli read: peak resident memory (ru_maxrss, largest run)", "MiB", peak, floorPeak,
+                      "minimal QCoreApplication program", "at most 1.2 x", peak <= 1.2 * floorPeak});
+}
+
 void Bench::instructions()
 {
     // The same polling counted in instructions under callgrind: the same
@@ -810,6 +911,7 @@ int main(int argc, char* argv[])
     b.polling();
     b.downloads();
     b.features();
+    b.commandLine();
     if (o.callgrind)
         b.instructions();
     b.report();

@@ -2,6 +2,7 @@
 // workshop and for scripts. Needs no display.
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSysInfo>
 #include <cstdio>
 
 #include "cli/CliCommandLine.h"
@@ -10,6 +11,8 @@
 #include "cli/PortChoice.h"
 #include "cli/SessionFactory.h"
 #include "platform/Clock.h"
+#include "platform/DiagnosticsLog.h"
+#include "platform/ProgramVersion.h"
 #include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
 #include "platform/UnixSignals.h"
@@ -22,6 +25,8 @@
 #endif
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCli, "qtx.cli")
 
 void Write(FILE* stream, const QString& text)
 {
@@ -45,26 +50,9 @@ int Fail(ExitCode code, const QString& message)
     return ToInt(code);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// The command, once the command line is read.
+int Run(CliOptions options)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(kCliName);
-    // Standard error carries the program's own words; the session's log
-    // lines come out only when QT_LOGGING_RULES asks for them.
-    QLoggingCategory::setFilterRules(QStringLiteral("qtx.*.debug=false\nqtx.*.info=false\nqtx.*.warning=false"));
-
-    const CliCommandLine cmd = ParseCliCommandLine(QCoreApplication::arguments());
-    if (!cmd.answer.isEmpty()) {
-        Write(stdout, cmd.answer);
-        return ToInt(ExitCode::Success);
-    }
-    if (!cmd.usageError.isEmpty()) {
-        Write(stderr, cmd.usageError + QLatin1Char('\n'));
-        return ToInt(ExitCode::Usage);
-    }
-    CliOptions options = cmd.options;
     if (options.command == CliCommand::Ports) {
         Write(stdout, PortsText(SerialPortDetails()));
         return ToInt(ExitCode::Success);
@@ -115,11 +103,41 @@ int main(int argc, char* argv[])
     // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
     // ends the command in order (a watch as it should end).
     UnixSignals unixSignals({SIGINT, SIGTERM});
-    QObject::connect(&unixSignals, &UnixSignals::received, &app, [&runner] { runner.interrupt(); });
+    QObject::connect(&unixSignals, &UnixSignals::received, QCoreApplication::instance(), [&runner] { runner.interrupt(); });
 
     runner.start();
     // A command may end before the event loop runs (a file it cannot read).
     if (!runner.isDone())
-        app.exec();
+        QCoreApplication::exec();
     return exitCode;
 }
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(kCliName);
+    const CliCommandLine cmd = ParseCliCommandLine(QCoreApplication::arguments());
+    if (!cmd.answer.isEmpty()) {
+        Write(stdout, cmd.answer);
+        return ToInt(ExitCode::Success);
+    }
+    if (!cmd.usageError.isEmpty()) {
+        Write(stderr, cmd.usageError + QLatin1Char('\n'));
+        return ToInt(ExitCode::Usage);
+    }
+    // A log for support beside the window's (qtx-cli.log). Standard error
+    // carries the program's own words; the session's log lines come out
+    // there too only when QT_LOGGING_RULES asks for them.
+    const DiagnosticsLog log(kCliName, false, DiagnosticsLogFolder(),
+                             qEnvironmentVariableIsSet("QT_LOGGING_RULES") ? DiagnosticsLog::Echo::ProgramMessages
+                                                                          : DiagnosticsLog::Echo::QtMessagesOnly);
+    qCInfo(lcCli).noquote() << kCliName << kVersionLabel << "started on" << QSysInfo::prettyProductName()
+                            << "with Qt" << qVersion()
+                            << "arguments:" << QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    const int code = Run(cmd.options);
+    qCInfo(lcCli) << "ended with exit code" << code;
+    return code;
+}
+

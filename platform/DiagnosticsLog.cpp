@@ -91,12 +91,13 @@ std::mutex logMutex;
 DiagnosticsLog* activeLog = nullptr;
 RotatingLog* activeFile = nullptr;
 QtMessageHandler forwardTo = nullptr;
+bool echoProgramMessages = true;
 // A message raised while a message is written (by the writing itself) only
 // goes on to the previous handler.
 thread_local bool writing = false;
 } // namespace
 
-DiagnosticsLog::DiagnosticsLog(const QString& programName, bool debug, const QString& folder)
+DiagnosticsLog::DiagnosticsLog(const QString& programName, bool debug, const QString& folder, Echo echo)
 {
     if (QDir().mkpath(folder)) {
         log_ = std::make_unique<RotatingLog>(folder, programName);
@@ -108,6 +109,7 @@ DiagnosticsLog::DiagnosticsLog(const QString& programName, bool debug, const QSt
     std::lock_guard lock(logMutex);
     activeLog = this;
     activeFile = log_.get();
+    echoProgramMessages = echo == Echo::ProgramMessages;
     // A log that replaces another hands on to where that one did.
     const QtMessageHandler before = qInstallMessageHandler(&DiagnosticsLog::handle);
     if (before != &DiagnosticsLog::handle)
@@ -124,6 +126,7 @@ DiagnosticsLog::~DiagnosticsLog()
     activeLog = nullptr;
     activeFile = nullptr;
     forwardTo = nullptr;
+    echoProgramMessages = true;
 }
 
 QString DiagnosticsLog::path() const { return log_ ? log_->path() : QString(); }
@@ -134,7 +137,8 @@ void DiagnosticsLog::handle(QtMsgType type, const QMessageLogContext& context, c
     if (!writing) {
         writing = true;
         std::lock_guard lock(logMutex);
-        next = forwardTo;
+        const bool programMessage = context.category && qstrncmp(context.category, "qtx.", 4) == 0;
+        next = programMessage && !echoProgramMessages ? nullptr : forwardTo;
         if (activeFile)
             activeFile->append(DiagnosticsLine(QDateTime::currentDateTime(), type, context.category, message));
         writing = false;

@@ -57,7 +57,13 @@ private:
 // (a second replaces the first).
 class DiagnosticsLog {
 public:
-    explicit DiagnosticsLog(const QString& programName, bool debug, const QString& folder = DiagnosticsLogFolder());
+    // Where the program's own messages (the qtx categories) go besides the
+    // file: on to the earlier handler (standard error), or only into the
+    // file, for a program whose standard error carries its own words.
+    enum class Echo { ProgramMessages, QtMessagesOnly };
+
+    explicit DiagnosticsLog(const QString& programName, bool debug, const QString& folder = DiagnosticsLogFolder(),
+                            Echo echo = Echo::ProgramMessages);
     ~DiagnosticsLog();
     DiagnosticsLog(const DiagnosticsLog&) = delete;
     DiagnosticsLog& operator=(const DiagnosticsLog&) = delete;

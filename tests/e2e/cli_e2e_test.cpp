@@ -13,6 +13,7 @@
 #include "cli/CliCommandLine.h"
 #include "cli/CliOutput.h"
 #include "cli/ExitCodes.h"
+#include "platform/DiagnosticsLog.h"
 #include "platform/SerialPorts.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
@@ -216,6 +217,22 @@ TEST_F(CliE2E, ReadThenWriteOfTheSameFileLeavesTheControllerAsItWas)
     ASSERT_EQ(write.code, 0) << Shown(write);
     stopSim();
     EXPECT_EQ(MapFileWords(imagePath()), SimWords());
+}
+
+TEST_F(CliE2E, TheSessionGoesToTheLogForSupportNotToStandardError)
+{
+    ASSERT_TRUE(startSim());
+    const QString logPath = DiagnosticsLogFolder() + QStringLiteral("qtx-cli.log");
+    QFile::remove(logPath);
+    const CliResult info = cli("info");
+    ASSERT_EQ(info.code, 0) << Shown(info);
+    EXPECT_FALSE(info.err.contains(QStringLiteral("qtx."))) << Shown(info);
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << logPath.toStdString();
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* expected : {" info qtx.cli: qtx-cli A1.05 started on ", " info qtx.link: connecting on ",
+                                 " info qtx.link: controller \"QTXAAC001\"", " info qtx.cli: ended with exit code 0"})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(CliE2E, WritePutsTheTwentyTwoWordsAndTheRestartOnTheWire)

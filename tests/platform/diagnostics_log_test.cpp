@@ -108,6 +108,36 @@ TEST(DiagnosticsLog, ASecondLogReplacesTheFirst)
     EXPECT_FALSE(contents(dir.filePath("first.log")).contains("to the second"));
 }
 
+namespace {
+QStringList echoed;
+void Capture(QtMsgType, const QMessageLogContext&, const QString& message) { echoed << message; }
+} // namespace
+
+TEST(DiagnosticsLog, ProgramMessagesGoOnToStandardErrorUnlessTheProgramSpeaksThereItself)
+{
+    const struct {
+        DiagnosticsLog::Echo echo;
+        QStringList echoed;
+    } cases[] = {
+        {DiagnosticsLog::Echo::ProgramMessages, {"from the link", "from Qt"}},
+        {DiagnosticsLog::Echo::QtMessagesOnly, {"from Qt"}},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        echoed.clear();
+        const QtMessageHandler before = qInstallMessageHandler(&Capture);
+        {
+            DiagnosticsLog log(QStringLiteral("qtx-cli"), false, dir.path(), c.echo);
+            qCInfo(lcTestLink) << "from the link";
+            qWarning() << "from Qt";
+        }
+        qInstallMessageHandler(before);
+        EXPECT_EQ(echoed, c.echoed);
+        const QByteArray file = contents(dir.filePath("qtx-cli.log"));
+        EXPECT_TRUE(file.contains("from the link") && file.contains("from Qt")) << "the file holds both";
+    }
+}
+
 TEST(DiagnosticsLog, AFolderThatCannotBeMadeLeavesTheProgramWithoutALog)
 {
     QTemporaryDir dir;
