@@ -26,7 +26,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -555,7 +554,8 @@ void Bench::features()
 
 namespace {
 // A program run to its end: wall time from start to exit and its peak
-// resident memory, which only the parent learns once it has ended (wait4).
+// resident memory (VmHWM), read until the moment it ends. (The kernel's own
+// ru_maxrss of a spawned child starts from this process's size.)
 struct Ended {
     double ms = std::nan("");
     double peakMiB = std::nan("");
@@ -591,11 +591,18 @@ Ended runToEnd(const QString& program, const QStringList& args, const QString& s
     if (spawned != 0)
         return r;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return r;
+    long long peakKiB = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0)
+            return r;
+        peakKiB = std::max(peakKiB, static_cast<long long>(peakRssKiB(pid)));
+        usleep(500);
+    }
     r.ms = nowMs() - t0;
-    r.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    r.peakMiB = double(peakKiB) / 1024.0;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -644,7 +651,7 @@ void Bench::commandLine()
                       read <= 1.05 * (own + protocol)});
     const double peak = percentile(readMiB, 100);
     const double floorPeak = percentile(floorMiB, 100);
-    add(CommandLine, {"qtx-cli read: peak resident memory (ru_maxrss, largest run)", "MiB", peak, floorPeak,
+    add(CommandLine, {"qtx-cli read: peak resident memory (VmHWM, largest run)", "MiB", peak, floorPeak,
                       "minimal QCoreApplication program", "at most 1.2 x", peak <= 1.2 * floorPeak});
 }
 

@@ -3,7 +3,7 @@
 #include "link/ComIni.h"
 
 PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
-                      const QList<SerialPortEntry>& ports)
+                      const std::function<QList<SerialPortEntry>()>& listPorts)
 {
     if (!portOption.isEmpty())
         return {portOption, QString()};
@@ -12,7 +12,7 @@ PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>
         if (read.nameRead && !read.name.isEmpty())
             return {read.name, QString()};
     }
-    for (const SerialPortEntry& p : ports) {
+    for (const SerialPortEntry& p : listPorts()) {
         if (!p.usbId.isEmpty())
             return {p.name, QStringLiteral("no port saved in com.ini: taking the USB adapter %1 (%2)")
                                 .arg(p.name, p.description.isEmpty() ? p.usbId : p.description)};

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "platform/SerialPorts.h"
@@ -17,5 +18,7 @@ struct PortChoice {
 };
 
 // `comIni` is the file's contents, or none when it cannot be read.
+// `listPorts` asks the system for its ports, only when neither names one:
+// listing them takes longer than the rest of a command's start.
 PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
-                      const QList<SerialPortEntry>& ports);
+                      const std::function<QList<SerialPortEntry>()>& listPorts);

@@ -66,7 +66,7 @@ int Run(CliOptions options)
                                            UserFiles::ForProgramIn(QCoreApplication::applicationDirPath()
                                                                    + QLatin1Char('/'))
                                                .read(kComIniName, kComIniBytes),
-                                           SerialPortDetails());
+                                           SerialPortDetails);
         if (port.name.isEmpty())
             return Fail(ExitCode::Port, QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), "
                                                        "or save one in qtx-tool")
