@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -30,10 +29,20 @@ QByteArray DiagnosticsLine(const QDateTime& time, QtMsgType type, const char* ca
     case QtCriticalMsg: level = "critical"; break;
     case QtFatalMsg: level = "fatal"; break;
     }
-    // The boxes' "\r\r\n" is one line break.
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
-    QString text = message;
-    text.replace(lineBreaks, QStringLiteral("\n    "));
+    // Any run of CR and LF (the boxes' "\r\r\n") is one line break. By hand:
+    // a regular expression would bring its engine into the memory of every
+    // program that logs.
+    QString text;
+    text.reserve(message.size());
+    bool inBreak = false;
+    for (const QChar c : message) {
+        const bool lineEnd = c == u'\r' || c == u'\n';
+        if (!lineEnd)
+            text += c;
+        else if (!inBreak)
+            text += QStringLiteral("\n    ");
+        inBreak = lineEnd;
+    }
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + level + ' '
            + (category && *category ? category : "default") + ": " + text.toUtf8() + '\n';
 }
