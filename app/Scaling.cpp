@@ -1,5 +1,6 @@
 // Display scaling: try a pixels-per-inch value, save it to sc.ini, or go back.
 #include "app/AuxWindows.h"
+#include "app/CompareView.h"
 #include "app/ScaleFile.h"
 #include "app/TForm1.h"
 #include "platform/SkinScaling.h"
@@ -18,8 +19,10 @@ void TForm1::ApplyScale(int ppi)
     if (ppi == CurrentScale)
         return;
     ScaleWindow(this, ppi);
+    // The separate windows, and the compare and plot windows when open.
     for (QWidget* w : {static_cast<QWidget*>(aux_.form3.get()), static_cast<QWidget*>(aux_.form5.get()),
-                       static_cast<QWidget*>(aux_.form9.get())}) {
+                       static_cast<QWidget*>(aux_.form9.get()), static_cast<QWidget*>(compareView_),
+                       static_cast<QWidget*>(plotWidget_)}) {
         if (w)
             ScaleWindow(w, ppi);
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <functional>
 
 #include "app/AuxWindows.h"
+#include "app/CompareView.h"
 #include "app/ScaleFile.h"
 #include "harness/Harness.h"
 #include "platform/GradientPanel.h"
@@ -326,6 +328,26 @@ TEST(DisplayScaling, ChangeAndCancelLeaveEveryWindowAsItWas)
         for (int i = 0; i < before.size(); ++i)
             EXPECT_TRUE(after[i] == before[i]) << "picture " << i << " differs after Change and Cancel";
     }
+}
+
+TEST(DisplayScaling, TheCompareAndPlotWindowsFollowAChangeWhileOpen)
+{
+    Harness h(startedAt(96));
+    TForm1& f = h.form();
+    f.ShowComparison(f.OnScreenWords(), QStringLiteral("same"));
+    f.sBitBtn_plot_F9Click();
+    ASSERT_NE(f.compareWindow(), nullptr);
+    ASSERT_NE(f.plotWindow(), nullptr);
+    const QSize compare96 = f.compareWindow()->size();
+    const QSize plot96 = f.plotWindow()->size();
+    const int font96 = QFontInfo(f.compareWindow()->Table_compare->font()).pixelSize();
+
+    changeScaleTo(f, 144);
+    ASSERT_EQ(f.CurrentScale, 144);
+    EXPECT_EQ(f.compareWindow()->size(), compare96 * 3 / 2);
+    EXPECT_EQ(f.plotWindow()->size(), plot96 * 3 / 2);
+    EXPECT_NEAR(QFontInfo(f.compareWindow()->Table_compare->font()).pixelSize(), font96 * 1.5, 1.0);
+    f.plotWindow()->close();
 }
 
 TEST(DisplayScaling, AScaleLargerThanTheScreenIsRefused)
