@@ -30,16 +30,7 @@ TEST(CompareWindow, TheProgramsOwnWindowsOpenWithinALowScreen)
     low.screen = QRect(0, 0, 800, 480);
     Harness h(low);
     ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
-    std::array<int, 32> file{};
-    const SettingsWords onScreen = h.form().OnScreenWords();
-    std::copy(onScreen.begin(), onScreen.end(), file.begin());
-    h.nextFile = h.dir() + "same.Qtx";
-    QFile out(h.nextFile);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(BuildMapFile("QTXAAC001", file));
-    out.close();
-    h.boxes().answer(MsgNo);
-    h.form().FormKeyDown(117, false); // F6
+    h.form().ShowComparison(h.form().OnScreenWords(), QStringLiteral("same"));
     h.form().FormKeyDown(120, false); // F9
     ASSERT_NE(h.form().compareWindow(), nullptr);
     ASSERT_NE(h.form().plotWindow(), nullptr);
