@@ -86,6 +86,11 @@ public:
     virtual void lockProgram() = 0;
     // Ends what runs and closes the port.
     virtual void close() = 0;
+    // Opens the port before anything else, so that a port that cannot be
+    // opened fails the command at once, with the system's reason, rather than
+    // after the connection's retries; the connection then goes on on it.
+    // Empty when it is open, else the text of the failure.
+    virtual QString openPort() { return {}; }
 
 protected:
     CliSessionListener* listener_ = nullptr;

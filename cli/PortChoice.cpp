@@ -2,12 +2,12 @@
 
 #include "link/ComIni.h"
 
-PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
+PortChoice ChoosePort(const QString& portOption, const std::function<std::optional<QByteArray>()>& readComIni,
                       const std::function<QList<SerialPortEntry>()>& listPorts)
 {
     if (!portOption.isEmpty())
         return {portOption, QString()};
-    if (comIni) {
+    if (const std::optional<QByteArray> comIni = readComIni()) {
         const ComIniRead read = ParseComIni(*comIni);
         if (read.nameRead && !read.name.isEmpty())
             return {read.name, QString()};

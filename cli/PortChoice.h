@@ -17,8 +17,8 @@ struct PortChoice {
     QString note;
 };
 
-// `comIni` is the file's contents, or none when it cannot be read.
-// `listPorts` asks the system for its ports, only when neither names one:
-// listing them takes longer than the rest of a command's start.
-PortChoice ChoosePort(const QString& portOption, const std::optional<QByteArray>& comIni,
+// `readComIni` gives the file's contents, or none when it cannot be read;
+// `listPorts` asks the system for its ports. Each is asked only when what
+// comes before names no port: the command's start stays short.
+PortChoice ChoosePort(const QString& portOption, const std::function<std::optional<QByteArray>()>& readComIni,
                       const std::function<QList<SerialPortEntry>()>& listPorts);

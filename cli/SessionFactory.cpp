@@ -3,6 +3,7 @@
 // needs taken from it on the way.
 #include "cli/SessionFactory.h"
 
+#include "platform/PortOpenFailure.h"
 #include "platform/SerialComPort.h"
 #include "platform/SimComPort.h"
 #include "session/Session.h"
@@ -95,6 +96,15 @@ public:
             session_->upload(); // into the session's image, which the download then replaces
         else
             download();
+    }
+
+    QString openPort() override
+    {
+        Link& link = session_->link();
+        if (link.openSelectedPort())
+            return {};
+        return QStringLiteral("COM port not available or USB cable not connected")
+               + PortOpenFailureLines(link.port().openFailure());
     }
 
     void close() override

@@ -58,15 +58,16 @@ int Run(CliOptions options)
         return ToInt(ExitCode::Success);
     }
 
-    // The real port: its name, and a first try, which fails at once and with
-    // the system's reason rather than after the connection's retries.
-    std::function<QString()> tryPort;
-    if (!options.simulate && NeedsController(options)) {
-        const PortChoice port = ChoosePort(options.port,
-                                           UserFiles::ForProgramIn(QCoreApplication::applicationDirPath()
-                                                                   + QLatin1Char('/'))
-                                               .read(kComIniName, kComIniBytes),
-                                           SerialPortDetails);
+    // The real port: --port, else com.ini, else the first USB adapter.
+    const bool realPort = !options.simulate && NeedsController(options);
+    if (realPort) {
+        const PortChoice port = ChoosePort(
+            options.port,
+            [] {
+                return UserFiles::ForProgramIn(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+                    .read(kComIniName, kComIniBytes);
+            },
+            SerialPortDetails);
         if (port.name.isEmpty())
             return Fail(ExitCode::Port, QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), "
                                                        "or save one in qtx-tool")
@@ -74,15 +75,6 @@ int Run(CliOptions options)
         if (!port.note.isEmpty())
             Write(stderr, ErrorText(port.note));
         options.port = port.name;
-        tryPort = [name = port.name] {
-            SerialComPort probe;
-            probe.setPortName(name);
-            if (!probe.open())
-                return QStringLiteral("COM port not available or USB cable not connected")
-                       + PortOpenFailureLines(probe.openFailure());
-            probe.close();
-            return QString();
-        };
     }
 
     QtClock clock;
@@ -93,7 +85,10 @@ int Run(CliOptions options)
     streams.err = [](const QString& t) { Write(stderr, t); };
     streams.errIsTerminal = StderrIsTerminal();
     CliRunner runner(options, *session, clock, streams);
-    runner.tryPort = tryPort;
+    // The port is opened first, so that a port that cannot be opened fails
+    // at once with the system's reason.
+    if (realPort)
+        runner.tryPort = [&session] { return session->openPort(); };
     int exitCode = 0;
     runner.onDone = [&exitCode](ExitCode code) {
         exitCode = ToInt(code);

@@ -36,14 +36,22 @@ TEST(CliPortChoice, OptionThenComIniThenTheFirstUsbAdapter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        int comIniRead = 0;
         int listed = 0;
-        const PortChoice choice = ChoosePort(c.option, c.comIni, [&] {
-            ++listed;
-            return c.ports;
-        });
+        const PortChoice choice = ChoosePort(
+            c.option,
+            [&] {
+                ++comIniRead;
+                return c.comIni;
+            },
+            [&] {
+                ++listed;
+                return c.ports;
+            });
         EXPECT_EQ(choice.name, c.port);
         EXPECT_EQ(choice.note, c.note);
         EXPECT_EQ(listed, c.option.isEmpty() && !c.port.startsWith("ttyUSB7") ? 1 : 0)
             << "the system's ports are listed only when neither --port nor com.ini names one";
+        EXPECT_EQ(comIniRead, c.option.isEmpty() ? 1 : 0) << "com.ini is read only when --port names no port";
     }
 }
