@@ -38,7 +38,7 @@ void TForm1::sBitBtn_Help_F1Click() { OpenHelpDocument(); }
 
 void TForm1::AdvSmoothStatusIndicator1Click()
 {
-    TForm3* info = aux_.form3.get();
+    TForm3* info = &ModeInformationWindow();
     if (info->isVisible()) {
         info->hide();
         return;

@@ -74,11 +74,11 @@ QStringList SaveScreenshots(TForm1& f, const QString& folder)
     shot(&f, QStringLiteral("up_download_menu"));
     f.Button_cancel_Up_download_menuClick();
 
-    f.aux_.form5->show();
-    shot(f.aux_.form5.get(), QStringLiteral("shortcuts"));
-    f.aux_.form5->hide();
+    f.ShortcutsWindow().show();
+    shot(&f.ShortcutsWindow(), QStringLiteral("shortcuts"));
+    f.ShortcutsWindow().hide();
     f.AdvSmoothStatusIndicator1Click();
-    shot(f.aux_.form3.get(), QStringLiteral("mode_information"));
+    shot(&f.ModeInformationWindow(), QStringLiteral("mode_information"));
     f.AdvSmoothStatusIndicator1Click();
     f.aux_.form9->show();
     shot(f.aux_.form9.get(), QStringLiteral("preset_grid"));

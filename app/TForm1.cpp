@@ -73,23 +73,39 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     connectRecording();
     qApp->installEventFilter(new KeyPreview(this));
     FormCreate();
-    aux_.form3 = std::make_unique<TForm3>();
-    aux_.form5 = std::make_unique<TForm5>();
     aux_.form9 = std::make_unique<TForm9>();
-    // F1 in the shortcuts window opens the help as it does here.
-    connect(aux_.form5.get(), &TForm5::helpRequested, this, [this] { OpenHelpDocument(); });
     // The separate windows follow the scale read at creation.
-    for (QWidget* w : {static_cast<QWidget*>(aux_.form3.get()), static_cast<QWidget*>(aux_.form5.get()),
-                       static_cast<QWidget*>(aux_.form9.get())}) {
-        if (CurrentScale != 96)
-            ScaleWindow(w, CurrentScale);
-    }
+    if (CurrentScale != 96)
+        ScaleWindow(aux_.form9.get(), CurrentScale);
     // The settings the program starts with are nobody's edits, also when the
     // window closes before it was first shown (a box at start-up still open).
     MarkSettingsKept();
 }
 
 TForm1::~TForm1() { delete plotWidget_; }
+
+// Made when first asked for: the start does not wait for windows it does not show.
+TForm3& TForm1::ModeInformationWindow()
+{
+    if (!aux_.form3) {
+        aux_.form3 = std::make_unique<TForm3>();
+        if (CurrentScale != 96)
+            ScaleWindow(aux_.form3.get(), CurrentScale);
+    }
+    return *aux_.form3;
+}
+
+TForm5& TForm1::ShortcutsWindow()
+{
+    if (!aux_.form5) {
+        aux_.form5 = std::make_unique<TForm5>();
+        // F1 in the shortcuts window opens the help as it does here.
+        connect(aux_.form5.get(), &TForm5::helpRequested, this, [this] { OpenHelpDocument(); });
+        if (CurrentScale != 96)
+            ScaleWindow(aux_.form5.get(), CurrentScale);
+    }
+    return *aux_.form5;
+}
 
 bool TForm1::HasSwitch(const QString& sw, Qt::CaseSensitivity cs) const
 {

@@ -68,12 +68,15 @@ public:
     ~TForm1() override;
 
     MainWindowUi ui;
-    // The separate windows, created after the main window.
+    // The separate windows: the preset grid (which holds the presets) is made
+    // with the main window, the other two when first shown.
     struct AuxWindowSet {
         std::unique_ptr<TForm3> form3;
         std::unique_ptr<TForm5> form5;
         std::unique_ptr<TForm9> form9;
     } aux_;
+    TForm3& ModeInformationWindow();
+    TForm5& ShortcutsWindow();
 
     // --- start-up state ---
     QString ProgramDirectory;

@@ -78,7 +78,7 @@ void TForm1::FormKeyDown(int key, bool alt)
         if (!NoAccess())
             SpeedButton_lock_unlockClick();
     } else if (key == 72 && alt) {
-        aux_.form5->setVisible(true);
+        ShortcutsWindow().setVisible(true);
     } else if (key == 112) {
         sBitBtn_Help_F1Click();
     } else if (key == 113) {

@@ -796,13 +796,14 @@ void Bench::startUpInstructions(const QString& valgrind, const QString& dumps)
     };
     note(QStringLiteral("start-up instructions, qtx-tool (minimal program) in millions: dynamic linking %1 (%2), "
                         "the font database %3 (%4), QApplication %5 (%6), skin %7, the window made %8 (of which its "
-                        "controls %9, the separate windows %10, %11 and %12), shown %13 (%14)")
+                        "controls %9, their font lookups with the loading of the database %10, the preset grid "
+                        "%11), shown %12 (%13)")
              .arg(m(tool, "_dl_start"), m(minimal, "_dl_start"), m(tool, "QFontDatabasePrivate::ensureFontDatabase()"),
                   m(minimal, "QFontDatabasePrivate::ensureFontDatabase()"),
                   m(tool, "QApplication::QApplication(int&, char**, int)"),
                   m(minimal, "QApplication::QApplication(int&, char**, int)"), m(tool, "ApplySkin(QApplication&)"),
                   m(tool, "TForm1::TForm1(FormPlatform, QWidget*)"), m(tool, "MainWindowUi::setupUi(QWidget*)"))
-             .arg(m(tool, "TForm3::TForm3(QWidget*)"), m(tool, "TForm5::TForm5(QWidget*)"),
+             .arg(m(tool, "QFontDatabasePrivate::findFont(QFontDef const&, int, bool)"),
                   m(tool, "TForm9::TForm9(QWidget*)"), m(tool, "QWidget::show()"), m(minimal, "QWidget::show()")));
 }
 

@@ -65,7 +65,10 @@ void changeScaleTo(TForm1& f, int ppi)
     f.Button_Change_scaling_mainClick();
 }
 
-QList<QWidget*> windowsOf(TForm1& f) { return {&f, f.aux_.form3.get(), f.aux_.form5.get(), f.aux_.form9.get()}; }
+QList<QWidget*> windowsOf(TForm1& f)
+{
+    return {&f, &f.ModeInformationWindow(), &f.ShortcutsWindow(), f.aux_.form9.get()};
+}
 
 QList<QWidget*> partsOf(QWidget* window)
 {
@@ -233,7 +236,7 @@ QList<QImage> pictures(TForm1& f)
     f.sBitBtn_up_download_F7Click();
     shot(&f);
     f.Button_cancel_Up_download_menuClick();
-    for (QWidget* w : {static_cast<QWidget*>(f.aux_.form3.get()), static_cast<QWidget*>(f.aux_.form5.get()),
+    for (QWidget* w : {static_cast<QWidget*>(&f.ModeInformationWindow()), static_cast<QWidget*>(&f.ShortcutsWindow()),
                        static_cast<QWidget*>(f.aux_.form9.get())})
         shot(w);
     return out;

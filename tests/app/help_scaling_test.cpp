@@ -63,10 +63,10 @@ TEST(ModeInfo, TheQuestionMarkTogglesTheWindow)
     TForm1& f = h.form();
     EXPECT_FALSE(f.ui.AdvSmoothStatusIndicator1->isHidden());
     f.AdvSmoothStatusIndicator1Click();
-    EXPECT_TRUE(f.aux_.form3->isVisible());
-    EXPECT_EQ(f.aux_.form3->height(), 536);
+    EXPECT_TRUE(f.ModeInformationWindow().isVisible());
+    EXPECT_EQ(f.ModeInformationWindow().height(), 536);
     f.AdvSmoothStatusIndicator1Click();
-    EXPECT_FALSE(f.aux_.form3->isVisible());
+    EXPECT_FALSE(f.ModeInformationWindow().isVisible());
 }
 
 TEST(Scaling, ScaleFileAndFontWorkedValues)

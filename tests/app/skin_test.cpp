@@ -28,8 +28,8 @@ TEST(Skin, EveryWindowAndDialogIsDark)
         {"message box", &box, {4, 4}},
         {"file dialog", &files, {4, 4}},
         {"preset grid", f.aux_.form9.get(), {500, 400}},
-        {"shortcuts", f.aux_.form5.get(), {150, 259}},
-        {"mode information", f.aux_.form3.get(), {400, 500}},
+        {"shortcuts", &f.ShortcutsWindow(), {150, 259}},
+        {"mode information", &f.ModeInformationWindow(), {400, 500}},
         {"serial ports", &ports, {4, 4}},
     };
     for (const auto& c : windows) {

@@ -170,7 +170,7 @@ TEST(Keyboard, MapActsUnderItsConditions)
             effect = "upload";
         else if (f.link().nextAction() == LinkAction::Lock)
             effect = "lock";
-        else if (f.aux_.form5->isVisible())
+        else if (f.aux_.form5 && f.aux_.form5->isVisible())
             effect = "shortcuts";
         else if (f.ui.Panel_Options->isVisibleTo(&f))
             effect = "options";
@@ -181,7 +181,8 @@ TEST(Keyboard, MapActsUnderItsConditions)
         else if (!f.IsOnline())
             effect = "offline";
         EXPECT_EQ(effect, c.effect) << c.key << " alt " << c.alt << " level " << int(c.level);
-        f.aux_.form5->hide();
+        if (f.aux_.form5)
+            f.aux_.form5->hide();
     }
 }
 
