@@ -13,7 +13,6 @@
 #include "platform/Clock.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/ProgramVersion.h"
-#include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
 #include "platform/UnixSignals.h"
 #include "platform/UserFiles.h"
