@@ -341,3 +341,43 @@ TEST_F(CliE2E, ASilentControllerEndsWithTheNoAnswerCodeWithinTheErrorLimit)
     EXPECT_GE(r.ms, 2500);
     EXPECT_LT(r.ms, 10000);
 }
+
+// The device vanishes (the simulator killed, as an adapter unplugged) at a
+// moment the wire shows: the command ends with the port code and the
+// system's reason, and a write says how far it came.
+TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
+{
+    const struct {
+        const char* name;
+        QStringList args;
+        QString killAfter; // request seen on the wire
+        int seen;          // how often
+        QString said;
+    } cases[] = {
+        {"write, after the restart's answer", {"write", "FILE", "--no-backup"}, "M 52", 1,
+         "All 22 settings words were written; the restart was answered; the settings were not verified."},
+        {"watch", {"watch"}, "M 44", 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startSim());
+        clitest::MapFileFolder files;
+        QStringList args = c.args;
+        args.replaceInStrings("FILE", files.write("QTXAAC001", SimWords()));
+        QProcess cli;
+        cli.start(QStringLiteral(QTX_CLI_PATH), args + QStringList{"--port", sim_->port()});
+        ASSERT_TRUE(cli.waitForStarted(kCommandMs));
+        ASSERT_TRUE(e2e::waitUntil([&] { return wire().count(c.killAfter) >= c.seen; }, kCommandMs))
+            << wire().join(" | ").toStdString();
+        sim_->kill();
+        const bool ended = cli.waitForFinished(kCommandMs);
+        if (!ended)
+            cli.kill();
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        ASSERT_TRUE(ended) << "did not end; " << err.toStdString();
+        EXPECT_EQ(cli.exitCode(), ToInt(ExitCode::Port)) << err.toStdString();
+        EXPECT_TRUE(err.contains("Communication is offline: the port " + sim_->port() + " is gone: "))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
+}
