@@ -92,9 +92,11 @@ TEST(SupportLog, APasswordRequestEchoedByTheLineNeverReachesAFile)
         Harness h(options);
         ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D"; }, 5000));
         h.port().onWrite = [&](const QByteArray& request) {
-            // Back 1 ms later, before the controller's answer.
-            if (request.startsWith('p') || request.startsWith('P'))
-                h.clock().schedule(h.clock().nowMs() + 1, [&h, request] { h.port().inject(request); });
+            // Back 1 ms later, before the controller's answer, in two pieces.
+            if (request.startsWith('p') || request.startsWith('P')) {
+                h.clock().schedule(h.clock().nowMs() + 1, [&h, request] { h.port().inject(request.left(5)); });
+                h.clock().schedule(h.clock().nowMs() + 1, [&h, request] { h.port().inject(request.mid(5)); });
+            }
         };
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();

@@ -217,7 +217,6 @@ TEST(CliOnTheSession, AWriteWhoseLinkEndsAfterTheRestartSaysTheWordsAreWrittenBu
          "the answers of the controller could not be read", "answered"},
         {"silent after the restart", false, sim::Fault::Silent, 1, ExitCode::Controller,
          "no answer from the controller", "answered"},
-        // Vanishing takes effect at once: after the restart's echo came.
         {"the port vanishing after the restart's echo", false, sim::Fault::Vanish, 1, ExitCode::Port,
          "the port COM1 is gone: device vanished", "answered"},
         {"the restart unanswered", true, sim::Fault::Silent, 1, ExitCode::Controller,
@@ -230,7 +229,11 @@ TEST(CliOnTheSession, AWriteWhoseLinkEndsAfterTheRestartSaysTheWordsAreWrittenBu
         w.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
         // A request's answer is made when the request arrives.
         ASSERT_TRUE(w.runUntil([&] { return w.requests(c.beforeRestartAnswer ? 'C' : 'R') == (c.beforeRestartAnswer ? 22 : 1); }));
-        w.clock.advance(10); // the restart's echo is in
+        // A vanishing takes effect at once: it waits for the restart's echo
+        // (and so strikes the read-back); the others strike the first poll,
+        // before the read-back began.
+        if (c.fault == sim::Fault::Vanish)
+            w.clock.advance(10);
         w.device.next(c.fault, c.count);
         ASSERT_TRUE(w.finish()) << w.shown();
         EXPECT_EQ(w.code, c.code) << w.shown();
