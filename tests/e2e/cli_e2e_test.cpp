@@ -350,13 +350,13 @@ TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
     const struct {
         const char* name;
         QStringList args;
-        QString killAfter; // request seen on the wire
-        int seen;          // how often
+        int pollsAfterRestart; // the simulator is killed once the wire shows as many
         QString said;
     } cases[] = {
-        {"write, after the restart's answer", {"write", "FILE", "--no-backup"}, "M 52", 1,
+        // A poll after the restart: its answer has come in.
+        {"write, after the restart's answer", {"write", "FILE", "--no-backup"}, 1,
          "All 22 settings words were written; the restart was answered; the settings were not verified."},
-        {"watch", {"watch"}, "M 44", 5, ""},
+        {"watch", {"watch"}, 5, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +367,14 @@ TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
         QProcess cli;
         cli.start(QStringLiteral(QTX_CLI_PATH), args + QStringList{"--port", sim_->port()});
         ASSERT_TRUE(cli.waitForStarted(kCommandMs));
-        ASSERT_TRUE(e2e::waitUntil([&] { return wire().count(c.killAfter) >= c.seen; }, kCommandMs))
+        ASSERT_TRUE(e2e::waitUntil(
+                        [&] {
+                            const QStringList w = wire();
+                            const bool write = c.args.first() == "write";
+                            return w.mid(write ? int(w.indexOf("M 52")) + 1 : 0).count("M 44") >= c.pollsAfterRestart &&
+                                   (!write || w.contains("M 52"));
+                        },
+                        kCommandMs))
             << wire().join(" | ").toStdString();
         sim_->kill();
         const bool ended = cli.waitForFinished(kCommandMs);
