@@ -103,11 +103,8 @@ QStringList TForm1::PresetNames() const
 
 void TForm1::ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack)
 {
-    if (!readBack) {
-        Box(MsgIcon::Warning, QStringLiteral("The download could not be checked: the ECU did not answer the "
-                                             "read-back\r\r\nPlease upload the settings and check them !!!"));
-        return;
-    }
+    if (!readBack)
+        return; // the session has said what was done
     KeepBackup(*readBack);
     const auto differences = ReadBackDifferences(written, *readBack, PresetNames());
     if (differences.empty()) {

@@ -1,6 +1,7 @@
 // Function keys, overlay views, the keyboard map and where message boxes go.
 #include "app/AuxWindows.h"
 #include "app/TForm1.h"
+#include "platform/Clock.h"
 #include "platform/ComPort.h"
 
 #include <QPushButton>
@@ -56,6 +57,16 @@ int TForm1::MessageBoxTop() const { return y() + 200; }
 
 int TForm1::Box(MsgIcon icon, const QString& text, int buttons)
 {
+    if (session_.inReceivePath()) {
+        // Shown once the receive handler has returned; a box open inside
+        // it would starve the port. Nothing asked there waits for an answer.
+        QPointer<TForm1> self(this);
+        clock_->schedule(clock_->nowMs(), [self, icon, text, buttons] {
+            if (self)
+                self->Box(icon, text, buttons);
+        });
+        return DefaultButton(buttons);
+    }
     return boxes_->show(icon, text, buttons, QPoint(MessageBoxLeft(), MessageBoxTop()));
 }
 

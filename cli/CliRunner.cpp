@@ -125,12 +125,6 @@ bool CliRunner::connected(const ControllerInfo& info)
         end(ExitCode::AccessLevel, refusal);
         return false;
     }
-    if (options_.command == CliCommand::Watch && options_.seconds) {
-        // Counted from here, so that the connection takes none of it.
-        watchEnd_ = std::make_unique<Timer>(clock_, QStringLiteral("watch end"), *options_.seconds * 1000,
-                                            [this] { end(ExitCode::Success); });
-        watchEnd_->setEnabled(true);
-    }
     if (options_.command == CliCommand::Watch && !options_.csv.isEmpty()) {
         recorder_ = std::make_unique<Recorder>(clock_);
         // A full disk or a vanished folder ends the watch with the reason.
@@ -149,7 +143,6 @@ void CliRunner::progress(int done, int total)
         return;
     // A write's own read first counts bytes, as any upload.
     if (options_.command == CliCommand::Write && total == kDownloadWords) {
-        wordsSent_ = done;
         bar_.show(QStringLiteral("Down_loading"), done, total);
     } else {
         bar_.show(QStringLiteral("Up_loading"), done, total);
@@ -181,6 +174,13 @@ void CliRunner::liveData(const QByteArray& answer, int commErrors)
 {
     if (ended_ || options_.command != CliCommand::Watch)
         return;
+    if (options_.seconds && !watchEnd_) {
+        // Counted from the first value, so that neither the connection nor a
+        // slow upload takes any of it.
+        watchEnd_ = std::make_unique<Timer>(clock_, QStringLiteral("watch end"), *options_.seconds * 1000,
+                                            [this] { end(ExitCode::Success); });
+        watchEnd_->setEnabled(true);
+    }
     streams_.out(WatchLine(now_(), answer));
     if (recorder_)
         recorder_->append(LiveValuesFromAnswer(answer, std::nullopt, commErrors));
@@ -265,22 +265,54 @@ void CliRunner::finished()
     end(ExitCode::Success);
 }
 
+QString CliRunner::writeSummary() const
+{
+    if (options_.command != CliCommand::Write)
+        return QString();
+    const WriteProgress p = session_.writeProgress();
+    if (p.wordsAcknowledged == 0)
+        return QStringLiteral("\nNo settings word was written.");
+    if (p.wordsAcknowledged < kDownloadWords)
+        return QStringLiteral("\n%1 of the 22 settings words were written (acknowledged by the controller); the "
+                              "restart was not sent; the settings were not verified.")
+            .arg(p.wordsAcknowledged);
+    return QStringLiteral("\nAll 22 settings words were written; the restart was %1; the settings were not verified.")
+        .arg(p.restartAnswered ? QStringLiteral("answered")
+             : p.restartSent   ? QStringLiteral("sent but not answered")
+                               : QStringLiteral("not sent"));
+}
+
 void CliRunner::failed(SessionFailure failure)
 {
     // The session has said what the window says; what the window leaves
-    // unsaid (it only shows the dashboard offline) is said here.
+    // unsaid (it only shows the dashboard offline) is said here, with how
+    // far a write came.
+    const QString done = writeSummary();
     switch (failure) {
-    case SessionFailure::PortUnavailable: end(ExitCode::Port); break;
-    case SessionFailure::DongleSilent:
-        end(ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle"));
+    case SessionFailure::PortUnavailable: end(ExitCode::Port, done.mid(1)); break;
+    case SessionFailure::PortLost:
+        end(ExitCode::Port, QStringLiteral("Communication is offline: the port %1 is gone: %2")
+                                    .arg(session_.portName(), session_.portError()) +
+                                done);
         break;
-    case SessionFailure::DongleNotSupported: end(ExitCode::Dongle); break;
+    case SessionFailure::DongleSilent:
+        end(ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle") + done);
+        break;
+    case SessionFailure::DongleUnreadable:
+        end(ExitCode::Dongle,
+            QStringLiteral("Communication is offline: the answers of the CAN dongle could not be read") + done);
+        break;
+    case SessionFailure::DongleNotSupported: end(ExitCode::Dongle, done.mid(1)); break;
     case SessionFailure::ControllerSilent:
-        end(ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller"));
+        end(ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller") + done);
+        break;
+    case SessionFailure::ControllerUnreadable:
+        end(ExitCode::Controller,
+            QStringLiteral("Communication is offline: the answers of the controller could not be read") + done);
         break;
     case SessionFailure::ControllerNotSupported:
     case SessionFailure::NewerController:
-    case SessionFailure::Declined: end(ExitCode::Identification); break;
+    case SessionFailure::Declined: end(ExitCode::Identification, done.mid(1)); break;
     case SessionFailure::AccessRefused:
         end(ExitCode::AccessLevel, QStringLiteral("%1 refused by the controller's access level")
                                        .arg(CommandName(options_.command)));
@@ -296,12 +328,14 @@ void CliRunner::interrupt()
         end(ExitCode::Success);
         return;
     }
-    // Words sent may not all have been taken: no count is claimed.
-    if (options_.command == CliCommand::Write && wordsSent_ > 0 && wordsSent_ < kDownloadWords)
+    // Only words the controller acknowledged count as written.
+    const WriteProgress p = session_.writeProgress();
+    if (options_.command == CliCommand::Write && p.wordsAcknowledged > 0 && p.wordsAcknowledged < kDownloadWords)
         end(ExitCode::Interrupted, QStringLiteral("interrupted\nDownload is not completed !!!\r\r\n"
-                                                  "Please download the settings again !!!"));
+                                                  "Please download the settings again !!!") +
+                                       writeSummary());
     else
-        end(ExitCode::Interrupted, QStringLiteral("interrupted"));
+        end(ExitCode::Interrupted, QStringLiteral("interrupted") + writeSummary());
 }
 
 void CliRunner::end(ExitCode code, const QString& message)

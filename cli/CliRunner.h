@@ -70,6 +70,9 @@ private:
     // Why the controller's access level forbids the command, or empty.
     QString accessRefusal(const ControllerInfo& info) const;
     QString controllerName() const;
+    // How far a write came, as a line that begins with a line break; empty
+    // for other commands.
+    QString writeSummary() const;
     void end(ExitCode code, const QString& message = QString());
 
     CliOptions options_;
@@ -83,7 +86,6 @@ private:
     ControllerInfo info_;
     QByteArray fileIdentification_;
     SettingsWords fileWords_{};
-    int wordsSent_ = 0;
     bool verified_ = false; // write: the read-back matched
     bool ended_ = false;
 };

@@ -31,14 +31,24 @@ struct ControllerInfo {
 // about it through note(); where the window says nothing, the command line
 // does.
 enum class SessionFailure {
-    PortUnavailable,        // the port cannot be opened, a write failed, the device went away
+    PortUnavailable,        // the port cannot be opened or a write failed (the session has said why)
+    PortLost,               // the device went away while in use (portError() says why)
     DongleSilent,           // no valid answer from the dongle
     DongleNotSupported,     // a dongle other than Q01 or Q02
+    DongleUnreadable,       // the dongle's answers came but could not be read: the link gave up
     ControllerSilent,       // the controller stopped answering: the link gave up
+    ControllerUnreadable,   // the controller's answers came but could not be read: the link gave up
     ControllerNotSupported, // not a QTX controller, or a version this program does not support
     NewerController,        // reading from a controller newer than this program (the window offers no Ignore)
     AccessRefused,          // the controller's access level forbids the operation
     Declined,               // a question was answered Cancel
+};
+
+// How far a write came, for what the command says when it ends early.
+struct WriteProgress {
+    int wordsAcknowledged = 0;  // of the 22, each counted once
+    bool restartSent = false;
+    bool restartAnswered = false;
 };
 
 class CliSessionListener {
@@ -91,6 +101,11 @@ public:
     // after the connection's retries; the connection then goes on on it.
     // Empty when it is open, else the text of the failure.
     virtual QString openPort() { return {}; }
+    // How far the write has come.
+    virtual WriteProgress writeProgress() const { return {}; }
+    // The port's name and the system's last word on it.
+    virtual QString portName() const { return {}; }
+    virtual QString portError() const { return {}; }
 
 protected:
     CliSessionListener* listener_ = nullptr;

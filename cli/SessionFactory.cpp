@@ -11,11 +11,26 @@
 
 namespace {
 
+SessionFailure FailureOf(LinkFailure why)
+{
+    switch (why) {
+    case LinkFailure::PortUnavailable: return SessionFailure::PortUnavailable;
+    case LinkFailure::PortLost: return SessionFailure::PortLost;
+    case LinkFailure::NoDongleAnswer: return SessionFailure::DongleSilent;
+    case LinkFailure::DongleAnswersUnreadable: return SessionFailure::DongleUnreadable;
+    case LinkFailure::NoControllerAnswer: return SessionFailure::ControllerSilent;
+    case LinkFailure::ControllerAnswersUnreadable: return SessionFailure::ControllerUnreadable;
+    case LinkFailure::DongleRefused: return SessionFailure::DongleNotSupported;
+    case LinkFailure::ControllerRefused: return SessionFailure::ControllerNotSupported;
+    }
+    return SessionFailure::ControllerSilent;
+}
+
 SessionFailure FailureOf(TransferOutcome outcome)
 {
     switch (outcome) {
-    case TransferOutcome::PortUnavailable:
-    case TransferOutcome::PortLost: return SessionFailure::PortUnavailable;
+    case TransferOutcome::PortUnavailable: return SessionFailure::PortUnavailable;
+    case TransferOutcome::PortLost: return SessionFailure::PortLost;
     case TransferOutcome::NoDongleAnswer: return SessionFailure::DongleSilent;
     case TransferOutcome::DongleRefused: return SessionFailure::DongleNotSupported;
     case TransferOutcome::ControllerRefused: return SessionFailure::ControllerNotSupported;
@@ -57,25 +72,29 @@ public:
                              if (listener_ && !closed_ && operation_ == Operation::Watch)
                                  listener_->liveData(answer, commErrorsBefore);
                          });
+        // Why the link ended comes before the transfer's end, and says more
+        // (a port gone, answers unreadable) than the transfer's outcome.
+        QObject::connect(session_.get(), &Session::linkEnded, [this](LinkFailure why) {
+            linkFailure_ = why;
+            // A watch goes on after its upload; when the link ends, only the
+            // dashboard would show it.
+            if (listener_ && !closed_ && operation_ == Operation::Watch && uploaded_)
+                listener_->failed(FailureOf(why));
+        });
         QObject::connect(session_.get(), &Session::finished, [this](Transfer t, TransferOutcome o) { ended(t, o); });
         QObject::connect(session_.get(), &Session::readBackDone,
                          [this](const SettingsWords&, const std::optional<SettingsWords>& readBack) {
                              if (!listener_ || closed_ || operation_ != Operation::Write)
                                  return;
                              if (!readBack) {
-                                 listener_->failed(SessionFailure::ControllerSilent);
+                                 listener_->failed(linkFailure_ ? FailureOf(*linkFailure_)
+                                                                : SessionFailure::ControllerSilent);
                                  return;
                              }
                              listener_->settingsRead(*readBack);
                              if (listener_ && !closed_)
                                  listener_->finished();
                          });
-        // A watch goes on after its upload; when the link gives up on it,
-        // only the dashboard would show it.
-        QObject::connect(session_.get(), &Session::onlineChanged, [this](bool online) {
-            if (listener_ && !closed_ && !online && operation_ == Operation::Watch && uploaded_)
-                listener_->failed(SessionFailure::ControllerSilent);
-        });
     }
 
     ~ControllerSession() override { close(); }
@@ -105,6 +124,15 @@ public:
             return {};
         return QStringLiteral("COM port not available or USB cable not connected")
                + PortOpenFailureLines(link.port().openFailure());
+    }
+
+    QString portName() const override { return session_->link().port().portName(); }
+    QString portError() const override { return session_->link().port().errorString(); }
+
+    WriteProgress writeProgress() const override
+    {
+        const Transfers& t = session_->transfers();
+        return {t.wordsAcknowledged(), t.restartSent(), t.restartAnswered()};
     }
 
     void close() override
@@ -161,7 +189,22 @@ private:
         else if (outcome == TransferOutcome::Completed)
             listener_->finished();
         else
-            listener_->failed(FailureOf(outcome));
+            listener_->failed(failureOf(outcome));
+    }
+
+    // The link's own reason where the transfer ended because the link did.
+    SessionFailure failureOf(TransferOutcome outcome) const
+    {
+        switch (outcome) {
+        case TransferOutcome::PortLost:
+        case TransferOutcome::NoDongleAnswer:
+        case TransferOutcome::NoControllerAnswer:
+            if (linkFailure_)
+                return FailureOf(*linkFailure_);
+            break;
+        default: break;
+        }
+        return FailureOf(outcome);
     }
 
     // What the controller held is kept before it is overwritten. A controller
@@ -176,7 +219,7 @@ private:
         } else if (outcome == TransferOutcome::NewerController) {
             download();
         } else {
-            listener_->failed(FailureOf(outcome));
+            listener_->failed(failureOf(outcome));
         }
     }
 
@@ -188,7 +231,7 @@ private:
             if (connectedReported_)
                 listener_->finished();
             else
-                listener_->failed(FailureOf(outcome));
+                listener_->failed(failureOf(outcome));
             return;
         }
         // At "Display dashboard only" the upload reads nothing, but the
@@ -196,7 +239,7 @@ private:
         const bool dashboardOnly = outcome == TransferOutcome::AccessRefused && session_->levels().dashboardOnly;
         const bool read = outcome == TransferOutcome::Completed;
         if (!read && !(dashboardOnly && operation_ != Operation::Read)) {
-            listener_->failed(FailureOf(outcome));
+            listener_->failed(failureOf(outcome));
             return;
         }
         uploaded_ = true;
@@ -220,12 +263,8 @@ private:
             return listener_ && !closed_ && listener_->ask(question, text) ? MsgIgnore : MsgCancel;
         if (listener_ && !closed_)
             listener_->note(text);
-        // The first button: OK, or the Yes of "Comm Error test", whose answer is not used.
-        for (int b : {MsgOk, MsgYes, MsgIgnore, MsgCancel, MsgNo}) {
-            if (buttons & b)
-                return b;
-        }
-        return MsgOk;
+        // OK, or the Yes of "Comm Error test", whose answer is not used.
+        return DefaultButton(buttons);
     }
 
     std::unique_ptr<sim::Device> device_;
@@ -238,6 +277,7 @@ private:
     QByteArray writeIdentification_;
     SettingsWords writeWords_{};
     bool readFirst_ = false;
+    std::optional<LinkFailure> linkFailure_;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // Every message box of the program goes through this service: modal, with its
 // top-left corner at the given screen position.
 #include <QList>
+#include <functional>
 #include <QPoint>
 #include <QString>
 
@@ -16,6 +17,17 @@ enum MsgButton : int {
     MsgNo = 0x8,
     MsgIgnore = 0x10,
 };
+
+// The button a box answers with when nobody chooses: OK, else Yes, No,
+// Cancel, Ignore, whichever it has first.
+inline int DefaultButton(int buttons)
+{
+    for (int b : {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore}) {
+        if (buttons & b)
+            return b;
+    }
+    return MsgOk;
+}
 
 class MessageBoxes {
 public:
@@ -50,6 +62,9 @@ public:
     const QList<Box>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
+    // Runs as each box shows, before it answers (a test that keeps a box
+    // open, or looks at what runs under it).
+    std::function<void(const Box&)> onShow;
 
 private:
     QList<Box> shown_;

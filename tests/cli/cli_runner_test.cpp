@@ -40,8 +40,10 @@ public:
     void watch() override { calls << "watch"; }
     void lockProgram() override { calls << "lockProgram"; }
     void close() override { calls << "close"; }
+    WriteProgress writeProgress() const override { return progress; }
     CliSessionListener& listener() { return *listener_; }
 
+    WriteProgress progress;
     QStringList calls;
     QByteArray writtenIdentification;
     SettingsWords writtenWords{};
@@ -452,11 +454,15 @@ TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLef
     ASSERT_TRUE(write.session_().connected(Controller()));
     for (int done = 1; done <= 5; ++done)
         write.session_().progress(done, 22);
+    write.session.progress.wordsAcknowledged = 4; // the fifth is on its way
     write.runner->interrupt();
     EXPECT_EQ(write.code, ExitCode::Interrupted);
-    // The bar's line is ended before the message.
+    // The bar's line is ended before the message, which says what was done.
     EXPECT_TRUE(write.err.endsWith("%\n" + ErrorText("interrupted\nDownload is not completed !!!\r\r\n"
-                                                     "Please download the settings again !!!")))
+                                                     "Please download the settings again !!!\n"
+                                                     "4 of the 22 settings words were written (acknowledged by the "
+                                                     "controller); the restart was not sent; the settings were not "
+                                                     "verified.")))
         << write.err.toStdString();
     EXPECT_EQ(write.session.calls.last(), "close");
 

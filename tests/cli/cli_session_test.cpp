@@ -183,7 +183,10 @@ TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerC
     EXPECT_TRUE(write.err.contains("Download is not completed !!!\n         5 of the 22 settings words are written "
                                    "to the ECU"))
         << write.shown();
-    EXPECT_TRUE(write.err.endsWith(ErrorText("Communication is offline: no answer from the controller")))
+    EXPECT_TRUE(write.err.contains(ErrorText("Communication is offline: no answer from the controller")))
+        << write.shown();
+    EXPECT_TRUE(write.err.contains("5 of the 22 settings words were written (acknowledged by the controller); the "
+                                   "restart was not sent; the settings were not verified."))
         << write.shown();
 
     Wired watch;
@@ -193,6 +196,81 @@ TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerC
     ASSERT_TRUE(watch.finish()) << watch.shown();
     EXPECT_EQ(watch.code, ExitCode::Controller) << watch.shown();
     EXPECT_EQ(watch.out.count('\n'), 5);
+}
+
+// The words are in and the restart went out; then the link ends before the
+// read-back could check them. The command ends (it used to wait for a
+// read-back that never began) with the code of what ended the link, and says
+// what was done.
+TEST(CliOnTheSession, AWriteWhoseLinkEndsAfterTheRestartSaysTheWordsAreWrittenButNotVerified)
+{
+    const struct {
+        const char* name;
+        bool beforeRestartAnswer; // the fault before the restart's answer was produced
+        sim::Fault fault;
+        int count;
+        ExitCode code;
+        QString why;
+        QString restart;
+    } cases[] = {
+        {"six spoiled live-data answers", false, sim::Fault::WrongLetter, 6, ExitCode::Controller,
+         "the answers of the controller could not be read", "answered"},
+        {"silent after the restart", false, sim::Fault::Silent, 1, ExitCode::Controller,
+         "no answer from the controller", "answered"},
+        {"the port vanishing after the restart's echo", false, sim::Fault::Vanish, 1, ExitCode::Port,
+         "the port COM1 is gone: device vanished", "answered"},
+        {"the restart unanswered", true, sim::Fault::Silent, 1, ExitCode::Controller,
+         "no answer from the controller", "sent but not answered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clitest::MapFileFolder files;
+        Wired w;
+        w.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
+        // A request's answer is made when the request arrives.
+        ASSERT_TRUE(w.runUntil([&] { return w.requests(c.beforeRestartAnswer ? 'C' : 'R') == (c.beforeRestartAnswer ? 22 : 1); }));
+        // A vanishing takes effect at once: it waits for the restart's echo
+        // (and so strikes the read-back); the others strike the first poll,
+        // before the read-back began.
+        if (c.fault == sim::Fault::Vanish)
+            w.clock.advance(10);
+        w.device.next(c.fault, c.count);
+        ASSERT_TRUE(w.finish()) << w.shown();
+        EXPECT_EQ(w.code, c.code) << w.shown();
+        EXPECT_TRUE(w.err.contains(c.why)) << w.shown();
+        EXPECT_TRUE(w.err.contains("All 22 settings words were written; the restart was " + c.restart +
+                                   "; the settings were not verified."))
+            << w.shown();
+        EXPECT_FALSE(w.err.contains("Download is not completed")) << w.shown();
+        EXPECT_EQ(w.out, QString());
+    }
+}
+
+TEST(CliOnTheSession, WatchSecondsCountFromTheFirstValue)
+{
+    // Three page reads go unanswered: the upload alone takes longer than
+    // the watch's second, which must not be spent before a value came.
+    Wired w;
+    CliOptions options = Command(CliCommand::Watch);
+    options.seconds = 1;
+    w.start(options);
+    ASSERT_TRUE(w.runUntil([&] { return w.requests('Z') == 1; }));
+    w.device.next(sim::Fault::DropAnswer, 3);
+    ASSERT_TRUE(w.finish()) << w.shown();
+    EXPECT_EQ(w.code, ExitCode::Success) << w.shown();
+    // About ten polls a second.
+    EXPECT_GE(w.out.count('\n'), 8) << w.shown();
+}
+
+TEST(CliOnTheSession, APortVanishingUnderAWatchEndsItWithThePortCode)
+{
+    Wired w;
+    w.start(Command(CliCommand::Watch));
+    ASSERT_TRUE(w.runUntil([&] { return w.out.count('\n') == 3; })) << w.shown();
+    w.device.next(sim::Fault::Vanish);
+    ASSERT_TRUE(w.finish()) << w.shown();
+    EXPECT_EQ(w.code, ExitCode::Port) << w.shown();
+    EXPECT_TRUE(w.err.contains("Communication is offline: the port COM1 is gone: device vanished")) << w.shown();
 }
 
 TEST(CliOnTheSession, WatchAtDashboardOnlyShowsTheValuesUntilInterrupted)

@@ -341,3 +341,50 @@ TEST_F(CliE2E, ASilentControllerEndsWithTheNoAnswerCodeWithinTheErrorLimit)
     EXPECT_GE(r.ms, 2500);
     EXPECT_LT(r.ms, 10000);
 }
+
+// The device vanishes (the simulator killed, as an adapter unplugged) at a
+// moment the wire shows: the command ends with the port code and the
+// system's reason, and a write says how far it came.
+TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
+{
+    const struct {
+        const char* name;
+        QStringList args;
+        int pollsAfterRestart; // the simulator is killed once the wire shows as many
+        QString said;
+    } cases[] = {
+        // A poll after the restart: its answer has come in.
+        {"write, after the restart's answer", {"write", "FILE", "--no-backup"}, 1,
+         "All 22 settings words were written; the restart was answered; the settings were not verified."},
+        {"watch", {"watch"}, 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startSim());
+        clitest::MapFileFolder files;
+        QStringList args = c.args;
+        args.replaceInStrings("FILE", files.write("QTXAAC001", SimWords()));
+        QProcess cli;
+        cli.start(QStringLiteral(QTX_CLI_PATH), args + QStringList{"--port", sim_->port()});
+        ASSERT_TRUE(cli.waitForStarted(kCommandMs));
+        ASSERT_TRUE(e2e::waitUntil(
+                        [&] {
+                            const QStringList w = wire();
+                            const bool write = c.args.first() == "write";
+                            return w.mid(write ? int(w.indexOf("M 52")) + 1 : 0).count("M 44") >= c.pollsAfterRestart &&
+                                   (!write || w.contains("M 52"));
+                        },
+                        kCommandMs))
+            << wire().join(" | ").toStdString();
+        sim_->kill();
+        const bool ended = cli.waitForFinished(kCommandMs);
+        if (!ended)
+            cli.kill();
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        ASSERT_TRUE(ended) << "did not end; " << err.toStdString();
+        EXPECT_EQ(cli.exitCode(), ToInt(ExitCode::Port)) << err.toStdString();
+        EXPECT_TRUE(err.contains("Communication is offline: the port " + sim_->port() + " is gone: "))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
+}
