@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QFocusEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "app/AuxWindows.h"
 #include "app/ProgramInfo.h"
@@ -19,7 +20,10 @@
 #include "platform/SkinScaling.h"
 
 namespace {
-// The window sees every key before its controls, and never consumes it.
+// The window sees every key before its controls, and never consumes it. It
+// watches the window itself, which is handed each key press once; the
+// controls then pass the same event up to their parents, and after a dialog
+// opened by the key the focus that told the first of them apart may be gone.
 class KeyPreview : public QObject {
 public:
     explicit KeyPreview(TForm1* form) : QObject(form), form_(form) {}
@@ -27,12 +31,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress || !watched->isWindowType() || watched != form_->windowHandle())
             return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
-        // A key travels up from the focused control; act on it once.
-        if (!w || w->window() != form_ || !(w == focus || (!focus && w == form_)))
+        // An open drop-down takes the keys for itself.
+        if (QApplication::activePopupWidget())
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         const int k = ke->key();
@@ -43,7 +45,8 @@ protected:
             code = 112 + (k - Qt::Key_F1);
         else if (k == Qt::Key_Return || k == Qt::Key_Enter)
             code = 13;
-        if (code == 13 && w == form_->ui.MaskEdit_Password)
+        // The window hands the key on to its focused control.
+        if (code == 13 && form_->focusWidget() == form_->ui.MaskEdit_Password)
             form_->MaskEdit_PasswordKeyDown(13);
         else if (code && code != 13)
             form_->FormKeyDown(code, ke->modifiers() & Qt::AltModifier);
