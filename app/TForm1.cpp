@@ -264,14 +264,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             sComboBox_PumpCan_flag_ModeMouseDown();
         break;
     case QEvent::FocusOut: {
-        // Leaving the list runs its check again; a box or the list's own
+        // Leaving a list runs its check again; a box or the list's own
         // drop-down taking the focus is not leaving it.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         const bool leaving = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
         if (leaving && w == ui.ComboBox_Load_input)
             ComboBox_Load_inputChange();
         else if (leaving && w == ui.ComboBox_CAN_Msg_preset_values)
-            ComboBox_CAN_Msg_preset_valuesChange();
+            ComboBox_CAN_Msg_preset_valuesExit();
         break;
     }
     default:

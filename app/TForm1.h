@@ -233,6 +233,7 @@ public:
     void FillPresetList();
     void ApplyCanPreset();
     void ComboBox_CAN_Msg_preset_valuesChange();
+    void ComboBox_CAN_Msg_preset_valuesExit();
     void Button_mmu_weergevenClick();
 
     // --- compare (app/CompareCommands.cpp) ---
