@@ -9,7 +9,8 @@ bool TForm1::CloseQuestionsAnswered()
             Box(MsgIcon::Warning,
                 QStringLiteral("The settings are being downloaded to the ECU !!!\r\r\n"
                                "Closing now leaves the ECU with only part of the settings.\r\r\nClose anyway ?"),
-                MsgYes | MsgNo);
+                MsgYes | MsgNo | MsgDefault(MsgNo));
+        // Enter keeps the window open: the controller would be left half-written.
         // A download cut short is reported when the window closes; nothing more to ask.
         return answer == MsgYes;
     }

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "app/AuxWindows.h"
+#include "app/CompareView.h"
 #include "app/ProgramInfo.h"
 #include "app/ScaleFile.h"
 #include "platform/UserFiles.h"
@@ -218,8 +219,13 @@ void TForm1::closeEvent(QCloseEvent* event)
         // Nothing may go out once the window is going away.
         session_.shutDown();
         StopRecording();
-        if (plotWidget_)
-            plotWidget_->close();
+        // The program ends with this window: none of its others may stay
+        // behind, or keep it running.
+        QWidget* const others[] = {aux_.form3.get(), aux_.form5.get(), aux_.form9.get(), compareView_, plotWidget_};
+        for (QWidget* window : others) {
+            if (window)
+                window->close();
+        }
         event->accept();
     } else {
         event->ignore();

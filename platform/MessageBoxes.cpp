@@ -38,6 +38,8 @@ int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
         case MsgIgnore: sb = QMessageBox::Ignore; break;
         }
         map.append({box.addButton(sb), b});
+        if (buttons & MsgDefault(MsgButton(b)))
+            box.setDefaultButton(sb);
     }
     // Drawn at the scale of the window it belongs to.
     if (parent_)
@@ -60,6 +62,10 @@ int RecordingMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, 
     shown_.append({icon, text, buttons, topLeft});
     if (!script_.isEmpty())
         return script_.takeFirst();
+    for (int b : kOrder) {
+        if (buttons & MsgDefault(MsgButton(b)))
+            return b;
+    }
     for (int b : kOrder) {
         if (buttons & b)
             return b;

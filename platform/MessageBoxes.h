@@ -17,6 +17,10 @@ enum MsgButton : int {
     MsgIgnore = 0x10,
 };
 
+// Or'ed into a box's buttons: the button that Enter presses, where it is
+// not the first of them (a question whose safe answer is not the first).
+constexpr int MsgDefault(MsgButton button) { return button << 8; }
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -35,8 +39,8 @@ private:
     QWidget* parent_;
 };
 
-// Test stand-in: records every box and answers from a script (the first
-// button of the box when the script is empty).
+// Test stand-in: records every box and answers from a script (when the
+// script is empty, the default button, else the first button of the box).
 class RecordingMessageBoxes : public MessageBoxes {
 public:
     struct Box {
