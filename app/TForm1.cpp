@@ -32,7 +32,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWindowType() || watched != form_->windowHandle())
+        if (event->type() != QEvent::KeyPress || watched != form_->windowHandle())
             return false;
         // An open drop-down takes the keys for itself.
         if (QApplication::activePopupWidget())
