@@ -114,6 +114,14 @@ void TForm1::ComboBox_CAN_Msg_preset_valuesChange()
     ApplyCanPreset();
 }
 
+// Leaving the list applies nothing: the signal definitions may hold what the
+// controller or a file held, which the list's name does not.
+void TForm1::ComboBox_CAN_Msg_preset_valuesExit()
+{
+    if (SelectedIndex(ui.ComboBox_CAN_Msg_preset_values) < 0)
+        Box(MsgIcon::Warning, QStringLiteral("Do not edit\r\nuse pulldown menu !!!"));
+}
+
 void TForm1::Button_mmu_weergevenClick()
 {
     aux_.form9->show();

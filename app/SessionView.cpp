@@ -44,12 +44,6 @@ void TForm1::connectSession()
         KeepBackup(*words);
         ShowComparison(*words, QStringLiteral("ECU"));
     });
-    // The user's option, kept as soon as it is changed: it is no controller setting.
-    connect(ui.CheckBox_read_back, &QCheckBox::toggled, this, [this](bool on) {
-        session_.setReadBackAfterDownload(on);
-        if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on))
-            qCWarning(lcTransfer) << "the read-back option could not be saved";
-    });
 
     Transfers* transfers = &session_.transfers();
     connect(transfers, &Transfers::started, this, [this] {

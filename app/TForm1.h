@@ -137,6 +137,8 @@ public:
     void OnlineOfflineCommand(bool fromKey);
     void Button_ok_Options_menuClick();
     void Button_Cancel_Options_menuClick();
+    // The options view's "Verify download", put into effect and kept.
+    void KeepReadBackOption();
     void sBitBtn_comportClick();
     void Label_comm_errorsClick();
     void sBitBtn_Pump_test_F5Click();
@@ -233,6 +235,7 @@ public:
     void FillPresetList();
     void ApplyCanPreset();
     void ComboBox_CAN_Msg_preset_valuesChange();
+    void ComboBox_CAN_Msg_preset_valuesExit();
     void Button_mmu_weergevenClick();
 
     // --- compare (app/CompareCommands.cpp) ---

@@ -1,8 +1,11 @@
 // Function keys, overlay views, the keyboard map and where message boxes go.
 #include "app/AuxWindows.h"
+#include "app/ReadBackOption.h"
 #include "app/TForm1.h"
+#include "link/Logging.h"
 #include "platform/Clock.h"
 #include "platform/ComPort.h"
+#include "platform/UserFiles.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -131,6 +134,7 @@ void TForm1::sBitBtn_options_F4Click()
     ShowOptionsButtons(true);
     ClearSettingsRecord();
     CaptureSettings();
+    ui.CheckBox_read_back->setChecked(session_.readBackAfterDownload());
     EnableFunctionKeys(false);
     UpdateOkCaption();
     SetLostSignalEnabled(SelectedIndex(ui.ComboBox_Load_input) != 1);
@@ -185,6 +189,7 @@ void TForm1::Button_ok_Options_menuClick()
 {
     if (IsOnline() && RefuseTypedListText())
         return; // the view stays open to choose from the list
+    KeepReadBackOption();
     ui.Panel_Options->setVisible(false);
     ui.GroupBox_Pump_settings->setVisible(true);
     if (!IsOnline()) {
@@ -193,6 +198,18 @@ void TForm1::Button_ok_Options_menuClick()
     }
     // Send the edited settings over the link that is already open.
     session_.downloadOverOpenLink();
+}
+
+// The user's option is no controller setting: it is kept in the options file,
+// and only when the view's OK takes it.
+void TForm1::KeepReadBackOption()
+{
+    const bool on = ui.CheckBox_read_back->isChecked();
+    if (on == session_.readBackAfterDownload())
+        return;
+    session_.setReadBackAfterDownload(on);
+    if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on))
+        qCWarning(lcTransfer) << "the read-back option could not be saved";
 }
 
 void TForm1::Button_Cancel_Options_menuClick()
@@ -204,6 +221,7 @@ void TForm1::Button_Cancel_Options_menuClick()
         return;
     }
     RestoreSettings();
+    ui.CheckBox_read_back->setChecked(session_.readBackAfterDownload());
     EnableFunctionKeys(true);
     ui.Panel_Options->setVisible(false);
     session_.resumePolling();

@@ -38,6 +38,8 @@ int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
         case MsgIgnore: sb = QMessageBox::Ignore; break;
         }
         map.append({box.addButton(sb), b});
+        if (buttons & MsgDefault(MsgButton(b)))
+            box.setDefaultButton(sb);
     }
     // Drawn at the scale of the window it belongs to.
     if (parent_)

@@ -18,11 +18,20 @@ enum MsgButton : int {
     MsgIgnore = 0x10,
 };
 
-// The button a box answers with when nobody chooses: OK, else Yes, No,
-// Cancel, Ignore, whichever it has first.
+// Or'ed into a box's buttons: the button that Enter presses, where it is
+// not the first of them (a question whose safe answer is not the first).
+constexpr int MsgDefault(MsgButton button) { return button << 8; }
+
+// The button a box answers with when nobody chooses (Enter): the one marked
+// with MsgDefault, else OK, Yes, No, Cancel, Ignore, whichever it has first.
 inline int DefaultButton(int buttons)
 {
-    for (int b : {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore}) {
+    constexpr MsgButton kOrder[] = {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore};
+    for (MsgButton b : kOrder) {
+        if (buttons & MsgDefault(b))
+            return b;
+    }
+    for (MsgButton b : kOrder) {
         if (buttons & b)
             return b;
     }
@@ -47,8 +56,8 @@ private:
     QWidget* parent_;
 };
 
-// Test stand-in: records every box and answers from a script (the first
-// button of the box when the script is empty).
+// Test stand-in: records every box and answers from a script (when the
+// script is empty, the default button, else the first button of the box).
 class RecordingMessageBoxes : public MessageBoxes {
 public:
     struct Box {
