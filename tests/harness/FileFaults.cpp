@@ -3,11 +3,19 @@
 #include <QFile>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(what, strerror(errno)); }
+} // namespace
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
@@ -56,4 +64,83 @@ void StuckFifo::closeWriteEnd()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+FifoWithoutReader::FifoWithoutReader(const QString& path, int releaseMs) : path_(QFile::encodeName(path))
+{
+    ok_ = ::mkfifo(path_.constData(), 0600) == 0;
+    if (!ok_)
+        return;
+    releaser_ = std::thread([this, releaseMs] {
+        std::unique_lock lock(mutex_);
+        if (!done_.wait_for(lock, std::chrono::milliseconds(releaseMs), [this] { return finished_; }))
+            readFd_ = ::open(path_.constData(), O_RDONLY | O_NONBLOCK);
+    });
+}
+
+FifoWithoutReader::~FifoWithoutReader()
+{
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    done_.notify_all();
+    if (releaser_.joinable())
+        releaser_.join();
+    if (readFd_ >= 0)
+        ::close(readFd_);
+}
+
+bool OwnMountNamespace(QString* why)
+{
+    static bool made = false;
+    if (made)
+        return true;
+    if (::unshare(CLONE_NEWNS) != 0) {
+        *why = systemError("unshare(CLONE_NEWNS)");
+        return false;
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *why = systemError("making / private");
+        return false;
+    }
+    made = true;
+    return true;
+}
+
+MountedOver::MountedOver(const QString& source, const QString& target) : target_(QFile::encodeName(target))
+{
+    if (::geteuid() != 0) {
+        why_ = QStringLiteral("only root can mount over a file here");
+        return;
+    }
+    if (!OwnMountNamespace(&why_))
+        return;
+    mounted_ = ::mount(QFile::encodeName(source).constData(), target_.constData(), nullptr, MS_BIND, nullptr) == 0;
+    if (!mounted_)
+        why_ = systemError("bind mount");
+}
+
+MountedOver::~MountedOver()
+{
+    if (mounted_)
+        ::umount2(target_.constData(), MNT_DETACH);
+}
+
+ActingAsNormalUser::ActingAsNormalUser()
+{
+    if (::geteuid() != 0) {
+        ok_ = true;
+        return;
+    }
+    switched_ = ::setegid(gid_t(kNobody)) == 0 && ::seteuid(kNobody) == 0;
+    ok_ = switched_;
+}
+
+ActingAsNormalUser::~ActingAsNormalUser()
+{
+    if (switched_) {
+        (void)::seteuid(0);
+        (void)::setegid(0);
+    }
 }
