@@ -47,8 +47,9 @@ void TForm1::connectSession()
     // The user's option, kept as soon as it is changed: it is no controller setting.
     connect(ui.CheckBox_read_back, &QCheckBox::toggled, this, [this](bool on) {
         session_.setReadBackAfterDownload(on);
-        if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on))
-            qCWarning(lcTransfer) << "the read-back option could not be saved";
+        QString error;
+        if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on, &error))
+            qCWarning(lcTransfer).noquote() << "the read-back option could not be saved:" << error;
     });
 
     Transfers* transfers = &session_.transfers();
