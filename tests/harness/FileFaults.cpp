@@ -7,10 +7,15 @@
 #include <csignal>
 #include <cstring>
 
+#include <iostream>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -144,3 +149,43 @@ ActingAsNormalUser::~ActingAsNormalUser()
         (void)::setegid(0);
     }
 }
+
+QString KindAt(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return S_ISREG(st.st_mode)    ? QStringLiteral("file")
+           : S_ISDIR(st.st_mode)  ? QStringLiteral("folder")
+           : S_ISFIFO(st.st_mode) ? QStringLiteral("FIFO")
+           : S_ISSOCK(st.st_mode) ? QStringLiteral("socket")
+           : S_ISCHR(st.st_mode)  ? QStringLiteral("character device")
+           : S_ISLNK(st.st_mode)  ? QStringLiteral("link")
+                                  : QStringLiteral("other");
+}
+
+bool MakeNode(const QString& kind, const QString& path, QString* why)
+{
+    const QByteArray p = QFile::encodeName(path);
+    bool made = false;
+    if (kind == QLatin1String("folder")) {
+        made = ::mkdir(p.constData(), 0755) == 0;
+    } else if (kind == QLatin1String("FIFO")) {
+        made = ::mkfifo(p.constData(), 0600) == 0;
+    } else if (kind == QLatin1String("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, p.constData(), sizeof address.sun_path);
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        made = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (s >= 0)
+            ::close(s);
+    } else if (kind == QLatin1String("character device")) {
+        made = ::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    }
+    if (!made)
+        *why = QStringLiteral("cannot make a %1 here: %2").arg(kind, QString::fromLocal8Bit(strerror(errno)));
+    return made;
+}
+
+void SkipCase(const QString& why) { std::cerr << "[  SKIPPED ] one case: " << why.toStdString() << "\n"; }

@@ -1,7 +1,8 @@
 #pragma once
 // Faults of a real file system that root cannot be kept from by permissions:
 // a write that stops part way, a file that never ends, a FIFO nobody reads, a
-// path the system will not rename over; and acting as a normal user.
+// path the system will not rename over; special files of every kind; and
+// acting as a normal user.
 #include <QByteArray>
 #include <QString>
 
@@ -113,3 +114,15 @@ private:
     bool switched_ = false;
     bool ok_ = false;
 };
+
+// What stands at `path` itself (a link is not followed): "file", "folder",
+// "FIFO", "socket", "character device", "link", "other" or "missing".
+QString KindAt(const QString& path);
+
+// Makes a node of one of those kinds ("folder", "FIFO", "socket",
+// "character device": /dev/full's numbers, in the test's own folder); false
+// with the reason when this system does not let the test make one.
+bool MakeNode(const QString& kind, const QString& path, QString* why);
+
+// One case of a table that this system cannot set up: said, not failed.
+void SkipCase(const QString& why);

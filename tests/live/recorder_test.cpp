@@ -9,12 +9,9 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
-#include <iostream>
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "harness/FileFaults.h"
@@ -242,19 +239,6 @@ TEST(Recorder, AFileThatCannotBeMadeIsReportedAtTheStart)
 }
 
 namespace {
-// What stands at `path` (links followed).
-QString KindAt(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("missing");
-    return S_ISREG(st.st_mode)    ? QStringLiteral("file")
-           : S_ISDIR(st.st_mode)  ? QStringLiteral("folder")
-           : S_ISFIFO(st.st_mode) ? QStringLiteral("FIFO")
-           : S_ISCHR(st.st_mode)  ? QStringLiteral("character device")
-                                  : QStringLiteral("other");
-}
-
 // A pipe whose ends close with it.
 struct Pipe {
     int fds[2] = {-1, -1};
@@ -295,15 +279,12 @@ TEST(Recorder, ANamedPathThatIsNotARegularFileIsRefusedAndLeftAsItIs)
     Pipe pipe;
     const struct {
         const char* kind;
-        std::function<bool(const QString&)> make;
+        std::function<bool(const QString&, QString*)> make;
     } cases[] = {
-        {"character device", [](const QString& p) {
-             // The numbers of /dev/full, made in the test's own folder.
-             return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-         }},
-        {"FIFO", [](const QString&) { return true; }}, // made by FifoWithoutReader below
-        {"folder", [](const QString& p) { return QDir().mkdir(p); }},
-        {"standard output's /proc name", [&](const QString& p) {
+        {"character device", [](const QString& p, QString* why) { return MakeNode("character device", p, why); }},
+        {"FIFO", [](const QString&, QString*) { return true; }}, // made by FifoWithoutReader below
+        {"folder", [](const QString& p, QString* why) { return MakeNode("folder", p, why); }},
+        {"standard output's /proc name", [&](const QString& p, QString*) {
              return QFile::link(QStringLiteral("/proc/self/fd/%1").arg(pipe.fds[1]), p);
          }},
     };
@@ -315,20 +296,21 @@ TEST(Recorder, ANamedPathThatIsNotARegularFileIsRefusedAndLeftAsItIs)
         if (QLatin1String(c.kind) == QLatin1String("FIFO")) {
             fifo.emplace(path);
             ASSERT_TRUE(fifo->ok());
-        } else if (!c.make(path)) {
-            std::cerr << "[  SKIPPED ] one case: cannot make a " << c.kind << " here\n";
+        } else if (QString why; !c.make(path, &why)) {
+            SkipCase(why);
             continue;
         }
         const QString kind = KindAt(path);
+        const QString target = QFileInfo(path).symLinkTarget();
         EXPECT_FALSE(rig.recorder.startFile(path, StartTime()));
-        if (fifo)
-            EXPECT_FALSE(fifo->released()) << "the recorder waited for a reader";
+        EXPECT_FALSE(fifo && fifo->released()) << "the recorder waited for a reader";
         EXPECT_FALSE(rig.recorder.recording());
         ASSERT_EQ(rig.messages.size(), 1);
         EXPECT_TRUE(rig.messages[0].startsWith(Message("The recording could not be started:", path,
                                                        "Not a regular file but a ")))
             << rig.messages[0].toStdString();
         EXPECT_EQ(KindAt(path), kind) << "left as it was";
+        EXPECT_EQ(QFileInfo(path).symLinkTarget(), target);
         rig.clock.advance(2000);
         EXPECT_EQ(rig.messages.size(), 1);
     }

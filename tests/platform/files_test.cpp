@@ -7,15 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <cstring>
-#include <iostream>
 #include <optional>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "harness/FileFaults.h"
@@ -89,52 +83,6 @@ TEST(WriteFileAtomically, FailureHalfWayLeavesTheEarlierFileIntact)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"map.Qtx"});
 }
 
-namespace {
-// What stands at `path` itself (a link is not followed), as the test names it.
-QString KindAt(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("missing");
-    return S_ISREG(st.st_mode)    ? QStringLiteral("file")
-           : S_ISDIR(st.st_mode)  ? QStringLiteral("folder")
-           : S_ISFIFO(st.st_mode) ? QStringLiteral("FIFO")
-           : S_ISSOCK(st.st_mode) ? QStringLiteral("socket")
-           : S_ISCHR(st.st_mode)  ? QStringLiteral("character device")
-           : S_ISLNK(st.st_mode)  ? QStringLiteral("link")
-                                  : QStringLiteral("other");
-}
-
-// One case of a table that this system cannot set up: said, not failed.
-void SkipCase(const QString& why) { std::cerr << "[  SKIPPED ] one case: " << why.toStdString() << "\n"; }
-
-// Makes a node of `kind` at `path`; false with the reason when this system
-// does not let the test make one.
-bool MakeNode(const QString& kind, const QString& path, QString* why)
-{
-    const QByteArray p = QFile::encodeName(path);
-    bool made = false;
-    if (kind == "folder") {
-        made = ::mkdir(p.constData(), 0755) == 0;
-    } else if (kind == "FIFO") {
-        made = ::mkfifo(p.constData(), 0600) == 0;
-    } else if (kind == "socket") {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, p.constData(), sizeof address.sun_path);
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        made = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        if (s >= 0)
-            ::close(s);
-    } else if (kind == "character device") {
-        // The numbers of /dev/full, made in the test's own folder.
-        made = ::mknod(p.constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-    }
-    if (!made)
-        *why = QStringLiteral("cannot make a %1 here: %2").arg(kind, QString::fromLocal8Bit(strerror(errno)));
-    return made;
-}
-} // namespace
 
 TEST(WriteFileAtomically, ATargetThatIsNotARegularFileIsRefusedAndKept)
 {
