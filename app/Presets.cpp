@@ -12,7 +12,7 @@
 #include <QTableWidget>
 
 namespace {
-const QString kPresetFile = QStringLiteral("Can_preset_QTX.mmu");
+const QString& kPresetFile = kPresetFileName;
 constexpr int kColumns = 39;
 // The preset index is one byte, so no useful file has more than 256 presets
 // of a few hundred bytes each; anything past 1 MiB is not a preset file.

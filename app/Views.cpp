@@ -208,8 +208,9 @@ void TForm1::KeepReadBackOption()
     if (on == session_.readBackAfterDownload())
         return;
     session_.setReadBackAfterDownload(on);
-    if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on))
-        qCWarning(lcTransfer) << "the read-back option could not be saved";
+    QString error;
+    if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on, &error))
+        qCWarning(lcTransfer).noquote() << "the read-back option could not be saved:" << error;
 }
 
 void TForm1::Button_Cancel_Options_menuClick()

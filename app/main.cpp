@@ -36,7 +36,7 @@ void logStart(const QStringList& arguments)
                                 << "arguments:" << arguments.mid(1).join(QLatin1Char(' '));
     const UserFiles files = UserFiles::ForProgramIn(QApplication::applicationDirPath());
     qCInfo(lcProgram).noquote() << "settings are kept in"
-                                << (files.programFolderWritable() ? files.programFolder() : files.configFolder());
+                                << (files.settingsBesideProgram() ? files.programFolder() : files.configFolder());
     for (const QScreen* s : QGuiApplication::screens())
         qCDebug(lcProgram).noquote() << "screen" << s->name() << s->geometry() << "logical DPI"
                                      << s->logicalDotsPerInch() << "device pixel ratio" << s->devicePixelRatio();

@@ -116,7 +116,8 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
                                      QStringLiteral("n"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("watch: also record every answer into <file> as the window's F8 "
-                                                "does (replaced if it exists)."),
+                                                "does (replaced if it exists; - for standard output, in place of "
+                                                "the lines)."),
                                  QStringLiteral("file"));
     parser.addOptions({help, version, port, simulate, force, noVerify, noBackup, seconds, csv});
 

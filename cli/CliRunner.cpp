@@ -131,7 +131,10 @@ bool CliRunner::connected(const ControllerInfo& info)
         QObject::connect(recorder_.get(), &Recorder::failed, [this](const QString& message) {
             end(ExitCode::File, message);
         });
-        if (!recorder_->startFile(options_.csv, now_()))
+        const bool started = csvToStandardOutput()
+                                 ? recorder_->startStream(standardOutput, QStringLiteral("standard output"), now_())
+                                 : recorder_->startFile(options_.csv, now_());
+        if (!started)
             return false;
     }
     return true;
@@ -181,7 +184,8 @@ void CliRunner::liveData(const QByteArray& answer, int commErrors)
                                             [this] { end(ExitCode::Success); });
         watchEnd_->setEnabled(true);
     }
-    streams_.out(WatchLine(now_(), answer));
+    if (!csvToStandardOutput()) // else the recording's lines are the output
+        streams_.out(WatchLine(now_(), answer));
     if (recorder_)
         recorder_->append(LiveValuesFromAnswer(answer, std::nullopt, commErrors));
 }
@@ -337,6 +341,16 @@ void CliRunner::interrupt()
     else
         end(ExitCode::Interrupted, QStringLiteral("interrupted") + writeSummary());
 }
+
+void CliRunner::outputClosed()
+{
+    // A watch read through `| head`: nobody takes its lines any more. Any
+    // other command goes on to its end (a write is not cut short by it).
+    if (!ended_ && options_.command == CliCommand::Watch)
+        end(ExitCode::File, QStringLiteral("write error: the standard output was closed"));
+}
+
+bool CliRunner::csvToStandardOutput() const { return options_.csv == QLatin1String("-"); }
 
 void CliRunner::end(ExitCode code, const QString& message)
 {

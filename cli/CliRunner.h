@@ -38,6 +38,8 @@ public:
     // Ctrl+C or a termination signal: a watch ends as it should, anything
     // else ends early.
     void interrupt();
+    // SIGPIPE: the reader of standard output has gone; a watch ends.
+    void outputClosed();
 
     std::function<void(ExitCode)> onDone;
     // Tries the port before the session uses it; the failure's text, or
@@ -46,6 +48,8 @@ public:
     bool isDone() const { return ended_; }
     // Where what a controller held is kept.
     QString backupFolder = BackupStore::DefaultFolder();
+    // Where watch --csv - writes.
+    int standardOutput = 1;
 
     // Of the 22 words a download writes; for the message when it is cut short.
     static constexpr int kDownloadWords = 22;
@@ -73,6 +77,7 @@ private:
     // How far a write came, as a line that begins with a line break; empty
     // for other commands.
     QString writeSummary() const;
+    bool csvToStandardOutput() const;
     void end(ExitCode code, const QString& message = QString());
 
     CliOptions options_;

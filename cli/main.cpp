@@ -95,9 +95,16 @@ int Run(CliOptions options)
     };
 
     // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
-    // ends the command in order (a watch as it should end).
-    UnixSignals unixSignals({SIGINT, SIGTERM});
-    QObject::connect(&unixSignals, &UnixSignals::received, QCoreApplication::instance(), [&runner] { runner.interrupt(); });
+    // ends the command in order (a watch as it should end). So does SIGPIPE,
+    // which would otherwise end the program at once, mid-write or with the
+    // last lines of a recording unwritten.
+    UnixSignals unixSignals({SIGINT, SIGTERM, SIGPIPE});
+    QObject::connect(&unixSignals, &UnixSignals::received, QCoreApplication::instance(), [&runner](int signal) {
+        if (signal == SIGPIPE)
+            runner.outputClosed();
+        else
+            runner.interrupt();
+    });
 
     runner.start();
     // A command may end before the event loop runs (a file it cannot read).

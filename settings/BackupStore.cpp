@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <tuple>
 
 #include "platform/Files.h"
+#include "platform/UserFiles.h"
 #include "settings/MapFile.h"
 
 namespace {
@@ -60,7 +60,7 @@ BackupStore::BackupStore(QString folder) : folder_(std::move(folder)) {}
 
 QString BackupStore::DefaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qtx-tool/backups");
+    return UserBaseFolder(UserBase::Data) + QStringLiteral("/qtx-tool/backups");
 }
 
 QString BackupStore::FileName(const QString& serialNumber, const QDateTime& taken, int sameSecond)

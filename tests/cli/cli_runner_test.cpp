@@ -9,8 +9,13 @@
 #include <QTimeZone>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "cli/CliOutput.h"
 #include "cli/CliRunner.h"
+#include "harness/FileFaults.h"
+#include "live/LiveLog.h"
 #include "platform/Clock.h"
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
@@ -439,6 +444,69 @@ TEST(CliRunner, AWatchWhoseRecordingCannotBeWrittenEndsWithTheFileCode)
     EXPECT_TRUE(r.err.contains(QStringLiteral("run.csv"))) << r.err.toStdString();
     EXPECT_EQ(r.out, QString());
     EXPECT_EQ(r.session.calls.last(), "close");
+}
+
+TEST(CliRunner, WatchCsvDashRecordsOntoStandardOutputInPlaceOfTheLines)
+{
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK), 0);
+    CliOptions o = Command(CliCommand::Watch);
+    o.csv = QStringLiteral("-");
+    CommandRun r(o);
+    r.runner->standardOutput = pipeFds[1];
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().liveData("D" + QByteArray(29, '\0'), 0);
+    r.clock.advance(1000);
+    char buffer[4096];
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    const QByteArray written(buffer, int(qMax<ssize_t>(n, 0)));
+    EXPECT_TRUE(written.startsWith(LiveLogHeader().toUtf8())) << written.toStdString();
+    EXPECT_EQ(written.count('\n'), 2) << written.toStdString();
+    EXPECT_EQ(r.out, QString()) << "no watch lines among the recording's";
+    EXPECT_EQ(r.err, QString());
+    EXPECT_FALSE(r.code.has_value());
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST(CliRunner, AClosedStandardOutputEndsAWatchWithTheFileCodeAndNothingElse)
+{
+    // SIGPIPE, as `qtx-cli watch | head` gets once head has read its lines.
+    for (const QString csv : {"", "-"}) {
+        SCOPED_TRACE(csv.toStdString());
+        CliOptions o = Command(CliCommand::Watch);
+        o.csv = csv;
+        CommandRun watch(o);
+        watch.runner->standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ASSERT_TRUE(watch.session_().connected(Controller()));
+        watch.runner->outputClosed();
+        EXPECT_EQ(watch.code, ExitCode::File);
+        EXPECT_EQ(watch.err, ErrorText("write error: the standard output was closed"));
+        EXPECT_EQ(watch.session.calls.last(), "close");
+        ::close(watch.runner->standardOutput);
+    }
+    MapFileFolder files;
+    CommandRun write(Command(CliCommand::Write, files.write("QTXAAC001", SimWords())));
+    ASSERT_TRUE(write.session_().connected(Controller()));
+    write.runner->outputClosed();
+    EXPECT_FALSE(write.code.has_value()) << "a write goes on to its end";
+}
+
+TEST(CliRunner, AWatchCsvOntoAFifoNobodyReadsEndsAtOnceWithTheFileCode)
+{
+    // It used to wait in the open for a reader, deaf to Ctrl+C.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("watch.csv");
+    FifoWithoutReader fifo(path);
+    ASSERT_TRUE(fifo.ok());
+    CliOptions o = Command(CliCommand::Watch);
+    o.csv = path;
+    CommandRun r(o);
+    EXPECT_FALSE(r.session_().connected(Controller()));
+    EXPECT_FALSE(fifo.released()) << "the watch waited for a reader";
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_TRUE(r.err.contains("Not a regular file but a FIFO")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo(path).isFile()) << "the FIFO is left as it was";
 }
 
 TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLeft)

@@ -3,12 +3,16 @@
 // program has.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+
+#include <sys/stat.h>
 
 #include "cli/CliCommandLine.h"
 #include "cli/CliOutput.h"
@@ -199,6 +203,48 @@ TEST(CliE2ENoController, CtrlCEndsAWatchInOrder)
     // Every line whole: the watch ended between two answers.
     out += cli.readAllStandardOutput();
     EXPECT_TRUE(out.endsWith("\n")) << out.toStdString();
+}
+
+TEST(CliE2ENoController, AWatchReadThroughHeadEndsWithTheFileCodeOnceHeadHasItsLines)
+{
+    // SIGPIPE used to end it unflushed, as if killed.
+    for (const char* csv : {"", "--csv -"}) {
+        SCOPED_TRACE(csv);
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {"-c", QStringLiteral("\"$0\" --simulate watch %1 | head -n 3 >/dev/null; echo \"${PIPESTATUS[0]}\"")
+                               .arg(QLatin1String(csv)),
+                     QStringLiteral(QTX_CLI_PATH)});
+        const bool ended = shell.waitForFinished(kCommandMs);
+        if (!ended)
+            shell.kill();
+        ASSERT_TRUE(ended) << "still watching after head had gone";
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), QString::number(ToInt(ExitCode::File)))
+            << err.toStdString();
+        EXPECT_TRUE(err.startsWith("qtx-cli: ")) << err.toStdString();
+    }
+}
+
+TEST(CliE2ENoController, AFifoInPlaceOfTheLogHangsNoCommand)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(QDir().mkpath(state.filePath("qtx-tool")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(state.filePath("qtx-tool/qtx-cli.log")).constData(), 0600), 0);
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(QTX_CLI_PATH), {"--simulate", "info"});
+    const bool ended = cli.waitForFinished(kCommandMs);
+    if (!ended) {
+        cli.kill();
+        cli.waitForFinished(kCommandMs);
+    }
+    ASSERT_TRUE(ended) << "waited for a reader of the log";
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("Serial number: QT240117"));
+    EXPECT_FALSE(QFileInfo(state.filePath("qtx-tool/qtx-cli.log")).isFile()) << "the FIFO is left as it was";
 }
 
 // The commands that talk to the controller, over the pseudo-terminal.
