@@ -12,11 +12,7 @@
 #include <QTableWidget>
 
 namespace {
-const QString& kPresetFile = kPresetFileName;
 constexpr int kColumns = 39;
-// The preset index is one byte, so no useful file has more than 256 presets
-// of a few hundred bytes each; anything past 1 MiB is not a preset file.
-constexpr qint64 kPresetFileLimit = 1024 * 1024;
 } // namespace
 
 void TForm1::SetPresetColumnWidths()
@@ -29,7 +25,7 @@ void TForm1::SetPresetColumnWidths()
 void TForm1::LoadPresetFile()
 {
     const QByteArray bytes =
-        ReadRegularFile(ShippedFile(kPresetFile), kPresetFileLimit + 1).value_or(QByteArray());
+        ReadRegularFile(ShippedFile(kPresetFileName), kPresetFileLimit + 1).value_or(QByteArray());
     if (bytes.isEmpty() || bytes.size() > kPresetFileLimit) {
         Box(MsgIcon::Error, QStringLiteral("Error on reading file Can_preset_QTX.mmu"));
         return; // the grid keeps what it had

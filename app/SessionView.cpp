@@ -69,14 +69,24 @@ void TForm1::ShowIdentification()
 
 void TForm1::KeepBackup(const SettingsWords& words)
 {
+    // The simulated controller's settings would mix with, and push out, the
+    // backups of real controllers.
+    if (platform_.simulated) {
+        qCInfo(lcTransfer) << "simulated controller: no backup kept";
+        return;
+    }
     QString error;
+    QStringList removed;
     const QString path = BackupStore(BackupStore::DefaultFolder())
                              .save(session_.link().serialNumber(), session_.link().settingsIdentification(), words,
-                                   QDateTime::currentDateTime(), &error);
+                                   QDateTime::currentDateTime(), &error, &removed);
     if (path.isEmpty())
         qCWarning(lcTransfer).noquote() << "backup not kept:" << error;
     else
         qCInfo(lcTransfer).noquote() << "backup kept:" << path;
+    for (const QString& old : removed)
+        qCInfo(lcTransfer).noquote() << "backup removed, the latest" << BackupStore::kKeptPerController
+                                     << "are kept:" << old;
 }
 
 void TForm1::LoadReadBackOption()

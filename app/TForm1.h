@@ -56,6 +56,9 @@ struct FormPlatform {
     // Asks for a recording to open in the plot, starting in a folder; empty
     // when cancelled.
     std::function<QString(const QString& folder)> chooseRecording;
+    // The built-in simulated controller (--simulate): nothing of it reaches
+    // the user's real files, neither com.ini nor the backups.
+    bool simulated = false;
 };
 
 class CompareView;
@@ -258,6 +261,9 @@ public:
     void sBitBtn_savefile_F3Click();
     bool SaveMapFile();
     void OpenMapFile();
+    // After an open: a file of another size than a map file's, and the
+    // settings it holds outside their controls' ranges.
+    void WarnOfUnusualMapFile(qint64 bytesRead, const SettingsWords& words);
 
     // --- recording and the plot (app/RecordingView.cpp) ---
     void sBitBtn_record_F8Click();

@@ -7,6 +7,7 @@
 #include "live/LiveLog.h"
 #include "live/Recorder.h"
 #include "platform/Files.h"
+#include "platform/ReadFailure.h"
 #include "platform/Timer.h"
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
@@ -27,16 +28,18 @@ CliRunner::~CliRunner()
 
 void CliRunner::start()
 {
-    // A map file that cannot be used needs no controller to say so.
+    // A map file that cannot be used needs no port or controller to say so.
     if ((options_.command == CliCommand::Write || options_.command == CliCommand::Compare) &&
         !readMapFile(options_.file, &fileIdentification_, &fileWords_))
+        return;
+    if (options_.command == CliCommand::Write && !checkRanges())
         return;
     if (!NeedsController(options_)) {
         // Two map files: no controller.
         SettingsWords second{};
         QByteArray identification;
         if (readMapFile(options_.secondFile, &identification, &second))
-            compare(second, QFileInfo(options_.secondFile).fileName());
+            compare(second, identification, QFileInfo(options_.secondFile).fileName());
         return;
     }
     if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty()) {
@@ -58,25 +61,64 @@ void CliRunner::start()
 
 bool CliRunner::readMapFile(const QString& path, QByteArray* identification, SettingsWords* words)
 {
-    // Only what the format holds is read, whatever the size of the file.
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize);
-    bool ok = bytes.has_value();
-    *identification = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
+    // Only what the format holds is used; one byte more tells a longer file.
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize + 1);
+    if (!bytes) {
+        end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2").arg(path, ReadFailureReason(path)));
+        return false;
+    }
+    bool ok = true;
+    *identification = MapFileIdentification(*bytes, &ok);
     for (int page = 1; ok && page <= kSettingsPages; ++page) {
         const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
         ok = ok && PutPageWords(*words, page, pageBytes);
     }
-    if (!ok)
-        end(ExitCode::File, QStringLiteral("Error on reading file\n") + path);
-    return ok;
+    if (!ok) {
+        end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2 bytes, too short for a map file of %3")
+                                .arg(path)
+                                .arg(bytes->size())
+                                .arg(kMapFileSize));
+        return false;
+    }
+    // Read all the same, as the window reads it, but it may be no map file.
+    if (bytes->size() != kMapFileSize)
+        streams_.err(ErrorText(QStringLiteral("warning: %1 is %2 bytes long, not the %3 of a map file")
+                                   .arg(path)
+                                   .arg(QFileInfo(path).size())
+                                   .arg(kMapFileSize)));
+    return true;
 }
 
-void CliRunner::compare(const SettingsWords& second, const QString& secondCaption)
+bool CliRunner::checkRanges()
+{
+    // The window's controls would clamp such values when the file is opened;
+    // written as they are, the controller would take what no control allows.
+    const std::vector<SettingOutOfRange> outside = SettingsOutOfRange(fileWords_);
+    if (outside.empty())
+        return true;
+    QStringList lines;
+    for (const SettingOutOfRange& o : outside)
+        lines << DescribeOutOfRange(o);
+    end(ExitCode::File, QStringLiteral("%1 holds settings outside their range; nothing is written:\n").arg(options_.file) +
+                            lines.join(QLatin1Char('\n')));
+    return false;
+}
+
+void CliRunner::compare(const SettingsWords& second, const QByteArray& secondIdentification,
+                        const QString& secondCaption)
 {
     const QString firstCaption = QFileInfo(options_.file).fileName();
-    const auto differences = SettingDifferences(fileWords_, second);
+    if (fileIdentification_ != secondIdentification)
+        streams_.out(QStringLiteral("Identification: %1 %2, %3 %4\n")
+                         .arg(firstCaption, DeviceText(fileIdentification_), secondCaption,
+                              DeviceText(secondIdentification)));
+    const auto differences = SettingDifferences(fileWords_, second, presetNames);
     for (const QString& line : DescribeDifferences(differences, firstCaption, secondCaption))
         streams_.out(line + QLatin1Char('\n'));
+    for (const auto& [words, caption] : {std::pair{fileWords_, firstCaption}, std::pair{second, secondCaption}}) {
+        for (const SettingOutOfRange& o : SettingsOutOfRange(words))
+            streams_.out(QStringLiteral("Outside its range in %1: %2\n").arg(caption, DescribeOutOfRange(o)));
+    }
     if (differences.empty()) {
         streams_.out(QStringLiteral("All settings are equal\n"));
         end(ExitCode::Success);
@@ -195,7 +237,7 @@ void CliRunner::settingsRead(const SettingsWords& words)
     if (ended_)
         return;
     if (options_.command == CliCommand::Write) {
-        const auto differences = ReadBackDifferences(fileWords_, words);
+        const auto differences = ReadBackDifferences(fileWords_, words, presetNames);
         if (!differences.empty())
             end(ExitCode::Verify, QStringLiteral("The settings read back from %1 differ from those written:\n")
                                           .arg(controllerName()) +
@@ -208,7 +250,7 @@ void CliRunner::settingsRead(const SettingsWords& words)
     if (options_.command == CliCommand::Compare) {
         bar_.finish();
         keepBackup(words);
-        compare(words, QStringLiteral("controller"));
+        compare(words, info_.controllerId, QStringLiteral("controller"));
         return;
     }
     if (options_.command != CliCommand::Read)
@@ -235,12 +277,28 @@ void CliRunner::keepBackup(const SettingsWords& words)
 {
     if (!options_.backup)
         return;
+    // The simulated controller's settings are nobody's: they never mix with,
+    // nor push out, the backups of real controllers.
+    if (options_.simulate) {
+        streams_.err(ErrorText(QStringLiteral("simulated controller: no backup kept")));
+        return;
+    }
+    BackupStore store(backupFolder);
+    const QString serial = QString::fromLatin1(info_.serialNumber);
+    // A compare changes nothing: what the newest backup holds already needs
+    // no second copy, which would push out an older one.
+    if (options_.command == CliCommand::Compare && store.newestHolds(serial, info_.controllerId, words))
+        return;
     QString error;
+    QStringList removed;
     // A backup that cannot be kept is said, and the command goes on.
-    if (BackupStore(backupFolder)
-            .save(QString::fromLatin1(info_.serialNumber), info_.controllerId, words, now_(), &error)
-            .isEmpty())
+    if (store.save(serial, info_.controllerId, words, now_(), &error, &removed).isEmpty())
         streams_.err(ErrorText(QStringLiteral("backup not kept in %1: %2").arg(backupFolder, error)));
+    for (const QString& path : removed)
+        streams_.err(ErrorText(QStringLiteral("backup %1 removed: the latest %2 of %3 are kept")
+                                   .arg(QFileInfo(path).fileName())
+                                   .arg(BackupStore::kKeptPerController)
+                                   .arg(controllerName())));
 }
 
 void CliRunner::finished()
@@ -351,6 +409,11 @@ void CliRunner::outputClosed()
 }
 
 bool CliRunner::csvToStandardOutput() const { return options_.csv == QLatin1String("-"); }
+
+void CliRunner::outputFailed(const QString& reason)
+{
+    end(ExitCode::File, QStringLiteral("write error on standard output: ") + reason);
+}
 
 void CliRunner::end(ExitCode code, const QString& message)
 {

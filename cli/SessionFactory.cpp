@@ -111,15 +111,17 @@ public:
         writeIdentification_ = identification;
         writeWords_ = words;
         readFirst_ = readFirst;
-        if (readFirst)
-            session_->upload(); // into the session's image, which the download then replaces
-        else
-            download();
+        // Every write begins with an upload's connection, which reads the
+        // controller's own identification: a download's keeps the file's
+        // and judges the controller only against it. The pages go into the
+        // session's image, which the download then replaces.
+        session_->upload();
     }
 
-    QString openPort() override
+    QString openPort(const QString& portName) override
     {
         Link& link = session_->link();
+        link.selectPort(portName);
         if (link.openSelectedPort())
             return {};
         return QStringLiteral("COM port not available or USB cable not connected")
@@ -163,15 +165,38 @@ private:
         if (!listener_ || closed_ || std::exchange(connectedReported_, true))
             return;
         const Link& link = session_->link();
-        ControllerInfo info{link.dongleIdentification(), link.settingsIdentification(),
-                            link.serialNumber().toLatin1(), PackAccessWord(session_->levels())};
-        if (operation_ == Operation::Write && !readFirst_) {
-            // A download keeps the file's identification and asks for no serial number.
-            info.controllerId.clear();
-            info.serialNumber.clear();
-        }
+        const ControllerInfo info{link.dongleIdentification(), link.settingsIdentification(),
+                                  link.serialNumber().toLatin1(), PackAccessWord(session_->levels())};
         if (!listener_->connected(info))
             close();
+        else if (operation_ == Operation::Write)
+            judgeControllerForWrite();
+    }
+
+    // Before anything is written, whatever the options: as the window's
+    // upload judges a controller. The upload goes on from here and reads
+    // what the controller holds, which the write keeps before it writes.
+    void judgeControllerForWrite()
+    {
+        Link& link = session_->link();
+        // Another product or an unsupported version: the window's boxes, and no write.
+        if (link.checkIdentification()) {
+            listener_->failed(SessionFailure::ControllerNotSupported);
+            close();
+            return;
+        }
+        if (!link.isNewerThanSoftware())
+            return;
+        // Settings made for an older controller: written only when asked for.
+        if (!listener_->ask(Question::NewerController,
+                            QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software"))) {
+            close();
+            return;
+        }
+        // The window reads nothing from a newer controller. A forced write
+        // still keeps what it holds: its pages are read as this version's
+        // (one layout there is), while the listener keeps its identification.
+        link.setSettingsIdentification(link.softwareIdentification());
     }
 
     void ended(Transfer transfer, TransferOutcome outcome)
@@ -207,20 +232,17 @@ private:
         return FailureOf(outcome);
     }
 
-    // What the controller held is kept before it is overwritten. A controller
-    // newer than this program is not read; the write goes on to the download,
-    // which asks about it.
+    // What the controller held is kept before it is overwritten.
     void uploadBeforeWriteEnded(TransferOutcome outcome)
     {
-        if (outcome == TransferOutcome::Completed) {
-            listener_->settingsBeforeWrite(session_->transfers().uploadedWords());
-            if (listener_ && !closed_)
-                download();
-        } else if (outcome == TransferOutcome::NewerController) {
-            download();
-        } else {
+        if (outcome != TransferOutcome::Completed) {
             listener_->failed(failureOf(outcome));
+            return;
         }
+        if (readFirst_)
+            listener_->settingsBeforeWrite(session_->transfers().uploadedWords());
+        if (listener_ && !closed_)
+            download();
     }
 
     void uploadEnded(TransferOutcome outcome)

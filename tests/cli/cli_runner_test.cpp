@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include "cli/CliOutput.h"
 #include "cli/CliRunner.h"
@@ -63,7 +64,8 @@ ControllerInfo Controller(const QByteArray& id = "QTXAAC001", int accessWord = 1
 
 // One command of qtx-cli, run to where the test takes it.
 struct CommandRun {
-    explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {})
+    explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {},
+                        const std::function<void(CliRunner&)>& prepare = {})
     {
         runner = std::make_unique<CliRunner>(
             options, session, clock,
@@ -74,6 +76,8 @@ struct CommandRun {
             code = c;
         };
         runner->tryPort = std::move(tryPort);
+        if (prepare)
+            prepare(*runner);
         runner->start();
     }
     CliSessionListener& session_() { return session.listener(); }
@@ -341,17 +345,84 @@ TEST(CliRunner, CompareListsTheDifferingSettingsAndExitsOneWhenThereAreAny)
     }
 }
 
-TEST(CliRunner, WriteOfAFileThatCannotBeReadSendsNothing)
+TEST(CliRunner, WriteOfAFileThatCannotBeReadSaysWhyAndSendsNothing)
 {
     MapFileFolder files;
-    const QString shortFile = files.writeBytes(QByteArray(75, '\0')); // ends inside page 1
-    for (const QString& path : {files.dir.filePath("none.Qtx"), shortFile, files.dir.path()}) {
-        SCOPED_TRACE(path.toStdString());
-        CommandRun r(Command(CliCommand::Write, path));
+    const QString fifo = files.dir.filePath("fifo.Qtx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        QString why;
+    } cases[] = {
+        {files.dir.filePath("none.Qtx"), "No such file or directory"},
+        {files.writeBytes(QByteArray(75, '\0')), "75 bytes, too short for a map file of 210"}, // ends inside page 1
+        {files.dir.path(), "Is a directory"},
+        {fifo, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        bool portTried = false;
+        CommandRun r(Command(CliCommand::Write, c.path), false, [&portTried] {
+            portTried = true;
+            return QString();
+        });
         EXPECT_EQ(r.code, ExitCode::File);
-        EXPECT_EQ(r.err, ErrorText("Error on reading file\n" + path));
+        EXPECT_EQ(r.err, ErrorText("Error on reading file\n" + c.path + ": " + c.why));
         EXPECT_EQ(r.session.calls, QStringList{"close"});
+        EXPECT_FALSE(portTried) << "the file is judged before a port is chosen";
     }
+}
+
+TEST(CliRunner, AMapFileOfAnotherSizeIsUsedWithAWarning)
+{
+    MapFileFolder files;
+    std::array<int, 32> w{};
+    const SettingsWords sim = SimWords();
+    std::copy(sim.begin(), sim.end(), w.begin());
+    const QByteArray file = BuildMapFile("QTXAAC001", w);
+    const struct {
+        QByteArray bytes;
+        qint64 size;
+    } cases[] = {{file, 210}, {file + "x", 211}, {file + QByteArray(4000, 'x'), 4210}, {file.left(76), 76}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = files.writeBytes(c.bytes);
+        CommandRun r(Command(CliCommand::Write, path));
+        EXPECT_EQ(r.session.calls, QStringList{"writeSettings"});
+        EXPECT_EQ(r.session.writtenWords, sim);
+        EXPECT_EQ(r.err, c.size == 210 ? QString()
+                                       : ErrorText(QString("warning: %1 is %2 bytes long, not the 210 of a map file")
+                                                       .arg(path)
+                                                       .arg(c.size)));
+    }
+}
+
+// The window's controls would clamp such values; a write would put them in
+// the controller as they are.
+TEST(CliRunner, WriteRefusesSettingsOutsideTheirRangeBeforeThePortNamingEach)
+{
+    MapFileFolder files;
+    SettingsWords words = SimWords();
+    words[17] = 65535;          // RPM CAN Id
+    words[1] = 100 * 256 + 255; // pump current decrease
+    words[0] = 7 * 256;         // load input
+    words[23] = 0xF300 | (words[23] & 0xFF); // the injection time flags
+    const QString path = files.write("QTXAAC001", words);
+    bool portTried = false;
+    CliOptions forced = Command(CliCommand::Write, path, true);
+    CommandRun r(forced, false, [&portTried] {
+        portTried = true;
+        return QString();
+    });
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_EQ(r.err, ErrorText(path + " holds settings outside their range; nothing is written:\n"
+                                      "Load input : 7 (range 0...2)\n"
+                                      "pump current decrease : 255 (range 0...100)\n"
+                                      "RPM CAN Id: 65535 (range 1...2047)\n"
+                                      "Injection time Type, Byteorder, Mode, Mode Format: 243 (range 0...15)"));
+    EXPECT_EQ(r.session.calls, QStringList{"close"});
+    EXPECT_FALSE(portTried);
+    EXPECT_EQ(r.out, QString());
 }
 
 TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
@@ -366,7 +437,7 @@ TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
         {Command(CliCommand::Info), ExitCode::Port, "no port"},
         {Command(CliCommand::Write, good), ExitCode::Port, "no port"},
         {Command(CliCommand::Write, files.dir.filePath("none.Qtx")), ExitCode::File,
-         "Error on reading file\n" + files.dir.filePath("none.Qtx")},
+         "Error on reading file\n" + files.dir.filePath("none.Qtx") + ": No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
@@ -562,4 +633,132 @@ TEST(CliRunner, LockSaysWhichControllerItLocked)
     r.session_().finished();
     EXPECT_EQ(r.code, ExitCode::Success);
     EXPECT_EQ(r.out, "Locked the program in controller QT240117 (QTXAAC001)\n");
+}
+
+TEST(CliRunner, CompareNamesBothIdentificationsThePresetsAndWhatIsOutsideItsRange)
+{
+    MapFileFolder files;
+    SettingsWords first = SimWords();
+    first[16] = 1 * 256; // preset 1
+    SettingsWords second = first;
+    second[16] = 2 * 256;
+    second[17] = 65535; // RPM CAN Id
+    const QString a = files.write("QTXAAC001", first);
+    const QString b = files.write("QTXABA001", second);
+    const QString same = files.write("QTXAAC001", first);
+    const QStringList presets = {"Generic", "EMU Black", "Megasquirt"};
+    const QString nameA = QFileInfo(a).fileName(), nameB = QFileInfo(b).fileName();
+    const struct {
+        const char* name;
+        QString second;
+        std::optional<ControllerInfo> controller;
+        QString out;
+    } cases[] = {
+        {"two files", b, std::nullopt,
+         "Identification: " + nameA + " QTXAAC001, " + nameB + " QTXABA001\n" +
+             "Msg preset values : " + nameA + " EMU Black, " + nameB + " Megasquirt\n" +
+             "RPM CAN Id: " + nameA + " 640 ($280), " + nameB + " 65535 ($FFFF)\n" +
+             "Outside its range in " + nameB + ": RPM CAN Id: 65535 (range 1...2047)\n" +
+             "2 of the settings differ\n"},
+        {"a controller of the same version", "", Controller(), "All settings are equal\n"},
+        {"a controller of another version", "", Controller("QTXAAB002"),
+         "Identification: " + nameA + " QTXAAC001, controller QTXAAB002\nAll settings are equal\n"},
+        {"the same identification", same, std::nullopt, "All settings are equal\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOptions options = Command(CliCommand::Compare, a);
+        options.secondFile = c.second;
+        options.backup = false;
+        CommandRun r(options, false, {}, [&presets](CliRunner& runner) { runner.presetNames = presets; });
+        if (c.controller) {
+            ASSERT_TRUE(r.session_().connected(*c.controller));
+            r.session_().settingsRead(first);
+        }
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, QString());
+    }
+}
+
+// A compare changes nothing in the controller: fifty of them must not push
+// out the backup taken before a write.
+TEST(CliRunner, CompareKeepsNoBackupTheNewestHoldsAlreadyAndNoneWithNoBackup)
+{
+    MapFileFolder files;
+    const QString file = files.write("QTXAAC001", SimWords());
+    SettingsWords changed = SimWords();
+    changed[2] ^= 1;
+    QTemporaryDir backups;
+    const struct {
+        const char* name;
+        SettingsWords held;
+        bool backup;
+        size_t kept;
+    } steps[] = {
+        {"the first", SimWords(), true, 1},
+        {"the same again", SimWords(), true, 1},
+        {"other settings", changed, true, 2},
+        {"the first settings again", SimWords(), true, 3},
+        {"--no-backup", changed, false, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        CliOptions options = Command(CliCommand::Compare, file);
+        options.backup = step.backup;
+        CommandRun r(options, false, {}, [&backups](CliRunner& runner) { runner.backupFolder = backups.path(); });
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        r.session_().settingsRead(step.held);
+        EXPECT_EQ(BackupStore(backups.path()).backups().size(), step.kept);
+        EXPECT_EQ(r.err, QString());
+    }
+}
+
+TEST(CliRunner, ABackupThatPushesOutTheOldestSaysSo)
+{
+    QTemporaryDir backups;
+    BackupStore store(backups.path());
+    QStringList earlier;
+    for (int i = 0; i < BackupStore::kKeptPerController; ++i)
+        earlier << store.save("QT240117", "QTXAAC001", SimWords(), kNow.addDays(-100 + i));
+    MapFileFolder files;
+    CommandRun r(Command(CliCommand::Read, files.dir.filePath("out.Qtx")), false, {},
+                 [&backups](CliRunner& runner) { runner.backupFolder = backups.path(); });
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().settingsRead(SimWords());
+    EXPECT_EQ(r.err, ErrorText("backup " + QFileInfo(earlier.first()).fileName() +
+                               " removed: the latest 50 of controller QT240117 (QTXAAC001) are kept"));
+    EXPECT_EQ(store.backupsOf("QT240117").size(), 50u);
+}
+
+// Its settings are nobody's: they must not mix with a real controller's
+// backups, nor push them out.
+TEST(CliRunner, TheSimulatedControllerKeepsNoBackupAndSaysSo)
+{
+    MapFileFolder files;
+    for (const CliCommand command : {CliCommand::Read, CliCommand::Compare}) {
+        SCOPED_TRACE(CommandName(command).toStdString());
+        QTemporaryDir backups;
+        CliOptions options =
+            Command(command, command == CliCommand::Read ? files.dir.filePath("sim.Qtx") : files.write("QTXAAC001", SimWords()));
+        options.simulate = true;
+        CommandRun r(options, false, {}, [&backups](CliRunner& runner) { runner.backupFolder = backups.filePath("b"); });
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        r.session_().settingsRead(SimWords());
+        r.session_().finished();
+        EXPECT_EQ(r.code, ExitCode::Success);
+        EXPECT_EQ(r.err, ErrorText("simulated controller: no backup kept"));
+        EXPECT_FALSE(QFileInfo::exists(backups.filePath("b")));
+    }
+}
+
+TEST(CliRunner, LostStandardOutputEndsWithTheFileCode)
+{
+    CommandRun r(Command(CliCommand::Info));
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.runner->outputFailed("No space left on device");
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_EQ(r.err, ErrorText("write error on standard output: No space left on device"));
+    EXPECT_EQ(r.session.calls.last(), "close");
+    r.session_().finished(); // too late to count as success
+    EXPECT_EQ(r.code, ExitCode::File);
 }

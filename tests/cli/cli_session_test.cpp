@@ -3,6 +3,7 @@
 // what went over the line, when the controller refuses, asks or falls silent.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "cli/SessionFactory.h"
 #include "platform/Clock.h"
 #include "platform/SimComPort.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "tests/cli/CliTestSupport.h"
@@ -30,6 +32,7 @@ struct Wired {
     std::unique_ptr<CliRunner> runner;
     QString out, err;
     std::optional<ExitCode> code;
+    QString backupFolder = BackupStore::DefaultFolder();
 
     void start(const CliOptions& options)
     {
@@ -39,6 +42,7 @@ struct Wired {
             CliStreams{[this](const QString& t) { out += t; }, [this](const QString& t) { err += t; }},
             [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(0)); });
         runner->onDone = [this](ExitCode c) { code = c; };
+        runner->backupFolder = backupFolder;
         runner->start();
     }
     bool runUntil(const std::function<bool()>& pred, qint64 limitMs = 20000)
@@ -105,10 +109,10 @@ TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
         {"write of a newer file, forced", Command(CliCommand::Write, newerFile, true), {}, ExitCode::Success,
          "Wrote the settings of", 0},
         {"write to a controller of another version", Command(CliCommand::Write, file),
-         [](sim::Device& d) { d.controllerId = "QTXBAC001"; }, ExitCode::Identification,
+         [](sim::Device& d) { d.controllerId = "QTX0AC001"; }, ExitCode::Identification,
          "The file does not match the current system!!!", 'C'},
         {"write to a controller of another version, forced", Command(CliCommand::Write, file, true),
-         [](sim::Device& d) { d.controllerId = "QTXBAC001"; }, ExitCode::Success,
+         [](sim::Device& d) { d.controllerId = "QTX0AC001"; }, ExitCode::Success,
          "After downloading, upload data (System -> PC)", 0},
         {"a dongle of another model", Command(CliCommand::Info), [](sim::Device& d) { d.dongleId = "Q03CAN105"; },
          ExitCode::Dongle, "This CAN dongle version nr : Q03CAN105", 'S'},
@@ -284,4 +288,61 @@ TEST(CliOnTheSession, WatchAtDashboardOnlyShowsTheValuesUntilInterrupted)
     EXPECT_TRUE(w.out.startsWith("2024-03-05T14:07:09.000Z | Input voltage 13.")) << w.shown();
     EXPECT_EQ(w.requests('Z'), 0);
     EXPECT_EQ(w.err, QString());
+}
+
+// The controller's own identification is judged before anything is written,
+// whichever way the write goes: with or without its backup, forced or not,
+// verified or not.
+TEST(CliOnTheSession, WriteJudgesTheControllerTheSameWayOnEveryPath)
+{
+    clitest::MapFileFolder files;
+    const QString file = MapFile(files, "QTXAAC001");
+    const struct {
+        const char* name;
+        bool force, backup, verify;
+    } paths[] = {
+        {"plain", false, true, true},         {"--no-backup", false, false, true},
+        {"--no-verify", false, true, false},  {"--force", true, true, true},
+        {"--no-backup --force", true, false, true}, {"--force --no-verify", true, true, false},
+    };
+    const struct {
+        QByteArray controller;
+        bool refusedUnlessForced, refused;
+        const char* said;
+    } controllers[] = {
+        {"QTXABC001", true, false, "ECU is newer then the PC software"},
+        {"QTXAAD001", true, true, "This version nr : QTXAAD001 with serialnumber : "},
+        {"QRSAAC001", true, true, "This software is for QTX motormanagement systems only"},
+        {"QTXAAC001", false, false, ""},
+    };
+    for (const auto& c : controllers) {
+        for (const auto& p : paths) {
+            SCOPED_TRACE(c.controller.toStdString() + " " + p.name);
+            QTemporaryDir backups;
+            Wired w;
+            w.device.controllerId = c.controller;
+            CliOptions options = Command(CliCommand::Write, file, p.force);
+            options.backup = p.backup;
+            options.verify = p.verify;
+            w.backupFolder = backups.path();
+            w.start(options);
+            ASSERT_TRUE(w.finish()) << w.shown();
+            const bool refused = c.refused || (c.refusedUnlessForced && !p.force);
+            EXPECT_EQ(w.code, refused ? ExitCode::Identification : ExitCode::Success) << w.shown();
+            EXPECT_TRUE(w.err.contains(c.said)) << w.shown();
+            EXPECT_EQ(w.requests('C'), refused ? 0 : 22) << w.shown();
+            // What the controller held is kept before any write, under its own identification.
+            const std::vector<Backup> kept = BackupStore(backups.path()).backups();
+            EXPECT_EQ(kept.size(), !refused && p.backup ? 1u : 0u) << w.shown();
+            if (!kept.empty()) {
+                QFile f(kept[0].path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QByteArray bytes = f.readAll();
+                std::array<int, 32> held{};
+                const auto initial = sim::Device::initialWords();
+                std::copy(initial.begin(), initial.end(), held.begin());
+                EXPECT_EQ(bytes, BuildMapFile(c.controller, held));
+            }
+        }
+    }
 }

@@ -30,6 +30,7 @@ Harness::Harness(Options options) : port_(clock_, device_)
     p.recordingsFolder = dir() + QStringLiteral("recordings");
     p.shippedFiles = ShippedFiles({dir(), shareDir()});
     p.args = options.args;
+    p.simulated = options.simulated;
     form_ = std::make_unique<TForm1>(p);
     if (options.show)
         show();

@@ -28,6 +28,8 @@ public:
         std::function<int(QDialog*)> execModal;
         // What the system reports of its serial ports.
         std::function<QList<SerialPortEntry>()> serialPortDetails;
+        // Started as with --simulate.
+        bool simulated = false;
     };
 
     Harness() : Harness(Options{}) {}
