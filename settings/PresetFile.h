@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/WholeNumber.h" // the number cells
+#include "platform/ShippedFiles.h" // kPresetFileName, the file shipped with the program
+#include "platform/WholeNumber.h"  // the number cells
 
 // The delimiter of the file, judged from its first two lines: among , ; # tab
 // | @ * - + & the one that occurs equally often in both and most often; the
@@ -16,8 +17,6 @@ QStringList SplitDelimitedLine(const QString& line, char delimiter);
 // The whole file as rows of cells.
 QList<QStringList> ParsePresetFile(const QByteArray& bytes);
 
-// The file shipped with the program.
-inline const QString kPresetFileName = QStringLiteral("Can_preset_QTX.mmu");
 // The preset index is one byte, so no useful file has more than 256 presets
 // of a few hundred bytes each; anything past 1 MiB is not a preset file.
 constexpr qint64 kPresetFileLimit = 1024 * 1024;

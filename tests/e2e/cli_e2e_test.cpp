@@ -442,6 +442,8 @@ TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
         EXPECT_TRUE(err.contains("Communication is offline: the port " + sim_->port() + " is gone: "))
             << err.toStdString();
         EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
+}
 
 // --- Refusals, backups and output (one block) ---
 
