@@ -257,6 +257,37 @@ TEST(Download, AWordAnsweredNIsWrittenAgain)
     EXPECT_EQ(h.form().link().commErrors(), 0);
 }
 
+TEST(Download, SpoiledAnswersSpreadOverItNeverAddUpToGivingUp)
+{
+    // Six words each lose their first answer, more than the link takes in a
+    // row; every acknowledgement in between starts the count again, so the
+    // download ends whole.
+    for (const sim::Fault fault : {sim::Fault::WrongLetter, sim::Fault::DropAnswer}) {
+        SCOPED_TRACE(fault == sim::Fault::WrongLetter ? "answered N" : "unanswered");
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        // The controller holds other words than those sent (words 6-15 are never written).
+        for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+            h.device().words[a] = quint16(~f.PackSettingsWord(a));
+        QList<int> spoiled{1, 4, 17, 20, 24, 29};
+        h.port().onWrite = [&](const QByteArray& request) {
+            if (request.size() == 6 && request[0] == 'C' && spoiled.removeOne(WordAt(request, 1)))
+                h.device().next(fault);
+        };
+        h.clearWire();
+        f.sBitBtn_DownloadClick();
+        EXPECT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 20000))
+            << h.wire().join(" | ").toStdString();
+        EXPECT_TRUE(spoiled.isEmpty());
+        EXPECT_EQ(writes(h).size(), 22 + 6);
+        EXPECT_EQ(writes(h).removeDuplicates(), 6);
+        EXPECT_TRUE(f.IsOnline());
+        EXPECT_EQ(controlWords(f), deviceWords(h.device()));
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
+    }
+}
+
 TEST(Download, FromTheOptionsViewWhileOnline)
 {
     Harness h;
