@@ -62,6 +62,61 @@ bool controllerHoldsTheWindowsWords(Harness& h)
     }
     return true;
 }
+
+// From the next poll on, the controller leaves the polls to the test: it
+// answers them in order `answersAt` ms after the first went out (fewer
+// times than polls: the rest never come), and `press` runs `pressAt` ms
+// after that poll. The first other request is answered `latencyMs` after
+// it goes out, as the controller does from then on.
+struct LatePolls {
+    QList<qint64> answersAt;
+    qint64 pressAt = 0;
+    int latencyMs = 2;
+};
+
+// Returns the time the first late poll went out; the wire is cleared before it.
+qint64 PressAfterLatePolls(Harness& h, const LatePolls& late, const std::function<void()>& press)
+{
+    const QByteArray pollAnswer = WithChecksum("D" + QByteArray(28, '\0'));
+    h.clearWire();
+    h.port().onWrite = [&h, &late, pollAnswer, first = qint64(-1), polls = 0,
+                        other = false](const QByteArray& request) mutable {
+        const qint64 now = h.clock().nowMs();
+        if (other) {
+            h.device().latencyMs = 2;
+        } else if (request == "D") {
+            if (first < 0)
+                first = now;
+            h.device().next(sim::Fault::Silent);
+            if (polls < late.answersAt.size())
+                h.clock().schedule(first + late.answersAt[polls], [&h, pollAnswer] { h.port().inject(pollAnswer); });
+            ++polls;
+        } else {
+            other = true;
+            h.device().clearFaults();
+            h.device().latencyMs = late.latencyMs;
+        }
+    };
+    if (!h.runUntil([&] { return !h.device().log().empty(); }, 1000))
+        return -1;
+    const qint64 first = h.device().log().front().timeMs;
+    h.run(late.pressAt);
+    press();
+    return first;
+}
+
+// The requests from `since` on, each as "ms request" with the ms from `since`.
+QStringList WireSince(const Harness& h, qint64 since)
+{
+    QStringList out;
+    const QStringList w = h.wire();
+    const auto& log = h.device().log();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].timeMs >= since)
+            out << QString("%1 %2").arg(log[i].timeMs - since).arg(w[int(i)]);
+    }
+    return out;
+}
 } // namespace
 
 TEST(LateAnswerGuard, ADifferentRequestWaitsUntilEveryOwedAnswerCameOrTheLineWasQuietForASecond)
@@ -463,6 +518,77 @@ TEST(LateAnswers, ARequestHeldForALineThatNeverSettlesGivesUp)
     EXPECT_FALSE(h.wire().contains("L")) << h.wire().join(" | ").toStdString();
     EXPECT_FALSE(f.link().holdingRequest());
     EXPECT_TRUE(nothingScheduled(f));
+}
+
+namespace {
+// Lock and Download as the user presses them, with the first request each sends.
+const struct {
+    const char* name;
+    QString first;
+    void (TForm1::*press)();
+} kPresses[] = {
+    {"lock", "L", &TForm1::SpeedButton_lock_unlockClick},
+    {"download", "V", &TForm1::sBitBtn_DownloadClick},
+};
+} // namespace
+
+TEST(LateAnswers, APressedTransferWaitsOnTheWireForEveryOwedPollAnswerOrAQuietSecond)
+{
+    // A poll goes out at 0 and is answered late, if at all; the poll clock
+    // repeats it every 100 ms until Lock or Download is pressed. The
+    // transfer's first request (X) waits until every poll answer owed has
+    // come, or until a second has passed without a byte or a send.
+    const struct {
+        const char* what;
+        LatePolls late;
+        QStringList wire; // ms from the first poll
+    } cases[] = {
+        {"one answer owed, late", {{900}, 10}, {"0 D", "900 X"}},
+        {"one answer owed, never", {{}, 10}, {"0 D", "1000 X"}},
+        {"two answers owed, both late", {{700, 1400}, 110}, {"0 D", "100 D", "1400 X"}},
+        {"two answers owed, the second never", {{700}, 110}, {"0 D", "100 D", "1700 X"}},
+        {"two answers owed, neither comes", {{}, 110}, {"0 D", "100 D", "1100 X"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& p : kPresses) {
+            SCOPED_TRACE(std::string(c.what) + ", " + p.name);
+            Harness h;
+            startUp(h);
+            TForm1& f = h.form();
+            const qint64 first = PressAfterLatePolls(h, c.late, [&] { (f.*p.press)(); });
+            ASSERT_GE(first, 0);
+            ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 10000))
+                << h.wire().join(" | ").toStdString();
+            QStringList expected = c.wire;
+            expected.last().replace("X", p.first);
+            EXPECT_EQ(WireSince(h, first).mid(0, int(expected.size())), expected);
+            EXPECT_TRUE(f.IsOnline());
+            EXPECT_EQ(writeCount(h), p.first == "V" ? 22 : 0);
+        }
+    }
+}
+
+TEST(LateAnswers, AHeldRequestGetsItsWholeTimeOutOnceItGoesOut)
+{
+    // Held from 90 ms (a time-out counted at 590), the request goes out at
+    // 900 with the poll's late answer, and its own answer takes 300 ms: not
+    // too long for a time-out that starts when it goes out, so it is not
+    // sent again.
+    const QStringList after[] = {{"1300 D"}, {"1200 82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& p = kPresses[i];
+        SCOPED_TRACE(p.name);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        LatePolls late{{900}, 10, 300};
+        const qint64 first = PressAfterLatePolls(h, late, [&] { (f.*p.press)(); });
+        ASSERT_GE(first, 0);
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 10000))
+            << h.wire().join(" | ").toStdString();
+        EXPECT_EQ(WireSince(h, first).mid(0, 3), QStringList({"0 D", "900 " + p.first}) + after[i]);
+        EXPECT_TRUE(f.IsOnline());
+    }
 }
 
 TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
