@@ -340,6 +340,48 @@ TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
     EXPECT_FALSE(h.form().session().transfers().downloadRunning());
 }
 
+TEST(DownloadEnd, OnlyAWordShortIsNotCompletedWhateverIsLostAfterTheLast)
+{
+    // The controller falls silent from one request on: the last word, the
+    // restart, or the first poll after it (before the read-back began).
+    const QString allWritten = QStringLiteral("All 22 settings words are written to the ECU\r\r\nbut the connection was "
+                                              "lost before %1\r\r\nPlease upload the settings and check them !!!");
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray&)> silentFrom;
+        int acknowledged;
+        QString box;
+    } cases[] = {
+        {"the 22nd word unanswered", [](const QByteArray& r) { return r.startsWith('C') && WordAt(r, 1) == 31; }, 21,
+         kNotCompleted.arg(21)},
+        {"the restart unanswered", [](const QByteArray& r) { return r == "R"; }, 22,
+         allWritten.arg("the ECU restarted")},
+        {"the link lost before the read-back", [](const QByteArray& r) { return r == "D"; }, 22,
+         allWritten.arg("they were read back and checked")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        spoilControllerWords(h);
+        bool writing = false;
+        h.port().onWrite = [&](const QByteArray& request) {
+            writing = writing || request.startsWith('C');
+            if (writing && c.silentFrom(request))
+                h.device().next(sim::Fault::Silent);
+        };
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return !f.IsOnline(); }, 10000)) << h.wire().join(" | ").toStdString();
+        h.run(1000);
+        EXPECT_EQ(f.session().transfers().wordsAcknowledged(), c.acknowledged);
+        EXPECT_EQ(controllerHoldsTheWindowsWords(h), c.acknowledged == 22);
+        ASSERT_EQ(h.boxes().shown().size(), 1) << h.boxes().texts().join('|').toStdString();
+        EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(h.boxes().shown()[0].text, c.box);
+    }
+}
+
 TEST(DownloadEnd, AFailedConnectEndsTheDownload)
 {
     Harness h;
