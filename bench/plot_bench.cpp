@@ -205,6 +205,7 @@ void PlotBench::openRecording(qint64 hours)
     QApplication::processEvents();
     const double cpu = cpuMs();
     window.openRecording(file.fileName());
+    clock.runUntil([&] { return !window.reading(); }, 0); // its slices, one after the other
     QApplication::processEvents();
     notes_ << QStringLiteral("opening a recording of %1 h (%2 MiB): %3 ms of CPU")
                   .arg(hours)

@@ -10,35 +10,43 @@
 #include <unistd.h>
 #endif
 
-namespace {
-// Opens `file` for reading only when the path names a regular file.
-bool openRegularFile(const QString& path, QFile& file)
+bool OpenRegularFile(const QString& path, QFile& file, QString* error)
 {
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString notRegular = QStringLiteral("This is not a regular file.");
 #ifdef Q_OS_UNIX
     // Opened without blocking (a FIFO would wait for a writer), then judged
     // by what was opened, not by an earlier look at the path.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return fail(qt_error_string(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(notRegular);
+    }
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
         !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return fail(file.errorString());
     }
     return true;
 #else
     file.setFileName(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return fail(notRegular);
+    return file.open(QIODevice::ReadOnly) || fail(file.errorString());
 #endif
 }
-} // namespace
 
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
 {
     QFile file;
-    if (!openRegularFile(path, file))
+    if (!OpenRegularFile(path, file))
         return std::nullopt;
     QByteArray bytes = file.read(maxBytes);
     if (file.error() != QFileDevice::NoError)

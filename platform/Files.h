@@ -7,6 +7,13 @@
 
 #include <optional>
 
+class QFile;
+
+// Opens a regular file for reading, without blocking: anything else (a
+// folder, a FIFO, a device) is refused at once. On failure returns false and,
+// when given, fills *error with the reason.
+bool OpenRegularFile(const QString& path, QFile& file, QString* error = nullptr);
+
 // At most `maxBytes` from the start of a regular file. Anything else (a
 // folder, a FIFO, a device such as /dev/zero) is refused without reading, as
 // it could block the window or never end. nullopt when the path is not a
