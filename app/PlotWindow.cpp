@@ -203,7 +203,7 @@ void PlotWindow::buildChart()
         axis->setLabelsColor(colour);
         axis->setTitleBrush(colour);
         axis->setGridLineVisible(false);
-        axis->setVisible(!IsLamp(c)); // a lamp's band needs no scale
+        axis->setVisible(false); // a lamp's band needs no scale; the others come with values
         valueAxes_[size_t(c)] = axis;
     }
     ChartView_plot = new QChartView(chart_, this);
@@ -566,6 +566,8 @@ void PlotWindow::refresh()
     timeAxis_->setFormat(format);
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(viewFromMs_), QDateTime::fromMSecsSinceEpoch(viewToMs_));
     timeAxis_->setLabelsVisible(!history_.isEmpty()); // no times before there are any
+    for (int c = 0; c < kLiveChannelCount; ++c) // nor scales, which have nothing to lay them out by
+        valueAxes_[size_t(c)]->setVisible(!IsLamp(c) && !history_.isEmpty());
     placeLamps();
     for (int c = 0; c < kLiveChannelCount; ++c)
         if (shown_[size_t(c)] && !IsLamp(c))

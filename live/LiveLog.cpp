@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -108,74 +109,73 @@ bool ParseOwnTime(const char* p, qsizetype n, QDateTime& time)
     return true;
 }
 
-// A number of the C locale. The recorder's own form ("-12.345", few digits)
-// is read directly: the integer of its digits over a power of ten, both exact
-// in a double, is the correctly rounded value, as from_chars gives it.
-// Every other form goes to from_chars.
-bool ParseNumber(const char* b, const char* e, double& v)
+// The number in the field that starts at `p`, which is left at the field's
+// end (a comma or the end of the line). The recorder's own form ("-12.345",
+// few digits) is read directly: the integer of its digits over a power of
+// ten, both exact in a double, is the correctly rounded value, as from_chars
+// gives it. Every other form goes to from_chars.
+bool ParseNumber(const char*& p, const char* e, double& v)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = b + (b != e && *b == '-');
+    const char* const b = p;
+    const bool negative = p != e && *p == '-';
+    const char* q = b + negative;
     quint64 mantissa = 0;
-    int digits = 0, decimals = 0;
-    for (; p != e && unsigned(*p - '0') < 10; ++p, ++digits)
-        mantissa = mantissa * 10 + unsigned(*p - '0');
-    if (digits > 0 && p != e && *p == '.') {
-        const char* fraction = ++p;
-        for (; p != e && unsigned(*p - '0') < 10; ++p, ++digits)
-            mantissa = mantissa * 10 + unsigned(*p - '0');
-        decimals = int(p - fraction);
+    int digits = 0, decimals = -1;
+    for (; q != e && unsigned(*q - '0') < 10; ++q, ++digits)
+        mantissa = mantissa * 10 + unsigned(*q - '0');
+    if (digits > 0 && q != e && *q == '.') {
+        const char* fraction = ++q;
+        for (; q != e && unsigned(*q - '0') < 10; ++q, ++digits)
+            mantissa = mantissa * 10 + unsigned(*q - '0');
+        decimals = int(q - fraction);
     }
-    if (p == e && digits > 0 && digits <= 15 && (decimals > 0 || p[-1] != '.')) {
-        v = double(mantissa) / kPowers[decimals];
-        if (*b == '-')
+    if ((q == e || *q == ',') && digits > 0 && digits <= 15 && decimals != 0) {
+        v = double(mantissa) / kPowers[std::max(decimals, 0)];
+        if (negative)
             v = -v;
+        p = q;
         return true;
     }
-    const auto [end, error] = std::from_chars(b, e, v);
-    return error == std::errc() && end == e;
+    while (q != e && *q != ',')
+        ++q;
+    p = q;
+    const auto [end, error] = std::from_chars(b, q, v);
+    return error == std::errc() && end == q;
 }
 
 // A value the plot can draw: not inf or nan, nor beyond what its scales hold.
 bool Drawable(double v) { return std::abs(v) <= kLiveLogMaxValue; }
 
+// Reads the line field by field, from left to right.
 bool ParseLine(const char* b, const char* e, LiveLogRow& row)
 {
-    std::array<std::pair<const char*, const char*>, kColumns> fields;
-    const char* p = b;
-    bool more = true; // a field starts at p
-    for (auto& field : fields) {
-        if (!more)
-            return false; // fewer fields than the header names
-        const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(e - p)));
-        field = {p, comma ? comma : e};
-        more = comma != nullptr;
-        p = comma ? comma + 1 : e;
-    }
-    if (more)
-        return false; // more fields than the header names
-    auto from = [&](int i) { return fields[size_t(i)].first; };
-    auto to = [&](int i) { return fields[size_t(i)].second; };
-
-    if (!ParseOwnTime(from(0), to(0) - from(0), row.time)) {
-        row.time = QDateTime::fromString(QString::fromUtf8(from(0), to(0) - from(0)), Qt::ISODateWithMs);
+    const char* p = static_cast<const char*>(std::memchr(b, ',', size_t(e - b)));
+    if (!p)
+        return false;
+    if (!ParseOwnTime(b, p - b, row.time)) {
+        row.time = QDateTime::fromString(QString::fromUtf8(b, p - b), Qt::ISODateWithMs);
         if (!row.time.isValid())
             return false;
     }
+    ++p;
     double seconds = 0;
-    if (!ParseNumber(from(1), to(1), seconds) || !(seconds >= 0) || !Drawable(seconds))
+    if (!ParseNumber(p, e, seconds) || !(seconds >= 0) || !Drawable(seconds) || p == e)
         return false;
     row.elapsedMs = std::llround(seconds * 1000);
     for (int c = 0; c < kLiveChannelCount; ++c) {
-        const int i = kTimeColumns + c;
-        if (from(i) == to(i) && LiveChannel(c) == LiveChannel::TestOutput) {
-            row.values[size_t(c)] = std::numeric_limits<double>::quiet_NaN();
-            continue;
-        }
-        if (!ParseNumber(from(i), to(i), row.values[size_t(c)]) || !Drawable(row.values[size_t(c)]))
+        ++p; // the comma before the field
+        double& v = row.values[size_t(c)];
+        if (LiveChannel(c) == LiveChannel::TestOutput && (p == e || *p == ','))
+            v = std::numeric_limits<double>::quiet_NaN(); // no pump test ran
+        else if (!ParseNumber(p, e, v) || !Drawable(v))
             return false;
+        if (p == e && c + 1 < kLiveChannelCount)
+            return false; // fewer fields than the header names
     }
+    if (p != e)
+        return false; // more fields than the header names
     return true;
 }
 } // namespace

@@ -198,7 +198,6 @@ TEST(PlotWindow, PauseZoomAndTheTimeWindow)
 TEST(PlotWindow, EachChosenSeriesHasItsOwnAxisAndTheLampsAreSteps)
 {
     Rig rig;
-    rig.feed(600);
     QChart* chart = rig.window.ChartView_plot->chart();
     auto visibleValueAxes = [&] {
         QList<Qt::Alignment> sides;
@@ -207,6 +206,9 @@ TEST(PlotWindow, EachChosenSeriesHasItsOwnAxisAndTheLampsAreSteps)
                 sides << a->alignment();
         return sides;
     };
+    // No scales before there are values: they would have nothing to lay them out by.
+    EXPECT_TRUE(visibleValueAxes().isEmpty());
+    rig.feed(600);
     // Shown at first: voltage, pump RPM, input load, pump output, and three lamps.
     EXPECT_EQ(visibleValueAxes(), (QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight}));
     EXPECT_EQ(chart->axes(Qt::Vertical).size(), 7);
