@@ -48,9 +48,9 @@ public:
     // Beyond this many breaks in view, the oldest stretches are joined.
     static constexpr int kMaxLinesPerChannel = 32;
     // A recording is read in slices of at most this much, each one turn of
-    // the event loop.
-    static constexpr qint64 kReadSliceBytes = 512 * 1024;
-    static constexpr int kReadSliceMs = 5;
+    // the event loop: an answer or a poll due meanwhile waits no longer.
+    static constexpr qint64 kReadSliceBytes = 256 * 1024;
+    static constexpr int kReadSliceMs = 2;
     // A history longer than this shows the date on the time axis too.
     static constexpr qint64 kDayMs = 24 * 3600 * 1000;
 

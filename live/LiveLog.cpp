@@ -109,12 +109,22 @@ bool ParseOwnTime(const char* p, qsizetype n, QDateTime& time)
     return true;
 }
 
+// A number in any form from_chars reads, in the field from `b` on; `p` is
+// left at the field's end.
+Q_NEVER_INLINE bool ParseOtherNumber(const char* b, const char*& p, const char* e, double& v)
+{
+    while (p != e && *p != ',')
+        ++p;
+    const auto [end, error] = std::from_chars(b, p, v);
+    return error == std::errc() && end == p;
+}
+
 // The number in the field that starts at `p`, which is left at the field's
 // end (a comma or the end of the line). The recorder's own form ("-12.345",
-// few digits) is read directly: the integer of its digits over a power of
-// ten, both exact in a double, is the correctly rounded value, as from_chars
-// gives it. Every other form goes to from_chars.
-bool ParseNumber(const char*& p, const char* e, double& v)
+// few digits) is read here, once per value of every line: the integer of its
+// digits over a power of ten, both exact in a double, is the correctly
+// rounded value, as from_chars gives it. Every other form goes to from_chars.
+Q_ALWAYS_INLINE bool ParseNumber(const char*& p, const char* e, double& v)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -131,18 +141,13 @@ bool ParseNumber(const char*& p, const char* e, double& v)
             mantissa = mantissa * 10 + unsigned(*q - '0');
         decimals = int(q - fraction);
     }
-    if ((q == e || *q == ',') && digits > 0 && digits <= 15 && decimals != 0) {
-        v = double(mantissa) / kPowers[std::max(decimals, 0)];
-        if (negative)
-            v = -v;
-        p = q;
-        return true;
-    }
-    while (q != e && *q != ',')
-        ++q;
     p = q;
-    const auto [end, error] = std::from_chars(b, q, v);
-    return error == std::errc() && end == q;
+    if ((q != e && *q != ',') || digits == 0 || digits > 15 || decimals == 0)
+        return ParseOtherNumber(b, p, e, v);
+    v = double(mantissa) / kPowers[std::max(decimals, 0)];
+    if (negative)
+        v = -v;
+    return true;
 }
 
 // A value the plot can draw: not inf or nan, nor beyond what its scales hold.
