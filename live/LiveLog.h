@@ -68,7 +68,7 @@ QString LiveLogFileName(const QString& serialNumber, const QDateTime& start);
 struct LiveLogReadResult {
     bool isLog = false;   // the first line is our header
     int rows = 0;         // lines handed to the caller
-    QList<int> badLines;  // 1-based numbers of lines skipped (a line cut short by a crash)
+    QList<int> badLines;  // 1-based numbers of lines skipped (cut short by a crash, or not ours)
 };
 
 // The largest value a recording may hold, either sign: far beyond any value
