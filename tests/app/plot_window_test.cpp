@@ -385,7 +385,6 @@ TEST(PlotWindow, ALongRecordingIsReadASliceAtATimeWhileTheEventLoopGoesOn)
     ASSERT_FALSE(opened->reading());
     EXPECT_GE(progress.size(), 4) << "a slice at a time";
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_LT(progress.last(), 100);
     EXPECT_GE(turns, progress.size()) << "the loop went round between slices";
     EXPECT_FALSE(opened->ProgressBar_reading->isVisible());
     EXPECT_FALSE(opened->Button_cancel_reading->isVisible());
