@@ -753,7 +753,7 @@ TEST_F(CliE2E, EachWayACommandEndsHasItsExitCode)
     const struct {
         const char* what;
         QStringList sim;
-        QStringList cli; // PORT: the simulator's
+        QStringList cli; // with the simulator's --port unless it names one
         Then then;       // once the wire shows three requests starting with `after`
         QString after;
         int code;

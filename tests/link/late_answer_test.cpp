@@ -373,7 +373,7 @@ TEST(DownloadEnd, OnlyAWordShortIsNotCompletedWhateverIsLostAfterTheLast)
         };
         f.sBitBtn_DownloadClick();
         ASSERT_TRUE(h.runUntil([&] { return !f.IsOnline(); }, 10000)) << h.wire().join(" | ").toStdString();
-        h.run(1000);
+        h.run(1000); // a second box would be up by now
         EXPECT_EQ(f.session().transfers().wordsAcknowledged(), c.acknowledged);
         EXPECT_EQ(controllerHoldsTheWindowsWords(h), c.acknowledged == 22);
         ASSERT_EQ(h.boxes().shown().size(), 1) << h.boxes().texts().join('|').toStdString();
