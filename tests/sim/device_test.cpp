@@ -14,7 +14,7 @@ using sim::Fault;
 namespace {
 
 QByteArray H(const char* hex) { return QByteArray::fromHex(hex); }
-std::string Hex(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
+std::string Spaced(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
 
 QByteArray joined(const std::vector<Chunk>& chunks)
 {
@@ -126,13 +126,13 @@ TEST(SimDevice, AnswersEveryRequest)
         if (c.prepare)
             c.prepare(r.d);
         const auto chunks = r.send(H(c.request), c.parity);
-        EXPECT_EQ(Hex(joined(chunks)), Hex(H(c.answer)));
+        EXPECT_EQ(Spaced(joined(chunks)), Spaced(H(c.answer)));
         if (!chunks.empty()) {
             EXPECT_EQ(chunks.size(), 1u);
             EXPECT_EQ(chunks[0].delayMs, r.d.latencyMs);
         }
         ASSERT_EQ(r.d.log().size(), 4u) << "every complete request is logged";
-        EXPECT_EQ(Hex(r.d.log().back().request), Hex(H(c.request)));
+        EXPECT_EQ(Spaced(r.d.log().back().request), Spaced(H(c.request)));
         EXPECT_EQ(r.d.log().back().parity, c.parity);
         EXPECT_EQ(r.d.log().back().timeMs, r.now);
         if (c.check)
@@ -206,10 +206,10 @@ TEST(SimDevice, RequestsSplitOverSeveralWrites)
             got += joined(r.d.receive(page.mid(from, c.cuts[i]), p, t));
             from += c.cuts[i];
         }
-        EXPECT_EQ(Hex(got), c.answered ? Hex(answer) : std::string());
+        EXPECT_EQ(Spaced(got), c.answered ? Spaced(answer) : std::string());
         EXPECT_EQ(r.d.log().size(), c.answered ? 1u : 0u);
         // Whatever was left over, the next request is understood.
-        EXPECT_EQ(Hex(joined(r.d.receive(H("52"), Parity::Mark, t + 60))), "52");
+        EXPECT_EQ(Spaced(joined(r.d.receive(H("52"), Parity::Mark, t + 60))), "52");
     }
 }
 
@@ -241,7 +241,7 @@ TEST(SimDevice, GarbageNeverCrashesNorGrowsBuffers)
     // dongle up or not; set it up again in Space).
     r.now += 100;
     r.setUp();
-    EXPECT_EQ(Hex(r.ask("52")), "52");
+    EXPECT_EQ(Spaced(r.ask("52")), "52");
 }
 
 TEST(SimDevice, Faults)
@@ -253,22 +253,22 @@ TEST(SimDevice, Faults)
     } cases[] = {
         {Fault::DropAnswer, [](const std::vector<Chunk>& c, int) { EXPECT_TRUE(c.empty()); }},
         {Fault::BadChecksum,
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("53 51 54 32 34 30 31 31 37 28"))); }},
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("53 51 54 32 34 30 31 31 37 28"))); }},
         {Fault::WrongLetter,
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("4E 51 54 32 34 30 31 31 37 22"))); }},
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("4E 51 54 32 34 30 31 31 37 22"))); }},
         {Fault::StrayByte,
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 1u);
              EXPECT_EQ(c[0].delayMs, latency);
              ASSERT_EQ(c[0].bytes.size(), serial.size() + 1);
-             EXPECT_EQ(Hex(c[0].bytes.left(serial.size())), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes.left(serial.size())), Spaced(serial));
              EXPECT_NE(quint8(c[0].bytes.back()), sim::checksum(serial)) << "never a valid longer answer";
          }},
         {Fault::Split,
          [&](const std::vector<Chunk>& c, int latency) {
              EXPECT_GE(c.size(), 2u);
              EXPECT_LE(c.size(), 4u);
-             EXPECT_EQ(Hex(joined(c)), Hex(serial));
+             EXPECT_EQ(Spaced(joined(c)), Spaced(serial));
              EXPECT_EQ(c.front().delayMs, latency);
              for (size_t i = 1; i < c.size(); ++i) {
                  EXPECT_GT(c[i].delayMs, c[i - 1].delayMs);
@@ -279,7 +279,7 @@ TEST(SimDevice, Faults)
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 1u);
              EXPECT_EQ(c[0].delayMs, latency + 600);
-             EXPECT_EQ(Hex(c[0].bytes), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
          }},
     };
     for (const auto& c : cases) {
@@ -291,10 +291,10 @@ TEST(SimDevice, Faults)
         // Acknowledgements carry no checksum and cannot be split: those faults
         // wait for an answer they can spoil.
         if (c.fault == Fault::BadChecksum || c.fault == Fault::Split) {
-            EXPECT_EQ(Hex(r.ask("52")), "52");
+            EXPECT_EQ(Spaced(r.ask("52")), "52");
         }
         c.check(r.send(H("53")), 5);
-        EXPECT_EQ(Hex(r.ask("53")), Hex(serial)) << "only the next answer";
+        EXPECT_EQ(Spaced(r.ask("53")), Spaced(serial)) << "only the next answer";
     }
 }
 
@@ -310,7 +310,7 @@ TEST(SimDevice, FaultCountsAndCombinations)
     // Faults combine on one answer: bad checksum, then a stray byte after it.
     r.d.next(Fault::BadChecksum);
     r.d.next(Fault::StrayByte);
-    EXPECT_EQ(Hex(r.ask("53").left(10)), Hex(H("53 51 54 32 34 30 31 31 37 28")));
+    EXPECT_EQ(Spaced(r.ask("53").left(10)), Spaced(H("53 51 54 32 34 30 31 31 37 28")));
 
     r.d.next(Fault::DropAnswer, 5);
     r.d.clearFaults();
@@ -327,7 +327,7 @@ TEST(SimDevice, SilentUntilCleared)
     EXPECT_EQ(r.d.words[2], Device::initialWords()[2]) << "a silent controller takes nothing in";
     EXPECT_EQ(r.d.log().size(), 3u + 5u) << "the requests are still seen on the line";
     r.d.clearFaults();
-    EXPECT_EQ(Hex(r.ask("43 00 02 0A 5A A9")), "59");
+    EXPECT_EQ(Spaced(r.ask("43 00 02 0A 5A A9")), "59");
 }
 
 TEST(SimDevice, IdentityFaults)
@@ -384,7 +384,7 @@ TEST(SimDevice, SlowLine)
         ASSERT_GE(c.size(), 2u);
         EXPECT_EQ(c.front().delayMs, r.d.latencyMs + 20);
         const QByteArray all = joined(c);
-        EXPECT_EQ(Hex(all.left(serial.size())), Hex(serial));
+        EXPECT_EQ(Spaced(all.left(serial.size())), Spaced(serial));
         EXPECT_EQ(all.size(), serial.size() + 1);
     }
     // Many answers: a stray byte never happens to be the valid checksum.
@@ -393,7 +393,7 @@ TEST(SimDevice, SlowLine)
         ASSERT_NE(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << i;
     }
     r.d.setSlowLine(false, false, 0);
-    EXPECT_EQ(Hex(r.ask("53")), Hex(serial));
+    EXPECT_EQ(Spaced(r.ask("53")), Spaced(serial));
 }
 
 TEST(SimDevice, LiveData)
@@ -433,7 +433,7 @@ TEST(SimDevice, LiveData)
     EXPECT_EQ(word(d, 9), 60) << "pump output";
     EXPECT_EQ(word(d, 15), 0x000B) << "pump bit with the pump running";
 
-    EXPECT_EQ(Hex(r.ask("52")), "52");
+    EXPECT_EQ(Spaced(r.ask("52")), "52");
     d = at(800000);
     EXPECT_EQ(word(d, 15) & 0x0008, 0) << "the restart clears the power-interrupted bit";
 }
