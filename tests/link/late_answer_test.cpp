@@ -353,7 +353,7 @@ TEST(DownloadEnd, OnlyAWordShortIsNotCompletedWhateverIsLostAfterTheLast)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         spoilControllerWords(h);
         bool writing = false;
@@ -586,11 +586,11 @@ TEST(LateAnswers, APressedTransferWaitsOnTheWireForEveryOwedPollAnswerOrAQuietSe
         for (const auto& p : kPresses) {
             SCOPED_TRACE(std::string(c.what) + ", " + p.name);
             Harness h;
-            startUp(h);
+            StartUp(h);
             TForm1& f = h.form();
             const qint64 first = PressAfterLatePolls(h, c.late, [&] { (f.*p.press)(); });
             ASSERT_GE(first, 0);
-            ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 10000))
+            ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 10000))
                 << h.wire().join(" | ").toStdString();
             QStringList expected = c.wire;
             expected.last().replace("X", p.first);
@@ -612,12 +612,12 @@ TEST(LateAnswers, AHeldRequestGetsItsWholeTimeOutOnceItGoesOut)
         const auto& p = kPresses[i];
         SCOPED_TRACE(p.name);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         LatePolls late{{900}, 10, 300};
         const qint64 first = PressAfterLatePolls(h, late, [&] { (f.*p.press)(); });
         ASSERT_GE(first, 0);
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 10000))
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 10000))
             << h.wire().join(" | ").toStdString();
         EXPECT_EQ(WireSince(h, first).mid(0, 3), QStringList({"0 D", "900 " + p.first}) + after[i]);
         EXPECT_TRUE(f.IsOnline());

@@ -259,7 +259,7 @@ TEST(Download, SpoiledAnswersSpreadOverItNeverAddUpToGivingUp)
     for (const sim::Fault fault : {sim::Fault::WrongLetter, sim::Fault::DropAnswer}) {
         SCOPED_TRACE(fault == sim::Fault::WrongLetter ? "answered N" : "unanswered");
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         // The controller holds other words than those sent (words 6-15 are never written).
         for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
@@ -271,7 +271,7 @@ TEST(Download, SpoiledAnswersSpreadOverItNeverAddUpToGivingUp)
         };
         h.clearWire();
         f.sBitBtn_DownloadClick();
-        EXPECT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 20000))
+        EXPECT_TRUE(h.runUntil([&] { return h.wire().contains("R") && Polling(h); }, 20000))
             << h.wire().join(" | ").toStdString();
         EXPECT_TRUE(spoiled.isEmpty());
         EXPECT_EQ(writes(h).size(), 22 + 6);
