@@ -378,8 +378,9 @@ TEST(SimDevice, Faults)
         r.d.next(c.fault);
         if (c.passedOver) {
             const QByteArray untouched = r.d.receive(H(c.passedOver), Parity::Mark, r.now += 1000).at(0).bytes;
-            EXPECT_EQ(untouched.size(), QByteArray(c.passedOver) == "52" ? 1 : 12);
-            EXPECT_EQ(quint8(untouched.back()), QByteArray(c.passedOver) == "52" ? 0x52 : sim::checksum(untouched.chopped(1)));
+            const bool restart = QByteArray(c.passedOver) == "52";
+            EXPECT_EQ(untouched.size(), restart ? 1 : 12);
+            EXPECT_EQ(quint8(untouched.back()), restart ? 0x52 : sim::checksum(untouched.chopped(1)));
         }
         r.now += 1000;
         c.check(r.send(H(c.request)), 5);
