@@ -132,7 +132,9 @@ private:
         for (const QString& l : (out + err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             log_.line(QStringLiteral("qtx-cli: ") + l);
         if (!code) {
-            fail(QStringLiteral("qtx-cli %1 never ended in %2 s").arg(name).arg((calm ? kCalmLimitMs : kFaultedLimitMs) / 1000));
+            fail(QStringLiteral("qtx-cli %1 never ended in %2 s")
+                     .arg(name)
+                     .arg((calm ? kCalmLimitMs : kFaultedLimitMs) / 1000));
             return;
         }
         log_.note(QStringLiteral("qtx-cli %1: exit %2").arg(name).arg(ToInt(*code)));

@@ -28,10 +28,11 @@ SessionDriver::SessionDriver(Options options)
         if (onUploaded)
             onUploaded(words);
     });
-    QObject::connect(&s, &Session::readBackDone, [this](const SettingsWords&, const std::optional<SettingsWords>& read) {
-        if (read && onReadBack)
-            onReadBack(*read);
-    });
+    QObject::connect(&s, &Session::readBackDone,
+                     [this](const SettingsWords&, const std::optional<SettingsWords>& read) {
+                         if (read && onReadBack)
+                             onReadBack(*read);
+                     });
     QObject::connect(&s, &Session::finished, [this](Transfer t, TransferOutcome o) {
         if (t == Transfer::Download && o == TransferOutcome::Completed && onDownloadCompleted)
             onDownloadCompleted(session_->transfers().writtenWords());

@@ -99,7 +99,9 @@ private:
 
     void written(const QByteArray& request)
     {
-        log_.line(QStringLiteral("> %1 %2").arg(d_.port().parity() == Parity::Mark ? 'M' : 'S').arg(ShownRequest(request)));
+        log_.line(QStringLiteral("> %1 %2")
+                      .arg(d_.port().parity() == Parity::Mark ? 'M' : 'S')
+                      .arg(ShownRequest(request)));
         const quint8 tag = d_.pendingTag();
         // Another request while a whole answer is still on the line: that
         // answer would arrive for this one. The same request again is no
@@ -305,7 +307,8 @@ SoakResult RunSoakSession(quint32 seed, const SoakOptions& options)
     for (const QString& secret : std::as_const(secrets)) {
         const int at = int(log.text().indexOf(secret));
         if (at >= 0)
-            r.failures << QStringLiteral("a password is in log line %1").arg(log.text().left(at).count(QLatin1Char('\n')) + 1);
+            r.failures << QStringLiteral("a password is in log line %1")
+                              .arg(log.text().left(at).count(QLatin1Char('\n')) + 1);
     }
     r.log = log.text();
     return r;

@@ -113,7 +113,8 @@ const QList<int>& AllAddresses()
 
 const QList<int>& DownloadAddresses()
 {
-    static const QList<int> written = {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+    static const QList<int> written = {0,  1,  2,  3,  4,  5,  16, 17, 18, 19, 20,
+                                       21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
     return written;
 }
 
@@ -129,7 +130,10 @@ QString WordDifferences(const SettingsWords& reported, const SettingsWords& held
     QStringList out;
     for (int a : addresses) {
         if (quint16(reported[a]) != quint16(held[a]))
-            out << QStringLiteral("word %1 is %2, the controller holds %3").arg(a).arg(quint16(reported[a])).arg(quint16(held[a]));
+            out << QStringLiteral("word %1 is %2, the controller holds %3")
+                       .arg(a)
+                       .arg(quint16(reported[a]))
+                       .arg(quint16(held[a]));
     }
     return out.join(QStringLiteral(", "));
 }

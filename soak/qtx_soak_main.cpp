@@ -177,7 +177,9 @@ int main(int argc, char** argv)
         std::printf("passed: %ld sessions in %.1f s\n", o.sessions, seconds);
         return 0;
     }
-    std::printf("failed: %d sessions%s (in %.1f s); replay one with: scripts/soak 1 --seed S --log (and the same --faults, --no-cli)\n", failed,
+    std::printf("failed: %d sessions%s (in %.1f s); replay one with: scripts/soak 1 --seed S --log (and the same "
+                "--faults, --no-cli)\n",
+                failed,
                 crashed ? ", and a job crashed" : "", seconds);
     return 1;
 }
