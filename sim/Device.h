@@ -92,6 +92,8 @@ public:
     // chunks and/or a stray byte added, and delayed by extraDelayMs more.
     void setSlowLine(bool split, bool stray, int extraDelayMs);
     bool vanished() const { return vanished_; }
+    // When the last byte owed so far goes out.
+    qint64 busyUntilMs() const { return lineFreeAtMs_; }
     // The port is back; the dongle has lost its set-up (it was unplugged).
     void reappear();
     // Called once when the device vanishes (the port backend reports a line

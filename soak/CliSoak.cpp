@@ -57,8 +57,8 @@ public:
         faults_.start();
         runCommand(pickCommand(), false);
         faults_.calm();
-        // What was still owed to the faults' requests has come by then.
-        clock_.advance(5000);
+        // Whatever the faults' requests were still owed has come out.
+        clock_.advance(qMax<qint64>(device_.busyUntilMs() - clock_.nowMs(), 0) + 1000);
         runCommand(pickCommand(), true);
         return failures_;
     }

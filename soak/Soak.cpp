@@ -243,7 +243,8 @@ private:
     void calmDown()
     {
         faults_.calm();
-        // What was still owed to the faults' requests has come by then.
+        // Whatever the faults' requests were still owed has come out.
+        d_.runUntil([this] { return d_.clock().nowMs() > d_.device().busyUntilMs(); }, 30000);
         d_.run(3000);
         log_.note(QStringLiteral("calm upload"));
         const int uploadsBefore = uploads_;
