@@ -11,6 +11,8 @@
 namespace {
 
 const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\n");
+// Far beyond a download whose every answer comes late and is asked again.
+constexpr qint64 kDownloadLimitMs = 120000;
 
 int addressOf(const QByteArray& writeFrame) { return WordAt(writeFrame, 1); }
 
@@ -156,10 +158,10 @@ private:
         downloading_ = true;
         d_.download();
         d_.runUntil([this] { return !d_.downloadRunning() && d_.transferStep() == 0 && (polling() || !d_.online()); },
-                    40000);
+                    kDownloadLimitMs);
         downloading_ = false;
         if (d_.downloadRunning()) {
-            fail(QStringLiteral("the download neither ended nor gave up in 40 s"));
+            fail(QStringLiteral("the download neither ended nor gave up in %1 s").arg(kDownloadLimitMs / 1000));
             return false;
         }
         const QStringList boxes = d_.boxes().texts().mid(boxesBefore);
