@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
         QStringLiteral("Fault KIND on the next COUNT answers (default 1) from request N on (default: from the "
                        "start), requests counted from 1 as the log lists them; may be repeated. \"delay@12x3\": "
                        "the answers to requests 12 to 14 each 600 ms late, queued behind each other. "
-                       "\"vanish@N\": the line hangs up at request N (\"VANISHED\" is printed). Kinds: %1.")
+                       "\"vanish@N\" (N required): the line hangs up at request N (\"VANISHED\" is printed). Kinds: %1.")
             .arg(sim::FaultNames().join(QStringLiteral(", "))),
         QStringLiteral("KIND[@N][xCOUNT]"));
     parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
@@ -98,7 +98,9 @@ int main(int argc, char* argv[])
         const std::optional<sim::Fault> fault = m.hasMatch() ? sim::FaultByName(m.captured(1)) : std::nullopt;
         const int request = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
         const int count = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-        if (!fault || (!m.captured(2).isEmpty() && request < 1) || count < 1) {
+        // The line can only vanish under a client that has opened it.
+        const bool vanishAtOnce = fault == sim::Fault::Vanish && request == 0;
+        if (!fault || (!m.captured(2).isEmpty() && request < 1) || count < 1 || vanishAtOnce) {
             std::fprintf(stderr, "qtx-sim: bad value for --fault: %s\n", qPrintable(spec));
             return 2;
         }
