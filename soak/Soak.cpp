@@ -114,6 +114,14 @@ private:
                                 "quiet for %3 ms)")
                      .arg(ShownRequest(request), ShownRequest(lastRequest_))
                      .arg(d_.clock().nowMs() - lastByteAt_));
+        // The dongle takes no word write: one in its dialogue comes from a
+        // step left over from an earlier transfer.
+        if (isWordWrite(request) && d_.port().parity() == Parity::Space)
+            fail(QStringLiteral("a word write in the dongle's dialogue: ") + ShownRequest(request));
+        // The dongle takes no word write: one in its dialogue comes from a
+        // step left over from an earlier transfer.
+        if (isWordWrite(request) && d_.port().parity() == Parity::Space)
+            fail(QStringLiteral("a word write in the dongle's dialogue: ") + ShownRequest(request));
         lastTag_ = tag;
         lastRequest_ = request;
     }

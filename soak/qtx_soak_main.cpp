@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "soak/Soak.h"
@@ -154,22 +155,36 @@ int main(int argc, char** argv)
         failed = runShare(o, 0, 1, stdout);
     } else {
         // One process per job, each with its share of the seeds; a job that
-        // crashes has named its seed already.
-        std::vector<pid_t> children;
+        // crashes has named its seed already. Each tells its count of
+        // failures through a pipe of its own: an exit status holds no more
+        // than 255.
+        std::vector<std::pair<pid_t, int>> children;
         for (int k = 0; k < jobs; ++k) {
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                std::perror("qtx-soak: pipe");
+                return 2;
+            }
             const pid_t pid = ::fork();
-            if (pid == 0)
-                std::_Exit(qMin(runShare(o, k, jobs, stdout), 100));
-            children.push_back(pid);
+            if (pid == 0) {
+                ::close(fds[0]);
+                const int n = runShare(o, k, jobs, stdout);
+                [[maybe_unused]] const ssize_t w = ::write(fds[1], &n, sizeof n);
+                std::_Exit(0);
+            }
+            ::close(fds[1]);
+            children.push_back({pid, fds[0]});
         }
-        for (pid_t pid : children) {
+        for (const auto& [pid, fd] : children) {
+            int n = 0;
+            const bool told = ::read(fd, &n, sizeof n) == ssize_t(sizeof n);
+            ::close(fd);
             int status = 0;
             ::waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) {
-                failed += WEXITSTATUS(status);
-            } else {
+            if (told && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                failed += n;
+            else
                 crashed = true;
-            }
         }
     }
     const double seconds = double(elapsed.elapsed()) / 1000.0;
