@@ -5,11 +5,12 @@
 bool TForm1::CloseQuestionsAnswered()
 {
     if (session_.transfers().downloadRunning()) {
+        // No is the default: Enter must not leave the controller half-written.
         const int answer =
             Box(MsgIcon::Warning,
                 QStringLiteral("The settings are being downloaded to the ECU !!!\r\r\n"
                                "Closing now leaves the ECU with only part of the settings.\r\r\nClose anyway ?"),
-                MsgYes | MsgNo);
+                MsgYes | MsgNo | MsgDefault(MsgNo));
         // A download cut short is reported when the window closes; nothing more to ask.
         return answer == MsgYes;
     }

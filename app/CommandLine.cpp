@@ -48,7 +48,8 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
                                      QStringLiteral("Show the program's version and quit."));
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
-        QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port."));
+        QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port; a port "
+                       "chosen is not saved in com.ini and no backups are kept."));
     const QCommandLineOption debug(
         QStringLiteral("debug"),
         QStringLiteral("Log debug messages too, such as the bytes of every request and answer."));

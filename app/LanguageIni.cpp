@@ -1,16 +1,15 @@
 #include "app/LanguageIni.h"
 
-#include <QFile>
 #include <QtEndian>
+
+#include "platform/Files.h"
 
 std::optional<qint32> ReadLanguageCode(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only the first record counts, whatever the file's size; a FIFO or a
+    // device is refused rather than waited on.
+    const std::optional<QByteArray> head = ReadRegularFile(path, 4);
+    if (!head || head->size() < 4)
         return std::nullopt;
-    // Only the first record counts, whatever the file's size.
-    const QByteArray head = f.read(4);
-    if (head.size() < 4)
-        return std::nullopt;
-    return qFromLittleEndian<qint32>(head.constData());
+    return qFromLittleEndian<qint32>(head->constData());
 }

@@ -4,5 +4,6 @@
 #include <QString>
 #include <optional>
 
-// The code; none when the file is missing, unreadable or shorter than 4 bytes.
+// The code; none when the file is missing, unreadable, not a regular file or
+// shorter than 4 bytes.
 std::optional<qint32> ReadLanguageCode(const QString& path);

@@ -20,6 +20,7 @@
 #include "platform/Fonts.h"
 #include "platform/GradientPanel.h"
 #include "platform/Widgets.h"
+#include "settings/SettingsCatalogue.h"
 
 namespace {
 QFont arialPx(int pixels, bool bold = false)
@@ -60,10 +61,12 @@ QPushButton* button(QPushButton*& member, const QString& name, QWidget* parent, 
     return member;
 }
 
-QSpinBox* spin(QSpinBox*& member, const QString& name, QWidget* parent, int min, int max, int value,
-               const QString& hint, int x, int y, int w = 56, int h = 22)
+// A setting's spin edit, with the range the settings catalogue gives it.
+QSpinBox* spin(QSpinBox*& member, const QString& name, QWidget* parent, int value, const QString& hint, int x, int y,
+               int w = 56, int h = 22)
 {
     place(member, name, parent, x, y, w, h);
+    const auto [min, max] = SettingRange(name);
     member->setRange(min, max);
     member->setSingleStep(1);
     member->setValue(value);
@@ -367,7 +370,10 @@ void canGroup(const CanRefs& r, QWidget* box, const QString& sig, const QString&
 
     caption(r.idTxt, "_Id_txt", QStringLiteral("CAN Id :"), 0);
     place(r.id, n("AdvSpinEdit_", "_Id"), g, kControlX, rowY(0), kSpinW, 22);
-    r.id->setRange(1, 2047);
+    {
+        const auto [min, max] = SettingRange(r.id->objectName());
+        r.id->setRange(min, max);
+    }
     r.id->setValue(1);
     r.id->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -382,29 +388,29 @@ void canGroup(const CanRefs& r, QWidget* box, const QString& sig, const QString&
     caption(r.modeTxt, "_flag_Mode_txt", QStringLiteral("Mode :"), 3);
     list(r.mode, n("sComboBox_", "_flag_Mode"), g, {QStringLiteral("Signal"), QStringLiteral("M=")}, false, kControlX,
          rowY(3), 97);
-    spin(r.modeNum, n("sDecimalSpinEdit_", "_Mode_Num"), g, 0, 255, 0, QStringLiteral("1...255"), kControlX + 52,
+    spin(r.modeNum, n("sDecimalSpinEdit_", "_Mode_Num"), g, 0, QStringLiteral("1...255"), kControlX + 52,
          rowY(3), 48);
     r.modeNum->setVisible(false);
 
     caption(r.startbitTxt, "_Startbit_txt", QStringLiteral("Bitpos :"), 4);
-    spin(r.startbit, n("sDecimalSpinEdit_", "_Startbit"), g, 0, 63, 0, QStringLiteral("0...63"), kControlX, rowY(4),
+    spin(r.startbit, n("sDecimalSpinEdit_", "_Startbit"), g, 0, QStringLiteral("0...63"), kControlX, rowY(4),
          kSpinW);
     caption(r.lengthTxt, "_Length_txt", QStringLiteral("Length :"), 5);
-    spin(r.length, n("sDecimalSpinEdit_", "_Length"), g, 1, 16, 1, QStringLiteral("1...16"), kControlX, rowY(5),
+    spin(r.length, n("sDecimalSpinEdit_", "_Length"), g, 1, QStringLiteral("1...16"), kControlX, rowY(5),
          kSpinW);
     caption(r.factorTxt, "_Factor_txt", QStringLiteral("Factor :"), 6);
-    spin(r.factor, n("sDecimalSpinEdit_", "_Factor"), g, 1, 255, 1, QStringLiteral("1...255"), kControlX, rowY(6),
+    spin(r.factor, n("sDecimalSpinEdit_", "_Factor"), g, 1, QStringLiteral("1...255"), kControlX, rowY(6),
          kSpinW);
 
     caption(r.modeFormatTxt, "_flag_Mode_Format_txt", QStringLiteral("Mode Format :"), 7);
     list(r.modeFormat, n("sComboBox_", "_flag_Mode_Format"), g, motorolaIntel, false, kControlX, rowY(7), kListW);
     caption(r.modeStartbitTxt, "_Mode_Startbit_txt",
             longModeCaptions ? QStringLiteral("Mode Startbit :") : QStringLiteral("M Startbit :"), 8);
-    spin(r.modeStartbit, n("sDecimalSpinEdit_", "_Mode_Startbit"), g, 0, 63, 0, QStringLiteral("0...63"), kControlX,
+    spin(r.modeStartbit, n("sDecimalSpinEdit_", "_Mode_Startbit"), g, 0, QStringLiteral("0...63"), kControlX,
          rowY(8), kSpinW);
     caption(r.modeLengthTxt, "_Mode_Length_txt",
             longModeCaptions ? QStringLiteral("Mode Length :") : QStringLiteral("M Length :"), 9);
-    spin(r.modeLength, n("sDecimalSpinEdit_", "_Mode_Length"), g, 1, 16, 1, QStringLiteral("1...16"), kControlX,
+    spin(r.modeLength, n("sDecimalSpinEdit_", "_Mode_Length"), g, 1, QStringLiteral("1...16"), kControlX,
          rowY(9), kSpinW);
     // The mode fields only mean something in mode "M=", the designed choice
     // is "Signal".
@@ -414,7 +420,7 @@ void canGroup(const CanRefs& r, QWidget* box, const QString& sig, const QString&
 
     // A spare byte carried through unchanged; never shown.
     caption(r.freeTxt, "_Free_txt", QStringLiteral("Free :"), 10);
-    spin(r.free, n("sDecimalSpinEdit_", "_Free"), g, 0, 255, 0, QStringLiteral("1...255"), kControlX, rowY(10),
+    spin(r.free, n("sDecimalSpinEdit_", "_Free"), g, 0, QStringLiteral("1...255"), kControlX, rowY(10),
          kSpinW);
     r.freeTxt->setVisible(false);
     r.free->setVisible(false);
@@ -679,27 +685,27 @@ void MainWindowUi::setupPumpSettings()
     AdvSmoothStatusIndicator1->setVisible(false);
 
     caption(NAMED(Label_min_pump_current_at_loadinput_txt), QStringLiteral("min pump current at :"), kL, kLW, rowY(1));
-    spin(NAMED(SpinEdit_min_pump_current_at_loadinput), g, 0, 99, 0, QStringLiteral("0...99 %"), kLC, rowY(1));
+    spin(NAMED(SpinEdit_min_pump_current_at_loadinput), g, 0, QStringLiteral("0...99 %"), kLC, rowY(1));
     unit(NAMED(Label_min_pump_current_at_loadinput_eenheid), QStringLiteral("% load input"), kLC + kSpinW + 6,
          rowY(1));
 
     caption(NAMED(Label_max_pump_current_at_loadinput_txt), QStringLiteral("max pump current at :"), kL, kLW, rowY(2));
-    spin(NAMED(SpinEdit_max_pump_current_at_loadinput), g, 1, 200, 100, QStringLiteral("1...200 %"), kLC, rowY(2));
+    spin(NAMED(SpinEdit_max_pump_current_at_loadinput), g, 100, QStringLiteral("1...200 %"), kLC, rowY(2));
     unit(NAMED(Label_max_pump_current_at_loadinput_eenheid), QStringLiteral("% load input"), kLC + kSpinW + 6,
          rowY(2));
 
     caption(NAMED(Label_pump_current_decrease_txt), QStringLiteral("pump current decrease :"), kL, kLW, rowY(3));
-    spin(NAMED(SpinEdit_pump_current_decrease), g, 0, 100, 0, QStringLiteral("0...100 %"), kLC, rowY(3));
+    spin(NAMED(SpinEdit_pump_current_decrease), g, 0, QStringLiteral("0...100 %"), kLC, rowY(3));
     unit(NAMED(Label_pump_current_decrease_eenheid), QStringLiteral("% in 0,1 sec"), kLC + kSpinW + 6, rowY(3));
 
     caption(NAMED(Label_Pump_min_txt), QStringLiteral("min pump current") + nbsp + QStringLiteral(":"), kL, kLW,
             rowY(4));
-    spin(NAMED(SpinEdit_Pump_min), g, 0, 99, 0, QStringLiteral("0...99 %"), kLC, rowY(4));
+    spin(NAMED(SpinEdit_Pump_min), g, 0, QStringLiteral("0...99 %"), kLC, rowY(4));
     unit(NAMED(Label_Pump_min_eenheid), QStringLiteral("%") + nbsp + QStringLiteral(" (stall protection)"),
          kLC + kSpinW + 6, rowY(4));
 
     caption(NAMED(Label_Pump_max_txt), QStringLiteral("max pump current :"), kL, kLW, rowY(5));
-    spin(NAMED(SpinEdit_Pump_max), g, 1, 100, 100, QStringLiteral("1...100 %"), kLC, rowY(5));
+    spin(NAMED(SpinEdit_Pump_max), g, 100, QStringLiteral("1...100 %"), kLC, rowY(5));
     unit(NAMED(Label_Pump_max_eenheid), QStringLiteral("%"), kLC + kSpinW + 6, rowY(5));
 
     caption(NAMED(Label_Pump_activate_input_txt), QStringLiteral("Pump activate input :"), kR, kRW, rowY(0));
@@ -714,16 +720,16 @@ void MainWindowUi::setupPumpSettings()
          rowY(1), 190);
 
     caption(NAMED(Label_Prime_puls_length_txt), QStringLiteral("Prime puls length :"), kR, kRW, rowY(2));
-    spin(NAMED(SpinEdit_Prime_puls_length), g, 0, 20, 0, QStringLiteral("0...20 sec"), kRC, rowY(2));
+    spin(NAMED(SpinEdit_Prime_puls_length), g, 0, QStringLiteral("0...20 sec"), kRC, rowY(2));
     unit(NAMED(Label_Prime_puls_length_eenheid), QStringLiteral("sec"), kRC + kSpinW + 6, rowY(2));
 
     caption(NAMED(Label_Prime_puls_current_txt), QStringLiteral("Prime puls current :"), kR, kRW, rowY(3));
-    spin(NAMED(SpinEdit_Prime_puls_current), g, 0, 100, 0, QStringLiteral("0...100%"), kRC, rowY(3));
+    spin(NAMED(SpinEdit_Prime_puls_current), g, 0, QStringLiteral("0...100%"), kRC, rowY(3));
     unit(NAMED(Label_Prime_puls_current_eenheid), QStringLiteral("%"), kRC + kSpinW + 6, rowY(3));
 
     caption(NAMED(Label_load_input_lost_reaction_txt),
             QStringLiteral("load input lost signal") + nbsp + QStringLiteral(":"), kR, kRW, rowY(4));
-    spin(NAMED(SpinEdit_load_input_lost_reaction), g, 0, 100, 0, QStringLiteral("0...100%"), kRC, rowY(4));
+    spin(NAMED(SpinEdit_load_input_lost_reaction), g, 0, QStringLiteral("0...100%"), kRC, rowY(4));
     // Sticks to the right of its field; enabled and disabled with it.
     unit(NAMED(sStickyLabel_load_input_lost_reaction), QStringLiteral("%"), kRC + kSpinW + 6, rowY(4));
 

@@ -3,6 +3,7 @@
 #include "app/TForm1.h"
 #include "platform/Files.h"
 #include "settings/MapFile.h"
+#include "settings/SettingsCatalogue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,8 +79,8 @@ void TForm1::sBitBtn_openfile_F2Click()
 
 void TForm1::OpenMapFile()
 {
-    // Only what the format holds is read, whatever the size of the file.
-    const std::optional<QByteArray> bytes = ReadRegularFile(MapFileName, kMapFileSize);
+    // Only what the format holds is used; one byte more tells a longer file.
+    const std::optional<QByteArray> bytes = ReadRegularFile(MapFileName, kMapFileSize + 1);
     bool ok = bytes.has_value();
     const QByteArray identification = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
     if (!ok) {
@@ -93,6 +94,7 @@ void TForm1::OpenMapFile()
             QStringLiteral("The file is newer then the PC software\n\rplease download newer PC software"));
         return;
     }
+    SettingsWords words{};
     for (int page = 1; page <= 4; ++page) {
         const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
         if (!ok) {
@@ -100,6 +102,31 @@ void TForm1::OpenMapFile()
             return;
         }
         ParseSettingsPage(page, pageBytes);
+        PutPageWords(words, page, pageBytes);
     }
     MarkSettingsKept();
+    WarnOfUnusualMapFile(bytes->size(), words);
+}
+
+void TForm1::WarnOfUnusualMapFile(qint64 bytesRead, const SettingsWords& words)
+{
+    QStringList warnings;
+    if (bytesRead != kMapFileSize)
+        warnings << QStringLiteral("The file is %1 bytes long, not the %2 of a map file")
+                        .arg(QFileInfo(MapFileName).size())
+                        .arg(kMapFileSize);
+    // The controls have put the values they cannot show within their
+    // range, or, for a list, keep them with no item selected: say which.
+    const std::vector<SettingOutOfRange> outside = SettingsOutOfRange(words);
+    if (!outside.empty()) {
+        QStringList lines{QStringLiteral("Settings outside their range:")};
+        for (const SettingOutOfRange& o : outside)
+            lines << DescribeOutOfRange(o) +
+                         (o.list ? QStringLiteral(", no item selected")
+                                 : QStringLiteral(", shown as %1").arg(qBound(o.minimum, o.value, o.maximum)));
+        warnings << lines.join(QStringLiteral("\r\n"));
+    }
+    if (!warnings.isEmpty())
+        Box(MsgIcon::Warning,
+            warnings.join(QStringLiteral("\r\r\n")) + QStringLiteral("\r\r\nCheck the settings before downloading !!!"));
 }

@@ -109,12 +109,17 @@ void TForm1::Button_Save_set_communicationportClick()
         return;
     }
     // Complete or not at all: a failed save keeps the earlier file and port.
-    bool ok = WriteComIni(UserFiles::ForProgramIn(ProgramDirectory), name);
+    // The simulated dongle answers on any name: saved, its name would be the
+    // port that the next real start opens.
+    bool ok = platform_.simulated || WriteComIni(UserFiles::ForProgramIn(ProgramDirectory), name);
     // A port open under another name is reopened under the new one.
     if (ok && (ok = session_.link().selectPort(name)))
         ShowPortOnButton(name);
     if (!ok)
         Box(MsgIcon::Error, QStringLiteral("Write Error File: com.ini"));
+    else if (platform_.simulated)
+        Box(MsgIcon::Information, QStringLiteral("Simulated controller: the port is kept for this session only, "
+                                                 "not in com.ini"));
     ui.GroupBox_set_communicationport->setVisible(false);
     ShowOptionsButtons(true);
 }

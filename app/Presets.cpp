@@ -12,11 +12,7 @@
 #include <QTableWidget>
 
 namespace {
-const QString kPresetFile = QStringLiteral("Can_preset_QTX.mmu");
 constexpr int kColumns = 39;
-// The preset index is one byte, so no useful file has more than 256 presets
-// of a few hundred bytes each; anything past 1 MiB is not a preset file.
-constexpr qint64 kPresetFileLimit = 1024 * 1024;
 } // namespace
 
 void TForm1::SetPresetColumnWidths()
@@ -29,7 +25,7 @@ void TForm1::SetPresetColumnWidths()
 void TForm1::LoadPresetFile()
 {
     const QByteArray bytes =
-        ReadRegularFile(ShippedFile(kPresetFile), kPresetFileLimit + 1).value_or(QByteArray());
+        ReadRegularFile(ShippedFile(kPresetFileName), kPresetFileLimit + 1).value_or(QByteArray());
     if (bytes.isEmpty() || bytes.size() > kPresetFileLimit) {
         Box(MsgIcon::Error, QStringLiteral("Error on reading file Can_preset_QTX.mmu"));
         return; // the grid keeps what it had
@@ -112,6 +108,14 @@ void TForm1::ComboBox_CAN_Msg_preset_valuesChange()
         return;
     }
     ApplyCanPreset();
+}
+
+// Leaving the list applies nothing: the signal definitions may hold what the
+// controller or a file held, which the list's name does not.
+void TForm1::ComboBox_CAN_Msg_preset_valuesExit()
+{
+    if (SelectedIndex(ui.ComboBox_CAN_Msg_preset_values) < 0)
+        Box(MsgIcon::Warning, QStringLiteral("Do not edit\r\nuse pulldown menu !!!"));
 }
 
 void TForm1::Button_mmu_weergevenClick()

@@ -2,6 +2,7 @@
 // Whether a download is read back and checked: kept in the user's options
 // file (qtx-tool.ini) as "ReadBackAfterDownload=0" or "=1", on when absent.
 #include <QByteArray>
+#include <QString>
 
 class UserFiles;
 
@@ -10,4 +11,6 @@ bool ReadBackOptionIn(const QByteArray& optionsFile);
 QByteArray WithReadBackOption(const QByteArray& optionsFile, bool on);
 
 bool ReadReadBackOption(const UserFiles& files);
-bool WriteReadBackOption(const UserFiles& files, bool on);
+// False, with the reason, when the file cannot be written, or cannot be read
+// whole and so is left as it is.
+bool WriteReadBackOption(const UserFiles& files, bool on, QString* error = nullptr);

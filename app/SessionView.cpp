@@ -41,14 +41,8 @@ void TForm1::connectSession()
     connect(&session_, &Session::controllerSettingsRead, this, [this](const std::optional<SettingsWords>& words) {
         if (!words)
             return; // the link has said why
-        KeepBackup(*words);
+        KeepBackup(*words, true);
         ShowComparison(*words, QStringLiteral("ECU"));
-    });
-    // The user's option, kept as soon as it is changed: it is no controller setting.
-    connect(ui.CheckBox_read_back, &QCheckBox::toggled, this, [this](bool on) {
-        session_.setReadBackAfterDownload(on);
-        if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on))
-            qCWarning(lcTransfer) << "the read-back option could not be saved";
     });
 
     Transfers* transfers = &session_.transfers();
@@ -73,16 +67,31 @@ void TForm1::ShowIdentification()
     ui.StaticText_Serial_number->setText(session_.link().serialNumber());
 }
 
-void TForm1::KeepBackup(const SettingsWords& words)
+void TForm1::KeepBackup(const SettingsWords& words, bool unlessNewest)
 {
+    // The simulated controller's settings would mix with, and push out, the
+    // backups of real controllers.
+    if (platform_.simulated) {
+        qCInfo(lcTransfer) << "simulated controller: no backup kept";
+        return;
+    }
+    BackupStore store(BackupStore::DefaultFolder());
+    const QString serial = session_.link().serialNumber();
+    const QByteArray identification = session_.link().settingsIdentification();
+    if (unlessNewest && store.newestHolds(serial, identification, words)) {
+        qCInfo(lcTransfer) << "no backup kept: the newest one holds the same settings";
+        return;
+    }
     QString error;
-    const QString path = BackupStore(BackupStore::DefaultFolder())
-                             .save(session_.link().serialNumber(), session_.link().settingsIdentification(), words,
-                                   QDateTime::currentDateTime(), &error);
+    QStringList removed;
+    const QString path = store.save(serial, identification, words, QDateTime::currentDateTime(), &error, &removed);
     if (path.isEmpty())
         qCWarning(lcTransfer).noquote() << "backup not kept:" << error;
     else
         qCInfo(lcTransfer).noquote() << "backup kept:" << path;
+    for (const QString& old : removed)
+        qCInfo(lcTransfer).noquote() << "backup removed, the latest" << BackupStore::kKeptPerController
+                                     << "are kept:" << old;
 }
 
 void TForm1::LoadReadBackOption()
@@ -103,11 +112,8 @@ QStringList TForm1::PresetNames() const
 
 void TForm1::ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack)
 {
-    if (!readBack) {
-        Box(MsgIcon::Warning, QStringLiteral("The download could not be checked: the ECU did not answer the "
-                                             "read-back\r\r\nPlease upload the settings and check them !!!"));
-        return;
-    }
+    if (!readBack)
+        return; // the session has said what was done
     KeepBackup(*readBack);
     const auto differences = ReadBackDifferences(written, *readBack, PresetNames());
     if (differences.empty()) {

@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QFocusEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "app/AuxWindows.h"
+#include "app/CompareView.h"
 #include "app/ProgramInfo.h"
 #include "app/ScaleFile.h"
 #include "platform/UserFiles.h"
@@ -19,7 +21,10 @@
 #include "platform/SkinScaling.h"
 
 namespace {
-// The window sees every key before its controls, and never consumes it.
+// The window sees every key before its controls, and never consumes it. It
+// watches the window itself, which is handed each key press once; the
+// controls then pass the same event up to their parents, and after a dialog
+// opened by the key the focus that told the first of them apart may be gone.
 class KeyPreview : public QObject {
 public:
     explicit KeyPreview(TForm1* form) : QObject(form), form_(form) {}
@@ -27,12 +32,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress || watched != form_->windowHandle())
             return false;
-        auto* w = qobject_cast<QWidget*>(watched);
-        QWidget* focus = QApplication::focusWidget();
-        // A key travels up from the focused control; act on it once.
-        if (!w || w->window() != form_ || !(w == focus || (!focus && w == form_)))
+        // An open drop-down takes the keys for itself.
+        if (QApplication::activePopupWidget())
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         const int k = ke->key();
@@ -43,7 +46,8 @@ protected:
             code = 112 + (k - Qt::Key_F1);
         else if (k == Qt::Key_Return || k == Qt::Key_Enter)
             code = 13;
-        if (code == 13 && w == form_->ui.MaskEdit_Password)
+        // The window hands the key on to its focused control.
+        if (code == 13 && form_->focusWidget() == form_->ui.MaskEdit_Password)
             form_->MaskEdit_PasswordKeyDown(13);
         else if (code && code != 13)
             form_->FormKeyDown(code, ke->modifiers() & Qt::AltModifier);
@@ -215,8 +219,13 @@ void TForm1::closeEvent(QCloseEvent* event)
         // Nothing may go out once the window is going away.
         session_.shutDown();
         StopRecording();
-        if (plotWidget_)
-            plotWidget_->close();
+        // The program ends with this window: none of its others may stay
+        // behind, or keep it running.
+        QWidget* const others[] = {aux_.form3.get(), aux_.form5.get(), aux_.form9.get(), compareView_, plotWidget_};
+        for (QWidget* window : others) {
+            if (window)
+                window->close();
+        }
         event->accept();
     } else {
         event->ignore();
@@ -261,14 +270,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             sComboBox_PumpCan_flag_ModeMouseDown();
         break;
     case QEvent::FocusOut: {
-        // Leaving the list runs its check again; a box or the list's own
+        // Leaving a list runs its check again; a box or the list's own
         // drop-down taking the focus is not leaving it.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         const bool leaving = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
         if (leaving && w == ui.ComboBox_Load_input)
             ComboBox_Load_inputChange();
         else if (leaving && w == ui.ComboBox_CAN_Msg_preset_values)
-            ComboBox_CAN_Msg_preset_valuesChange();
+            ComboBox_CAN_Msg_preset_valuesExit();
         break;
     }
     default:

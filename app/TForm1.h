@@ -56,6 +56,9 @@ struct FormPlatform {
     // Asks for a recording to open in the plot, starting in a folder; empty
     // when cancelled.
     std::function<QString(const QString& folder)> chooseRecording;
+    // The built-in simulated controller (--simulate): nothing of it reaches
+    // the user's real files, neither com.ini nor the backups.
+    bool simulated = false;
 };
 
 class CompareView;
@@ -137,6 +140,8 @@ public:
     void OnlineOfflineCommand(bool fromKey);
     void Button_ok_Options_menuClick();
     void Button_Cancel_Options_menuClick();
+    // The options view's "Verify download", put into effect and kept.
+    void KeepReadBackOption();
     void sBitBtn_comportClick();
     void Label_comm_errorsClick();
     void sBitBtn_Pump_test_F5Click();
@@ -233,6 +238,7 @@ public:
     void FillPresetList();
     void ApplyCanPreset();
     void ComboBox_CAN_Msg_preset_valuesChange();
+    void ComboBox_CAN_Msg_preset_valuesExit();
     void Button_mmu_weergevenClick();
 
     // --- compare (app/CompareCommands.cpp) ---
@@ -255,6 +261,9 @@ public:
     void sBitBtn_savefile_F3Click();
     bool SaveMapFile();
     void OpenMapFile();
+    // After an open: a file of another size than a map file's, and the
+    // settings it holds outside their controls' ranges.
+    void WarnOfUnusualMapFile(qint64 bytesRead, const SettingsWords& words);
 
     // --- recording and the plot (app/RecordingView.cpp) ---
     void sBitBtn_record_F8Click();
@@ -286,7 +295,9 @@ private:
     void ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack);
     // What a controller held, kept in the backup folder; a failure is logged
     // and never stops the transfer.
-    void KeepBackup(const SettingsWords& words);
+    // `unlessNewest`: not when that controller's newest backup holds the
+    // same (a compare reads the controller again and again).
+    void KeepBackup(const SettingsWords& words, bool unlessNewest = false);
     void LoadReadBackOption();
     CompareView* compareView_ = nullptr; // made on first use
     SettingsWords settingsKept_{};

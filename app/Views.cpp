@@ -1,7 +1,11 @@
 // Function keys, overlay views, the keyboard map and where message boxes go.
 #include "app/AuxWindows.h"
+#include "app/ReadBackOption.h"
 #include "app/TForm1.h"
+#include "link/Logging.h"
+#include "platform/Clock.h"
 #include "platform/ComPort.h"
+#include "platform/UserFiles.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -56,6 +60,16 @@ int TForm1::MessageBoxTop() const { return y() + 200; }
 
 int TForm1::Box(MsgIcon icon, const QString& text, int buttons)
 {
+    if (session_.inReceivePath()) {
+        // Shown once the receive handler has returned; a box open inside
+        // it would starve the port. Nothing asked there waits for an answer.
+        QPointer<TForm1> self(this);
+        clock_->schedule(clock_->nowMs(), [self, icon, text, buttons] {
+            if (self)
+                self->Box(icon, text, buttons);
+        });
+        return DefaultButton(buttons);
+    }
     return boxes_->show(icon, text, buttons, QPoint(MessageBoxLeft(), MessageBoxTop()));
 }
 
@@ -120,6 +134,7 @@ void TForm1::sBitBtn_options_F4Click()
     ShowOptionsButtons(true);
     ClearSettingsRecord();
     CaptureSettings();
+    ui.CheckBox_read_back->setChecked(session_.readBackAfterDownload());
     EnableFunctionKeys(false);
     UpdateOkCaption();
     SetLostSignalEnabled(SelectedIndex(ui.ComboBox_Load_input) != 1);
@@ -174,6 +189,7 @@ void TForm1::Button_ok_Options_menuClick()
 {
     if (IsOnline() && RefuseTypedListText())
         return; // the view stays open to choose from the list
+    KeepReadBackOption();
     ui.Panel_Options->setVisible(false);
     ui.GroupBox_Pump_settings->setVisible(true);
     if (!IsOnline()) {
@@ -182,6 +198,19 @@ void TForm1::Button_ok_Options_menuClick()
     }
     // Send the edited settings over the link that is already open.
     session_.downloadOverOpenLink();
+}
+
+// The user's option is no controller setting: it is kept in the options file,
+// and only when the view's OK takes it.
+void TForm1::KeepReadBackOption()
+{
+    const bool on = ui.CheckBox_read_back->isChecked();
+    if (on == session_.readBackAfterDownload())
+        return;
+    session_.setReadBackAfterDownload(on);
+    QString error;
+    if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on, &error))
+        qCWarning(lcTransfer).noquote() << "the read-back option could not be saved:" << error;
 }
 
 void TForm1::Button_Cancel_Options_menuClick()
@@ -193,6 +222,7 @@ void TForm1::Button_Cancel_Options_menuClick()
         return;
     }
     RestoreSettings();
+    ui.CheckBox_read_back->setChecked(session_.readBackAfterDownload());
     EnableFunctionKeys(true);
     ui.Panel_Options->setVisible(false);
     session_.resumePolling();

@@ -22,11 +22,15 @@
 #include "platform/SerialPorts.h"
 #include "platform/SimComPort.h"
 #include "platform/Skin.h"
+#include "platform/StandardOutput.h"
 #include "platform/UserFiles.h"
 #include "sim/Device.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcProgram, "qtx.app")
+
+// qtx-cli's code for a file that cannot be written.
+constexpr int kWriteErrorExitCode = 8;
 
 // What support needs first: which program, where, on what.
 void logStart(const QStringList& arguments)
@@ -36,7 +40,7 @@ void logStart(const QStringList& arguments)
                                 << "arguments:" << arguments.mid(1).join(QLatin1Char(' '));
     const UserFiles files = UserFiles::ForProgramIn(QApplication::applicationDirPath());
     qCInfo(lcProgram).noquote() << "settings are kept in"
-                                << (files.programFolderWritable() ? files.programFolder() : files.configFolder());
+                                << (files.settingsBesideProgram() ? files.programFolder() : files.configFolder());
     for (const QScreen* s : QGuiApplication::screens())
         qCDebug(lcProgram).noquote() << "screen" << s->name() << s->geometry() << "logical DPI"
                                      << s->logicalDotsPerInch() << "device pixel ratio" << s->devicePixelRatio();
@@ -51,8 +55,13 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
     if (const QString answer = ParseToolCommandLine(rawArguments).answer; !answer.isEmpty()) {
-        std::fputs(qPrintable(answer), stdout);
-        return 0;
+        // Lost, the answer is no success: as qtx-cli, the file code.
+        StandardOutput out;
+        if (out.write(answer))
+            return 0;
+        std::fprintf(stderr, "%s: write error on standard output: %s\n", qPrintable(kProgramName),
+                     qPrintable(out.error()));
+        return kWriteErrorExitCode;
     }
 
     QApplication app(argc, argv);
@@ -68,6 +77,8 @@ int main(int argc, char* argv[])
     // From here on every message also goes to the user's log.
     const DiagnosticsLog log(kProgramName, cmd.debug);
     logStart(QApplication::arguments());
+    if (cmd.simulate)
+        qCInfo(lcProgram) << "simulated controller: com.ini is not written and no backups are kept";
 
     QtClock clock;
     sim::Device device;
@@ -81,6 +92,7 @@ int main(int argc, char* argv[])
     platform.boxes = &boxes;
     platform.execModal = [](QDialog* d) { return d->exec(); };
     platform.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    platform.simulated = cmd.simulate;
     if (cmd.simulate) {
         // The simulated dongle answers on any name; offer one.
         platform.serialPorts = [] { return QStringList{QStringLiteral("COM1")}; };

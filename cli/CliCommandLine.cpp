@@ -102,21 +102,23 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
                                   QStringLiteral("name"));
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
-        QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port."));
+        QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port; no "
+                       "backups are kept."));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("write: go on when the controller is newer than this program or "
                                                   "does not match the file (the window's Ignore)."));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"),
                                       QStringLiteral("write: do not read the settings back after writing them."));
     const QCommandLineOption noBackup(QStringLiteral("no-backup"),
-                                      QStringLiteral("read, write: do not keep what the controller held in the "
-                                                     "backup folder (write: nor read it first)."));
+                                      QStringLiteral("read, write, compare: do not keep what the controller held in "
+                                                     "the backup folder."));
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("watch: stop after <n> seconds (without it: at Ctrl+C)."),
                                      QStringLiteral("n"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("watch: also record every answer into <file> as the window's F8 "
-                                                "does (replaced if it exists)."),
+                                                "does (replaced if it exists; - for standard output, in place of "
+                                                "the lines)."),
                                  QStringLiteral("file"));
     parser.addOptions({help, version, port, simulate, force, noVerify, noBackup, seconds, csv});
 
@@ -129,7 +131,8 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         {simulate, NeedsController},
         {force, [](CliCommand c) { return c == CliCommand::Write; }},
         {noVerify, [](CliCommand c) { return c == CliCommand::Write; }},
-        {noBackup, [](CliCommand c) { return c == CliCommand::Read || c == CliCommand::Write; }},
+        {noBackup,
+         [](CliCommand c) { return c == CliCommand::Read || c == CliCommand::Write || c == CliCommand::Compare; }},
         {seconds, [](CliCommand c) { return c == CliCommand::Watch; }},
         {csv, [](CliCommand c) { return c == CliCommand::Watch; }},
     };

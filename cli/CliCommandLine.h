@@ -18,7 +18,7 @@ struct CliOptions {
     QString port;                // --port; empty: the port saved in com.ini
     bool simulate = false;       // the built-in simulated dongle and controller
     bool force = false;          // write: go on past the identification questions
-    bool backup = true;          // read, write: keep what the controller held in the backup folder (--no-backup)
+    bool backup = true;          // read, write, compare: keep what the controller held in the backup folder (--no-backup)
     bool verify = true;          // write: read the settings back and compare them (--no-verify)
 };
 

@@ -27,16 +27,18 @@ CliRunner::~CliRunner()
 
 void CliRunner::start()
 {
-    // A map file that cannot be used needs no controller to say so.
+    // A map file that cannot be used needs no port or controller to say so.
     if ((options_.command == CliCommand::Write || options_.command == CliCommand::Compare) &&
         !readMapFile(options_.file, &fileIdentification_, &fileWords_))
+        return;
+    if (options_.command == CliCommand::Write && !checkRanges())
         return;
     if (!NeedsController(options_)) {
         // Two map files: no controller.
         SettingsWords second{};
         QByteArray identification;
         if (readMapFile(options_.secondFile, &identification, &second))
-            compare(second, QFileInfo(options_.secondFile).fileName());
+            compare(second, identification, QFileInfo(options_.secondFile).fileName());
         return;
     }
     if (const QString failure = tryPort ? tryPort() : QString(); !failure.isEmpty()) {
@@ -58,25 +60,65 @@ void CliRunner::start()
 
 bool CliRunner::readMapFile(const QString& path, QByteArray* identification, SettingsWords* words)
 {
-    // Only what the format holds is read, whatever the size of the file.
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize);
-    bool ok = bytes.has_value();
-    *identification = ok ? MapFileIdentification(*bytes, &ok) : QByteArray();
+    // Only what the format holds is used; one byte more tells a longer file.
+    QString why;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize + 1, &why);
+    if (!bytes) {
+        end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2").arg(path, why));
+        return false;
+    }
+    bool ok = true;
+    *identification = MapFileIdentification(*bytes, &ok);
     for (int page = 1; ok && page <= kSettingsPages; ++page) {
         const QByteArray pageBytes = MapFilePage(*bytes, page, &ok);
         ok = ok && PutPageWords(*words, page, pageBytes);
     }
-    if (!ok)
-        end(ExitCode::File, QStringLiteral("Error on reading file\n") + path);
-    return ok;
+    if (!ok) {
+        end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2 bytes, too short for a map file of %3")
+                                .arg(path)
+                                .arg(bytes->size())
+                                .arg(kMapFileSize));
+        return false;
+    }
+    // Read all the same, as the window reads it, but it may be no map file.
+    if (bytes->size() != kMapFileSize)
+        streams_.err(ErrorText(QStringLiteral("warning: %1 is %2 bytes long, not the %3 of a map file")
+                                   .arg(path)
+                                   .arg(QFileInfo(path).size())
+                                   .arg(kMapFileSize)));
+    return true;
 }
 
-void CliRunner::compare(const SettingsWords& second, const QString& secondCaption)
+bool CliRunner::checkRanges()
+{
+    // The window's controls would clamp such values when the file is opened;
+    // written as they are, the controller would take what no control allows.
+    const std::vector<SettingOutOfRange> outside = SettingsOutOfRange(fileWords_);
+    if (outside.empty())
+        return true;
+    QStringList lines;
+    for (const SettingOutOfRange& o : outside)
+        lines << DescribeOutOfRange(o);
+    end(ExitCode::File, QStringLiteral("%1 holds settings outside their range; nothing is written:\n").arg(options_.file) +
+                            lines.join(QLatin1Char('\n')));
+    return false;
+}
+
+void CliRunner::compare(const SettingsWords& second, const QByteArray& secondIdentification,
+                        const QString& secondCaption)
 {
     const QString firstCaption = QFileInfo(options_.file).fileName();
-    const auto differences = SettingDifferences(fileWords_, second);
+    if (fileIdentification_ != secondIdentification)
+        streams_.out(QStringLiteral("Identification: %1 %2, %3 %4\n")
+                         .arg(firstCaption, DeviceText(fileIdentification_), secondCaption,
+                              DeviceText(secondIdentification)));
+    const auto differences = SettingDifferences(fileWords_, second, presetNames);
     for (const QString& line : DescribeDifferences(differences, firstCaption, secondCaption))
         streams_.out(line + QLatin1Char('\n'));
+    for (const auto& [words, caption] : {std::pair{fileWords_, firstCaption}, std::pair{second, secondCaption}}) {
+        for (const SettingOutOfRange& o : SettingsOutOfRange(words))
+            streams_.out(QStringLiteral("Outside its range in %1: %2\n").arg(caption, DescribeOutOfRange(o)));
+    }
     if (differences.empty()) {
         streams_.out(QStringLiteral("All settings are equal\n"));
         end(ExitCode::Success);
@@ -125,19 +167,16 @@ bool CliRunner::connected(const ControllerInfo& info)
         end(ExitCode::AccessLevel, refusal);
         return false;
     }
-    if (options_.command == CliCommand::Watch && options_.seconds) {
-        // Counted from here, so that the connection takes none of it.
-        watchEnd_ = std::make_unique<Timer>(clock_, QStringLiteral("watch end"), *options_.seconds * 1000,
-                                            [this] { end(ExitCode::Success); });
-        watchEnd_->setEnabled(true);
-    }
     if (options_.command == CliCommand::Watch && !options_.csv.isEmpty()) {
         recorder_ = std::make_unique<Recorder>(clock_);
         // A full disk or a vanished folder ends the watch with the reason.
         QObject::connect(recorder_.get(), &Recorder::failed, [this](const QString& message) {
             end(ExitCode::File, message);
         });
-        if (!recorder_->startFile(options_.csv, now_()))
+        const bool started = csvToStandardOutput()
+                                 ? recorder_->startStream(standardOutput, QStringLiteral("standard output"), now_())
+                                 : recorder_->startFile(options_.csv, now_());
+        if (!started)
             return false;
     }
     return true;
@@ -149,7 +188,6 @@ void CliRunner::progress(int done, int total)
         return;
     // A write's own read first counts bytes, as any upload.
     if (options_.command == CliCommand::Write && total == kDownloadWords) {
-        wordsSent_ = done;
         bar_.show(QStringLiteral("Down_loading"), done, total);
     } else {
         bar_.show(QStringLiteral("Up_loading"), done, total);
@@ -181,7 +219,15 @@ void CliRunner::liveData(const QByteArray& answer, int commErrors)
 {
     if (ended_ || options_.command != CliCommand::Watch)
         return;
-    streams_.out(WatchLine(now_(), answer));
+    if (options_.seconds && !watchEnd_) {
+        // Counted from the first value, so that neither the connection nor a
+        // slow upload takes any of it.
+        watchEnd_ = std::make_unique<Timer>(clock_, QStringLiteral("watch end"), *options_.seconds * 1000,
+                                            [this] { end(ExitCode::Success); });
+        watchEnd_->setEnabled(true);
+    }
+    if (!csvToStandardOutput()) // else the recording's lines are the output
+        streams_.out(WatchLine(now_(), answer));
     if (recorder_)
         recorder_->append(LiveValuesFromAnswer(answer, std::nullopt, commErrors));
 }
@@ -191,7 +237,7 @@ void CliRunner::settingsRead(const SettingsWords& words)
     if (ended_)
         return;
     if (options_.command == CliCommand::Write) {
-        const auto differences = ReadBackDifferences(fileWords_, words);
+        const auto differences = ReadBackDifferences(fileWords_, words, presetNames);
         if (!differences.empty())
             end(ExitCode::Verify, QStringLiteral("The settings read back from %1 differ from those written:\n")
                                           .arg(controllerName()) +
@@ -204,7 +250,7 @@ void CliRunner::settingsRead(const SettingsWords& words)
     if (options_.command == CliCommand::Compare) {
         bar_.finish();
         keepBackup(words);
-        compare(words, QStringLiteral("controller"));
+        compare(words, info_.controllerId, QStringLiteral("controller"));
         return;
     }
     if (options_.command != CliCommand::Read)
@@ -231,12 +277,28 @@ void CliRunner::keepBackup(const SettingsWords& words)
 {
     if (!options_.backup)
         return;
+    // The simulated controller's settings are nobody's: they never mix with,
+    // nor push out, the backups of real controllers.
+    if (options_.simulate) {
+        streams_.err(ErrorText(QStringLiteral("simulated controller: no backup kept")));
+        return;
+    }
+    BackupStore store(backupFolder);
+    const QString serial = QString::fromLatin1(info_.serialNumber);
+    // A compare changes nothing: what the newest backup holds already needs
+    // no second copy, which would push out an older one.
+    if (options_.command == CliCommand::Compare && store.newestHolds(serial, info_.controllerId, words))
+        return;
     QString error;
+    QStringList removed;
     // A backup that cannot be kept is said, and the command goes on.
-    if (BackupStore(backupFolder)
-            .save(QString::fromLatin1(info_.serialNumber), info_.controllerId, words, now_(), &error)
-            .isEmpty())
+    if (store.save(serial, info_.controllerId, words, now_(), &error, &removed).isEmpty())
         streams_.err(ErrorText(QStringLiteral("backup not kept in %1: %2").arg(backupFolder, error)));
+    for (const QString& path : removed)
+        streams_.err(ErrorText(QStringLiteral("backup %1 removed: the latest %2 of %3 are kept")
+                                   .arg(QFileInfo(path).fileName())
+                                   .arg(BackupStore::kKeptPerController)
+                                   .arg(controllerName())));
 }
 
 void CliRunner::finished()
@@ -265,22 +327,54 @@ void CliRunner::finished()
     end(ExitCode::Success);
 }
 
+QString CliRunner::writeSummary() const
+{
+    if (options_.command != CliCommand::Write)
+        return QString();
+    const WriteProgress p = session_.writeProgress();
+    if (p.wordsAcknowledged == 0)
+        return QStringLiteral("\nNo settings word was written.");
+    if (p.wordsAcknowledged < kDownloadWords)
+        return QStringLiteral("\n%1 of the 22 settings words were written (acknowledged by the controller); the "
+                              "restart was not sent; the settings were not verified.")
+            .arg(p.wordsAcknowledged);
+    return QStringLiteral("\nAll 22 settings words were written; the restart was %1; the settings were not verified.")
+        .arg(p.restartAnswered ? QStringLiteral("answered")
+             : p.restartSent   ? QStringLiteral("sent but not answered")
+                               : QStringLiteral("not sent"));
+}
+
 void CliRunner::failed(SessionFailure failure)
 {
     // The session has said what the window says; what the window leaves
-    // unsaid (it only shows the dashboard offline) is said here.
+    // unsaid (it only shows the dashboard offline) is said here, with how
+    // far a write came.
+    const QString done = writeSummary();
     switch (failure) {
-    case SessionFailure::PortUnavailable: end(ExitCode::Port); break;
-    case SessionFailure::DongleSilent:
-        end(ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle"));
+    case SessionFailure::PortUnavailable: end(ExitCode::Port, done.mid(1)); break;
+    case SessionFailure::PortLost:
+        end(ExitCode::Port, QStringLiteral("Communication is offline: the port %1 is gone: %2")
+                                    .arg(session_.portName(), session_.portError()) +
+                                done);
         break;
-    case SessionFailure::DongleNotSupported: end(ExitCode::Dongle); break;
+    case SessionFailure::DongleSilent:
+        end(ExitCode::Dongle, QStringLiteral("Communication is offline: no answer from the CAN dongle") + done);
+        break;
+    case SessionFailure::DongleUnreadable:
+        end(ExitCode::Dongle,
+            QStringLiteral("Communication is offline: the answers of the CAN dongle could not be read") + done);
+        break;
+    case SessionFailure::DongleNotSupported: end(ExitCode::Dongle, done.mid(1)); break;
     case SessionFailure::ControllerSilent:
-        end(ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller"));
+        end(ExitCode::Controller, QStringLiteral("Communication is offline: no answer from the controller") + done);
+        break;
+    case SessionFailure::ControllerUnreadable:
+        end(ExitCode::Controller,
+            QStringLiteral("Communication is offline: the answers of the controller could not be read") + done);
         break;
     case SessionFailure::ControllerNotSupported:
     case SessionFailure::NewerController:
-    case SessionFailure::Declined: end(ExitCode::Identification); break;
+    case SessionFailure::Declined: end(ExitCode::Identification, done.mid(1)); break;
     case SessionFailure::AccessRefused:
         end(ExitCode::AccessLevel, QStringLiteral("%1 refused by the controller's access level")
                                        .arg(CommandName(options_.command)));
@@ -296,12 +390,29 @@ void CliRunner::interrupt()
         end(ExitCode::Success);
         return;
     }
-    // Words sent may not all have been taken: no count is claimed.
-    if (options_.command == CliCommand::Write && wordsSent_ > 0 && wordsSent_ < kDownloadWords)
+    // Only words the controller acknowledged count as written.
+    const WriteProgress p = session_.writeProgress();
+    if (options_.command == CliCommand::Write && p.wordsAcknowledged > 0 && p.wordsAcknowledged < kDownloadWords)
         end(ExitCode::Interrupted, QStringLiteral("interrupted\nDownload is not completed !!!\r\r\n"
-                                                  "Please download the settings again !!!"));
+                                                  "Please download the settings again !!!") +
+                                       writeSummary());
     else
-        end(ExitCode::Interrupted, QStringLiteral("interrupted"));
+        end(ExitCode::Interrupted, QStringLiteral("interrupted") + writeSummary());
+}
+
+void CliRunner::outputClosed()
+{
+    // A watch read through `| head`: nobody takes its lines any more. Any
+    // other command goes on to its end (a write is not cut short by it).
+    if (!ended_ && options_.command == CliCommand::Watch)
+        end(ExitCode::File, QStringLiteral("write error: the standard output was closed"));
+}
+
+bool CliRunner::csvToStandardOutput() const { return options_.csv == QLatin1String("-"); }
+
+void CliRunner::outputFailed(const QString& reason)
+{
+    end(ExitCode::File, QStringLiteral("write error on standard output: ") + reason);
 }
 
 void CliRunner::end(ExitCode code, const QString& message)

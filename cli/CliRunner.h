@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -38,14 +39,26 @@ public:
     // Ctrl+C or a termination signal: a watch ends as it should, anything
     // else ends early.
     void interrupt();
+    // SIGPIPE: the reader of standard output has gone; a watch ends.
+    void outputClosed();
+
+    // Standard output could not be written: the command ends with the file
+    // code, as its answer is lost.
+    void outputFailed(const QString& reason);
 
     std::function<void(ExitCode)> onDone;
-    // Tries the port before the session uses it; the failure's text, or
-    // empty when it opens. Unset: nothing to try (the simulated controller).
+    // Chooses and tries the port before the session uses it, once the map
+    // files are read; the failure's text, or empty when it opens. Unset:
+    // nothing to try (the simulated controller).
     std::function<QString()> tryPort;
     bool isDone() const { return ended_; }
     // Where what a controller held is kept.
     QString backupFolder = BackupStore::DefaultFolder();
+    // Where watch --csv - writes.
+    int standardOutput = 1;
+    // The preset list's items, so that a preset shows by its name; an index
+    // beyond them shows as its number.
+    QStringList presetNames;
 
     // Of the 22 words a download writes; for the message when it is cut short.
     static constexpr int kDownloadWords = 22;
@@ -61,15 +74,22 @@ private:
     void finished() override;
     void failed(SessionFailure failure) override;
 
-    // The settings and identification of the map file to write; false when
-    // the file cannot be read.
+    // The settings and identification of a map file; false, with the
+    // command ended, when the file cannot be read.
     bool readMapFile(const QString& path, QByteArray* identification, SettingsWords* words);
+    // write: false, with the command ended, when a setting of the file lies
+    // outside its range.
+    bool checkRanges();
     // compare: the file's settings beside `second`; prints the differences and ends.
-    void compare(const SettingsWords& second, const QString& secondCaption);
+    void compare(const SettingsWords& second, const QByteArray& secondIdentification, const QString& secondCaption);
     void keepBackup(const SettingsWords& words);
     // Why the controller's access level forbids the command, or empty.
     QString accessRefusal(const ControllerInfo& info) const;
     QString controllerName() const;
+    // How far a write came, as a line that begins with a line break; empty
+    // for other commands.
+    QString writeSummary() const;
+    bool csvToStandardOutput() const;
     void end(ExitCode code, const QString& message = QString());
 
     CliOptions options_;
@@ -83,7 +103,6 @@ private:
     ControllerInfo info_;
     QByteArray fileIdentification_;
     SettingsWords fileWords_{};
-    int wordsSent_ = 0;
     bool verified_ = false; // write: the read-back matched
     bool ended_ = false;
 };

@@ -22,8 +22,8 @@
 
 struct ControllerInfo {
     QByteArray dongleId;     // the dongle's identification, "Q02CAN105"
-    QByteArray controllerId; // the controller's, "QTXAAC001"; empty where a download does not keep it
-    QByteArray serialNumber; // "QT240117"; empty where a download does not ask for it
+    QByteArray controllerId; // the controller's, "QTXAAC001"
+    QByteArray serialNumber; // "QT240117"
     int accessWord = 0;
 };
 
@@ -31,14 +31,24 @@ struct ControllerInfo {
 // about it through note(); where the window says nothing, the command line
 // does.
 enum class SessionFailure {
-    PortUnavailable,        // the port cannot be opened, a write failed, the device went away
+    PortUnavailable,        // the port cannot be opened or a write failed (the session has said why)
+    PortLost,               // the device went away while in use (portError() says why)
     DongleSilent,           // no valid answer from the dongle
     DongleNotSupported,     // a dongle other than Q01 or Q02
+    DongleUnreadable,       // the dongle's answers came but could not be read: the link gave up
     ControllerSilent,       // the controller stopped answering: the link gave up
+    ControllerUnreadable,   // the controller's answers came but could not be read: the link gave up
     ControllerNotSupported, // not a QTX controller, or a version this program does not support
     NewerController,        // reading from a controller newer than this program (the window offers no Ignore)
     AccessRefused,          // the controller's access level forbids the operation
     Declined,               // a question was answered Cancel
+};
+
+// How far a write came, for what the command says when it ends early.
+struct WriteProgress {
+    int wordsAcknowledged = 0;  // of the 22, each counted once
+    bool restartSent = false;
+    bool restartAnswered = false;
 };
 
 class CliSessionListener {
@@ -73,11 +83,13 @@ public:
     // The four settings pages, as an upload reads them.
     virtual void readSettings() = 0;
     // A download of `words` (the 22 written words of it) with the
-    // identification of the file they come from, which may ask
-    // NewerController and FileMismatch, ending with the restart request;
-    // with `verify`, then the four pages read back (settingsRead). With
-    // `readFirst`, the controller's settings are read before anything is
-    // written (settingsBeforeWrite).
+    // identification of the file they come from, ending with the restart
+    // request; with `verify`, then the four pages read back (settingsRead).
+    // The controller is first connected and read as by an upload, and its
+    // identification judged: another product or an unsupported version
+    // fails; a newer one, or a file that does not match, asks
+    // NewerController or FileMismatch. With `readFirst`, what it held is
+    // reported before anything is written (settingsBeforeWrite).
     virtual void writeSettings(const QByteArray& identification, const SettingsWords& words, bool verify,
                                bool readFirst) = 0;
     // Live-data polling until close().
@@ -86,11 +98,16 @@ public:
     virtual void lockProgram() = 0;
     // Ends what runs and closes the port.
     virtual void close() = 0;
-    // Opens the port before anything else, so that a port that cannot be
-    // opened fails the command at once, with the system's reason, rather than
-    // after the connection's retries; the connection then goes on on it.
-    // Empty when it is open, else the text of the failure.
-    virtual QString openPort() { return {}; }
+    // Opens the port `portName` before anything else, so that a port that
+    // cannot be opened fails the command at once, with the system's reason,
+    // rather than after the connection's retries; the connection then goes
+    // on on it. Empty when it is open, else the text of the failure.
+    virtual QString openPort(const QString& /*portName*/) { return {}; }
+    // How far the write has come.
+    virtual WriteProgress writeProgress() const { return {}; }
+    // The port's name and the system's last word on it.
+    virtual QString portName() const { return {}; }
+    virtual QString portError() const { return {}; }
 
 protected:
     CliSessionListener* listener_ = nullptr;

@@ -11,11 +11,26 @@
 
 namespace {
 
+SessionFailure FailureOf(LinkFailure why)
+{
+    switch (why) {
+    case LinkFailure::PortUnavailable: return SessionFailure::PortUnavailable;
+    case LinkFailure::PortLost: return SessionFailure::PortLost;
+    case LinkFailure::NoDongleAnswer: return SessionFailure::DongleSilent;
+    case LinkFailure::DongleAnswersUnreadable: return SessionFailure::DongleUnreadable;
+    case LinkFailure::NoControllerAnswer: return SessionFailure::ControllerSilent;
+    case LinkFailure::ControllerAnswersUnreadable: return SessionFailure::ControllerUnreadable;
+    case LinkFailure::DongleRefused: return SessionFailure::DongleNotSupported;
+    case LinkFailure::ControllerRefused: return SessionFailure::ControllerNotSupported;
+    }
+    return SessionFailure::ControllerSilent;
+}
+
 SessionFailure FailureOf(TransferOutcome outcome)
 {
     switch (outcome) {
-    case TransferOutcome::PortUnavailable:
-    case TransferOutcome::PortLost: return SessionFailure::PortUnavailable;
+    case TransferOutcome::PortUnavailable: return SessionFailure::PortUnavailable;
+    case TransferOutcome::PortLost: return SessionFailure::PortLost;
     case TransferOutcome::NoDongleAnswer: return SessionFailure::DongleSilent;
     case TransferOutcome::DongleRefused: return SessionFailure::DongleNotSupported;
     case TransferOutcome::ControllerRefused: return SessionFailure::ControllerNotSupported;
@@ -57,25 +72,29 @@ public:
                              if (listener_ && !closed_ && operation_ == Operation::Watch)
                                  listener_->liveData(answer, commErrorsBefore);
                          });
+        // Why the link ended comes before the transfer's end, and says more
+        // (a port gone, answers unreadable) than the transfer's outcome.
+        QObject::connect(session_.get(), &Session::linkEnded, [this](LinkFailure why) {
+            linkFailure_ = why;
+            // A watch goes on after its upload; when the link ends, only the
+            // dashboard would show it.
+            if (listener_ && !closed_ && operation_ == Operation::Watch && uploaded_)
+                listener_->failed(FailureOf(why));
+        });
         QObject::connect(session_.get(), &Session::finished, [this](Transfer t, TransferOutcome o) { ended(t, o); });
         QObject::connect(session_.get(), &Session::readBackDone,
                          [this](const SettingsWords&, const std::optional<SettingsWords>& readBack) {
                              if (!listener_ || closed_ || operation_ != Operation::Write)
                                  return;
                              if (!readBack) {
-                                 listener_->failed(SessionFailure::ControllerSilent);
+                                 listener_->failed(linkFailure_ ? FailureOf(*linkFailure_)
+                                                                : SessionFailure::ControllerSilent);
                                  return;
                              }
                              listener_->settingsRead(*readBack);
                              if (listener_ && !closed_)
                                  listener_->finished();
                          });
-        // A watch goes on after its upload; when the link gives up on it,
-        // only the dashboard would show it.
-        QObject::connect(session_.get(), &Session::onlineChanged, [this](bool online) {
-            if (listener_ && !closed_ && !online && operation_ == Operation::Watch && uploaded_)
-                listener_->failed(SessionFailure::ControllerSilent);
-        });
     }
 
     ~ControllerSession() override { close(); }
@@ -92,19 +111,30 @@ public:
         writeIdentification_ = identification;
         writeWords_ = words;
         readFirst_ = readFirst;
-        if (readFirst)
-            session_->upload(); // into the session's image, which the download then replaces
-        else
-            download();
+        // Every write begins with an upload's connection, which reads the
+        // controller's own identification: a download's keeps the file's
+        // and judges the controller only against it. The pages go into the
+        // session's image, which the download then replaces.
+        session_->upload();
     }
 
-    QString openPort() override
+    QString openPort(const QString& portName) override
     {
         Link& link = session_->link();
+        link.selectPort(portName);
         if (link.openSelectedPort())
             return {};
         return QStringLiteral("COM port not available or USB cable not connected")
                + PortOpenFailureLines(link.port().openFailure());
+    }
+
+    QString portName() const override { return session_->link().port().portName(); }
+    QString portError() const override { return session_->link().port().errorString(); }
+
+    WriteProgress writeProgress() const override
+    {
+        const Transfers& t = session_->transfers();
+        return {t.wordsAcknowledged(), t.restartSent(), t.restartAnswered()};
     }
 
     void close() override
@@ -135,15 +165,38 @@ private:
         if (!listener_ || closed_ || std::exchange(connectedReported_, true))
             return;
         const Link& link = session_->link();
-        ControllerInfo info{link.dongleIdentification(), link.settingsIdentification(),
-                            link.serialNumber().toLatin1(), PackAccessWord(session_->levels())};
-        if (operation_ == Operation::Write && !readFirst_) {
-            // A download keeps the file's identification and asks for no serial number.
-            info.controllerId.clear();
-            info.serialNumber.clear();
-        }
+        const ControllerInfo info{link.dongleIdentification(), link.settingsIdentification(),
+                                  link.serialNumber().toLatin1(), PackAccessWord(session_->levels())};
         if (!listener_->connected(info))
             close();
+        else if (operation_ == Operation::Write)
+            judgeControllerForWrite();
+    }
+
+    // Before anything is written, whatever the options: as the window's
+    // upload judges a controller. The upload goes on from here and reads
+    // what the controller holds, which the write keeps before it writes.
+    void judgeControllerForWrite()
+    {
+        Link& link = session_->link();
+        // Another product or an unsupported version: the window's boxes, and no write.
+        if (link.checkIdentification()) {
+            listener_->failed(SessionFailure::ControllerNotSupported);
+            close();
+            return;
+        }
+        if (!link.isNewerThanSoftware())
+            return;
+        // Settings made for an older controller: written only when asked for.
+        if (!listener_->ask(Question::NewerController,
+                            QStringLiteral("ECU is newer then the PC software\n\rPlease download newer PC software"))) {
+            close();
+            return;
+        }
+        // The window reads nothing from a newer controller. A forced write
+        // still keeps what it holds: its pages are read as this version's
+        // (one layout there is), while the listener keeps its identification.
+        link.setSettingsIdentification(link.softwareIdentification());
     }
 
     void ended(Transfer transfer, TransferOutcome outcome)
@@ -161,23 +214,35 @@ private:
         else if (outcome == TransferOutcome::Completed)
             listener_->finished();
         else
-            listener_->failed(FailureOf(outcome));
+            listener_->failed(failureOf(outcome));
     }
 
-    // What the controller held is kept before it is overwritten. A controller
-    // newer than this program is not read; the write goes on to the download,
-    // which asks about it.
+    // The link's own reason where the transfer ended because the link did.
+    SessionFailure failureOf(TransferOutcome outcome) const
+    {
+        switch (outcome) {
+        case TransferOutcome::PortLost:
+        case TransferOutcome::NoDongleAnswer:
+        case TransferOutcome::NoControllerAnswer:
+            if (linkFailure_)
+                return FailureOf(*linkFailure_);
+            break;
+        default: break;
+        }
+        return FailureOf(outcome);
+    }
+
+    // What the controller held is kept before it is overwritten.
     void uploadBeforeWriteEnded(TransferOutcome outcome)
     {
-        if (outcome == TransferOutcome::Completed) {
-            listener_->settingsBeforeWrite(session_->transfers().uploadedWords());
-            if (listener_ && !closed_)
-                download();
-        } else if (outcome == TransferOutcome::NewerController) {
-            download();
-        } else {
-            listener_->failed(FailureOf(outcome));
+        if (outcome != TransferOutcome::Completed) {
+            listener_->failed(failureOf(outcome));
+            return;
         }
+        if (readFirst_)
+            listener_->settingsBeforeWrite(session_->transfers().uploadedWords());
+        if (listener_ && !closed_)
+            download();
     }
 
     void uploadEnded(TransferOutcome outcome)
@@ -188,7 +253,7 @@ private:
             if (connectedReported_)
                 listener_->finished();
             else
-                listener_->failed(FailureOf(outcome));
+                listener_->failed(failureOf(outcome));
             return;
         }
         // At "Display dashboard only" the upload reads nothing, but the
@@ -196,7 +261,7 @@ private:
         const bool dashboardOnly = outcome == TransferOutcome::AccessRefused && session_->levels().dashboardOnly;
         const bool read = outcome == TransferOutcome::Completed;
         if (!read && !(dashboardOnly && operation_ != Operation::Read)) {
-            listener_->failed(FailureOf(outcome));
+            listener_->failed(failureOf(outcome));
             return;
         }
         uploaded_ = true;
@@ -220,12 +285,8 @@ private:
             return listener_ && !closed_ && listener_->ask(question, text) ? MsgIgnore : MsgCancel;
         if (listener_ && !closed_)
             listener_->note(text);
-        // The first button: OK, or the Yes of "Comm Error test", whose answer is not used.
-        for (int b : {MsgOk, MsgYes, MsgIgnore, MsgCancel, MsgNo}) {
-            if (buttons & b)
-                return b;
-        }
-        return MsgOk;
+        // OK, or the Yes of "Comm Error test", whose answer is not used.
+        return DefaultButton(buttons);
     }
 
     std::unique_ptr<sim::Device> device_;
@@ -238,6 +299,7 @@ private:
     QByteArray writeIdentification_;
     SettingsWords writeWords_{};
     bool readFirst_ = false;
+    std::optional<LinkFailure> linkFailure_;
 };
 
 } // namespace

@@ -12,11 +12,15 @@
 #include "cli/SessionFactory.h"
 #include "platform/Clock.h"
 #include "platform/DiagnosticsLog.h"
+#include "platform/Files.h"
 #include "platform/ProgramVersion.h"
 #include "platform/SerialPorts.h"
+#include "platform/ShippedFiles.h"
+#include "platform/StandardOutput.h"
 #include "platform/UnixSignals.h"
 #include "platform/UserFiles.h"
 #include "link/ComIni.h"
+#include "settings/PresetFile.h"
 
 #include <csignal>
 #if defined(Q_OS_UNIX)
@@ -27,11 +31,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcCli, "qtx.cli")
 
-void Write(FILE* stream, const QString& text)
+void WriteError(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 bool StderrIsTerminal()
@@ -45,49 +49,70 @@ bool StderrIsTerminal()
 
 int Fail(ExitCode code, const QString& message)
 {
-    Write(stderr, ErrorText(message));
+    WriteError(ErrorText(message));
     return ToInt(code);
 }
 
-// The command, once the command line is read.
-int Run(CliOptions options)
+// An answer printed whole, or the file code: a script must never take lost
+// output for success.
+int Answer(StandardOutput& out, const QString& text)
 {
-    if (options.command == CliCommand::Ports) {
-        Write(stdout, PortsText(SerialPortDetails()));
-        return ToInt(ExitCode::Success);
-    }
+    if (!out.write(text))
+        return Fail(ExitCode::File, QStringLiteral("write error on standard output: ") + out.error());
+    return ToInt(ExitCode::Success);
+}
 
-    // The real port: --port, else com.ini, else the first USB adapter.
-    const bool realPort = !options.simulate && NeedsController(options);
-    if (realPort) {
-        const PortChoice port = ChoosePort(
-            options.port,
-            [] {
-                return UserFiles::ForProgramIn(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
-                    .read(kComIniName, kComIniBytes);
-            },
-            SerialPortDetails);
-        if (port.name.isEmpty())
-            return Fail(ExitCode::Port, QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), "
-                                                       "or save one in qtx-tool")
-                                            .arg(kCliName));
-        if (!port.note.isEmpty())
-            Write(stderr, ErrorText(port.note));
-        options.port = port.name;
-    }
+// The preset list's items as the window has them, so that compare and the
+// read-back name a preset; none when the file cannot be read.
+QStringList ShippedPresetNames()
+{
+    const ShippedFiles shipped =
+        ShippedFiles::ForExecutableIn(QCoreApplication::applicationDirPath(), QStringLiteral(QTX_SHARE_FROM_BIN));
+    const std::optional<QByteArray> bytes = ReadRegularFile(shipped.path(kPresetFileName), kPresetFileLimit);
+    return bytes ? PresetNames(ParsePresetFile(*bytes)) : QStringList();
+}
+
+// The command, once the command line is read.
+int Run(const CliOptions& options, StandardOutput& out)
+{
+    if (options.command == CliCommand::Ports)
+        return Answer(out, PortsText(SerialPortDetails()));
 
     QtClock clock;
     const std::unique_ptr<CliSession> session = CreateCliSession(clock, options.port, options.simulate);
 
+    CliRunner* running = nullptr;
     CliStreams streams;
-    streams.out = [](const QString& t) { Write(stdout, t); };
-    streams.err = [](const QString& t) { Write(stderr, t); };
+    streams.out = [&out, &running](const QString& t) {
+        if (!out.write(t) && running)
+            running->outputFailed(out.error());
+    };
+    streams.err = WriteError;
     streams.errIsTerminal = StderrIsTerminal();
     CliRunner runner(options, *session, clock, streams);
-    // The port is opened first, so that a port that cannot be opened fails
-    // at once with the system's reason.
-    if (realPort)
-        runner.tryPort = [&session] { return session->openPort(); };
+    running = &runner;
+    if (options.command == CliCommand::Compare || options.command == CliCommand::Write)
+        runner.presetNames = ShippedPresetNames();
+    // The real port: --port, else com.ini, else the first USB adapter;
+    // chosen once the map files are read, and opened first, so that a port
+    // that cannot be opened fails at once with the system's reason.
+    if (!options.simulate && NeedsController(options)) {
+        runner.tryPort = [&session, &options]() -> QString {
+            const PortChoice port = ChoosePort(
+                options.port,
+                [] {
+                    return UserFiles::ForProgramIn(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+                        .read(kComIniName, kComIniBytes);
+                },
+                SerialPortDetails);
+            if (port.name.isEmpty())
+                return QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), or save one in qtx-tool")
+                    .arg(kCliName);
+            if (!port.note.isEmpty())
+                WriteError(ErrorText(port.note));
+            return session->openPort(port.name);
+        };
+    }
     int exitCode = 0;
     runner.onDone = [&exitCode](ExitCode code) {
         exitCode = ToInt(code);
@@ -95,9 +120,16 @@ int Run(CliOptions options)
     };
 
     // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
-    // ends the command in order (a watch as it should end).
-    UnixSignals unixSignals({SIGINT, SIGTERM});
-    QObject::connect(&unixSignals, &UnixSignals::received, QCoreApplication::instance(), [&runner] { runner.interrupt(); });
+    // ends the command in order (a watch as it should end). So does SIGPIPE,
+    // which would otherwise end the program at once, mid-write or with the
+    // last lines of a recording unwritten.
+    UnixSignals unixSignals({SIGINT, SIGTERM, SIGPIPE});
+    QObject::connect(&unixSignals, &UnixSignals::received, QCoreApplication::instance(), [&runner](int signal) {
+        if (signal == SIGPIPE)
+            runner.outputClosed();
+        else
+            runner.interrupt();
+    });
 
     runner.start();
     // A command may end before the event loop runs (a file it cannot read).
@@ -112,13 +144,12 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kCliName);
+    StandardOutput out;
     const CliCommandLine cmd = ParseCliCommandLine(QCoreApplication::arguments());
-    if (!cmd.answer.isEmpty()) {
-        Write(stdout, cmd.answer);
-        return ToInt(ExitCode::Success);
-    }
+    if (!cmd.answer.isEmpty())
+        return Answer(out, cmd.answer);
     if (!cmd.usageError.isEmpty()) {
-        Write(stderr, cmd.usageError + QLatin1Char('\n'));
+        WriteError(cmd.usageError + QLatin1Char('\n'));
         return ToInt(ExitCode::Usage);
     }
     // A log for support beside the window's (qtx-cli.log). Standard error
@@ -130,7 +161,7 @@ int main(int argc, char* argv[])
     qCInfo(lcCli).noquote() << kCliName << kVersionLabel << "started on" << QSysInfo::prettyProductName()
                             << "with Qt" << qVersion()
                             << "arguments:" << QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
-    const int code = Run(cmd.options);
+    const int code = Run(cmd.options, out);
     qCInfo(lcCli) << "ended with exit code" << code;
     return code;
 }

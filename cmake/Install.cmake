@@ -14,6 +14,7 @@ target_compile_definitions(qtxcore PUBLIC QTX_DESKTOP_ID="${QTX_DESKTOP_ID}")
 # the executable, so that a moved prefix still works.
 file(RELATIVE_PATH QTX_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/qtx-tool)
 target_compile_definitions(qtx-tool PRIVATE QTX_SHARE_FROM_BIN="${QTX_SHARE_FROM_BIN}")
+target_compile_definitions(qtx-cli PRIVATE QTX_SHARE_FROM_BIN="${QTX_SHARE_FROM_BIN}")
 
 # The plot library in a folder of the program's own, found relative to it too.
 set(QTX_PLOT_DIR lib/qtx-tool)

@@ -52,6 +52,32 @@ int SignedWordAt(const QByteArray& bytes, int offset)
     return w >= 32768 ? w - 65536 : w;
 }
 
+AnswerShape ExpectedAnswer(quint8 tag, const QByteArray& frame)
+{
+    switch (tag) {
+    case Tag::Probe:
+    case Tag::Connect:
+    case Tag::Version:
+    case Tag::VersionForDownload: return {'V', 11}; // 'V', nine characters, checksum
+    case Tag::Setup1:
+    case Tag::Setup2:
+    case Tag::Setup3: return {tag, 1};              // the echo
+    case Tag::SerialNumber: return {'S', 8};        // 'S', six characters or more, checksum
+    case Tag::AccessLevel:
+    case Tag::AccessLevelForDownload: return {'a', 4};
+    case Tag::ReadBlock: return {'Z', frame.size() >= 5 ? 2 * WordAt(frame, 3) + 2 : 2};
+    case Tag::WriteWord:
+    case Tag::WriteTestOutput: return {'Y', 1};
+    case Tag::LiveData: return {'D', 30};
+    case Tag::Restart: return {'R', 1};
+    case Tag::Lock: return {'L', 1};
+    case Tag::SendAccessLevel:
+    case Tag::CheckPassword:
+    case Tag::ChangePassword: return {tag, 4}; // the letter, "OK" or "NO", checksum
+    default: return {};
+    }
+}
+
 namespace Frame {
 
 QByteArray Version() { return QByteArray("V"); }

@@ -40,6 +40,15 @@ bool ChecksumOk(const QByteArray& frame);
 int WordAt(const QByteArray& bytes, int offset);
 int SignedWordAt(const QByteArray& bytes, int offset);
 
+// What a request is answered with: the answer's first byte and its least
+// length (acknowledgements are the one byte; answers with content end with
+// a checksum, and some may be longer than this).
+struct AnswerShape {
+    quint8 first = 0;
+    int length = 0;
+};
+AnswerShape ExpectedAnswer(quint8 tag, const QByteArray& frame);
+
 namespace Frame {
 QByteArray Version();                       // "V" (tags '6', '7', 'V', 'v')
 QByteArray SetupDongle1();

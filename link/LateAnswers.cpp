@@ -1,5 +1,6 @@
 #include "link/LateAnswers.h"
 
+#include "link/Frames.h"
 #include "platform/Clock.h"
 
 #include <utility>
@@ -8,55 +9,77 @@ LateAnswerGuard::LateAnswerGuard(Clock& clock, Write write) : clock_(clock), wri
 
 LateAnswerGuard::~LateAnswerGuard() { dropHeld(); }
 
-void LateAnswerGuard::expire()
-{
-    const qint64 now = clock_.nowMs();
-    while (!owed_.empty() && owed_.front() + kLateAnswerMs <= now)
-        owed_.pop_front();
-}
-
-qint64 LateAnswerGuard::releaseAt(quint8 tag, const QByteArray& frame)
-{
-    expire();
-    const qint64 now = clock_.nowMs();
-    if (owed_.empty() || (tag == lastTag_ && frame == lastFrame_))
-        return now;
-    return owed_.back() + kLateAnswerMs;
-}
-
 bool LateAnswerGuard::send(quint8 tag, const QByteArray& frame)
 {
     dropHeld();
-    const qint64 at = releaseAt(tag, frame);
-    if (at <= clock_.nowMs())
+    if (clock_.nowMs() >= lastActivityMs_ + kQuietMs)
+        forget(); // quiet long enough: nothing owed will still come
+    if (owed_.empty() || (tag == lastTag_ && frame == lastFrame_))
         return writeNow(tag, frame, false);
     heldTag_ = tag;
     held_ = frame;
-    heldEvent_ = clock_.schedule(at, [this] {
-        heldEvent_ = 0;
-        writeNow(heldTag_, std::exchange(held_, QByteArray()), true);
-    });
+    armRelease();
     return true;
 }
 
 bool LateAnswerGuard::writeNow(quint8 tag, const QByteArray& frame, bool held)
 {
-    expire();
-    owed_.push_back(clock_.nowMs());
-    paidSinceSend_ = false;
+    const AnswerShape answer = ExpectedAnswer(tag, frame);
+    if (answer.length > 0)
+        owed_.push_back({answer.first, answer.length});
+    lastActivityMs_ = clock_.nowMs();
     lastTag_ = tag;
     lastFrame_ = frame;
     return write_(frame, held);
 }
 
-void LateAnswerGuard::bytesArrived()
+void LateAnswerGuard::bytesArrived(const QByteArray& read)
 {
-    if (paidSinceSend_)
+    lastActivityMs_ = clock_.nowMs();
+    scan(read);
+    if (!holding())
         return;
-    paidSinceSend_ = true;
-    expire();
-    if (!owed_.empty())
-        owed_.pop_front();
+    if (owed_.empty())
+        release();
+    else
+        armRelease(); // the quiet time starts again
+}
+
+void LateAnswerGuard::scan(const QByteArray& bytes)
+{
+    for (const char c : bytes) {
+        if (answerLeft_ > 0) {
+            if (--answerLeft_ == 0 && !owed_.empty())
+                owed_.pop_front();
+            continue;
+        }
+        if (owed_.empty() || quint8(c) != owed_.front().first)
+            continue; // begins no owed answer
+        answerLeft_ = owed_.front().length - 1;
+        if (answerLeft_ == 0)
+            owed_.pop_front();
+    }
+}
+
+void LateAnswerGuard::armRelease()
+{
+    if (heldEvent_)
+        clock_.cancel(heldEvent_);
+    heldEvent_ = clock_.schedule(lastActivityMs_ + kQuietMs, [this] {
+        heldEvent_ = 0;
+        release();
+    });
+}
+
+void LateAnswerGuard::release()
+{
+    if (heldEvent_)
+        clock_.cancel(heldEvent_);
+    heldEvent_ = 0;
+    // Whatever is still owed will not come, or comes after the port's
+    // input was purged for this request.
+    forget();
+    writeNow(heldTag_, std::exchange(held_, QByteArray()), true);
 }
 
 void LateAnswerGuard::dropHeld()
@@ -65,4 +88,10 @@ void LateAnswerGuard::dropHeld()
         clock_.cancel(heldEvent_);
     heldEvent_ = 0;
     held_.clear();
+}
+
+void LateAnswerGuard::forget()
+{
+    owed_.clear();
+    answerLeft_ = 0;
 }

@@ -23,6 +23,7 @@ Link::Link(Clock& clock, ComPort& port, LinkEvents& events, SessionUser& user)
       responseTimeout(clock, QStringLiteral("responseTimeout"), kResponseTimeoutMs, [this] { responseTimedOut(); }),
       linkActionTimer(clock, QStringLiteral("linkActionTimer"), kLinkActionDelayMs, [this] { runAction(); }),
       connectRetryTimer(clock, QStringLiteral("connectRetryTimer"), kConnectRetryDelayMs, [this] { connectRetry(); }),
+      clock_(clock),
       port_(port),
       events_(events),
       user_(user),
@@ -38,6 +39,7 @@ Link::Link(Clock& clock, ComPort& port, LinkEvents& events, SessionUser& user)
 
 Link::~Link()
 {
+    cancelQuestion();
     port_.onRxChar = nullptr;
     port_.onBreak = nullptr;
     port_.onLineError = nullptr;
@@ -51,7 +53,7 @@ bool Link::selectPort(const QString& name)
     selectedPort_ = name;
     if (port_.isOpen() && port_.portName() != name) {
         qCInfo(lcLink) << "port" << name << "selected, reopening";
-        port_.close();
+        closePort();
         port_.setPortName(name);
         return port_.open();
     }
@@ -73,14 +75,31 @@ void Link::shutDown()
     events_.stopSequencer();
     linkActionTimer.setEnabled(false);
     connectRetryTimer.setEnabled(false);
+    cancelQuestion();
+    closePort();
+}
+
+void Link::closePort()
+{
     if (port_.isOpen())
         port_.close();
+    // Answers owed on a port that closed never come.
+    lateAnswers_.forget();
+}
+
+void Link::cancelQuestion()
+{
+    if (questionEvent_)
+        clock_.cancel(questionEvent_);
+    questionEvent_ = 0;
 }
 
 void Link::setOnline(bool online)
 {
-    if (!online && port_.isOpen())
-        port_.close();
+    if (!online) {
+        cancelQuestion();
+        closePort();
+    }
     if (online != online_)
         qCInfo(lcLink) << (online ? "online" : "offline");
     online_ = online;
@@ -156,9 +175,19 @@ bool Link::sendRequest(const QByteArray& frame)
         user_.say(MsgIcon::Error, QStringLiteral("USB rrrrr communicatie error"));
         return false;
     }
+    // Answers that came while the link was not reading are owed ones: they
+    // count before it is decided whether this request must wait (its send
+    // purges them in any case).
+    if (const int unread = port_.bytesAvailable(); unread > 0)
+        lateAnswers_.countUnread(port_.read(unread));
     const bool ok = lateAnswers_.send(pendingTag_, frame);
-    if (lateAnswers_.holding())
-        qCDebug(lcLink) << "request" << LoggedBytes(frame) << "held back for a late answer";
+    if (lateAnswers_.holding()) {
+        qCDebug(lcLink).noquote() << "request" << LoggedBytes(frame) << "held back:" << lateAnswers_.owed()
+                                  << "answers owed";
+        // Held, the request still has a deadline: a line that never settles
+        // counts its time-outs and gives up like one that never answers.
+        responseTimeout.setEnabled(true);
+    }
     return ok;
 }
 
@@ -234,11 +263,12 @@ void Link::connectDongle()
     accessAnswerAwaited_ = false;
     requestAfterPoll_ = nullptr;
     passwordToResend_.clear();
+    cancelQuestion();
     pendingTag_ = Tag::Connect;
     qCInfo(lcLink) << "connecting on" << selectedPort_;
     bool ok = true;
     if (port_.isOpen() && port_.portName() != selectedPort_)
-        port_.close();
+        closePort();
     port_.setPortName(selectedPort_);
     if (!port_.isOpen())
         ok = port_.open();
@@ -515,8 +545,7 @@ void Link::runAction()
     case LinkAction::Lock: sendLock(); break;
     case LinkAction::Resume: break;
     case LinkAction::ProbePort:
-        if (port_.isOpen())
-            port_.close();
+        closePort();
         probePort();
         break;
     }
@@ -525,17 +554,26 @@ void Link::runAction()
 // A rejected answer: the same request again 80 ms from now, one error counted.
 void Link::recover()
 {
-    qCDebug(lcLink).noquote() << "answer to" << TagName(pendingTag_) << "rejected:" << LoggedBytes(received_);
+    qCDebug(lcLink).noquote() << "answer to" << TagName(pendingTag_) << "rejected:" << loggedAnswer(received_);
+    lastErrorRejected_ = true;
     stop();
     schedule(LinkAction::Retry);
 }
 
 void Link::responseTimedOut()
 {
-    // A request held back for a late answer has not gone out: its time-out
-    // starts when it does.
-    if (lateAnswers_.holding())
+    lastErrorRejected_ = false;
+    if (lateAnswers_.holding()) {
+        // Late answers are still coming in: the held request stays held
+        // (purging now would lose the answers it waits for), but the wait
+        // counts as an error, so that it cannot last for ever.
+        qCInfo(lcLink) << TagName(pendingTag_) << "still held back for" << lateAnswers_.owed() << "late answers";
+        commErrors_ += 1;
+        showCommErrors();
+        if (commErrors_ >= kErrorLimit)
+            giveUp();
         return;
+    }
     qCInfo(lcLink) << "no answer to" << TagName(pendingTag_) << "in time";
     retryRequest();
 }
@@ -545,19 +583,19 @@ void Link::retryRequest()
     clearReceived();
     if (!port_.isOpen()) {
         // The port went away under the link (the device vanished): nothing
-        // can be sent again, so the link must not stay online.
-        if (online_) {
-            qCWarning(lcLink) << "the port" << port_.portName() << "is gone";
-            stop();
-            events_.stopSequencer();
-            linkActionTimer.setEnabled(false);
+        // can be sent again, so the link must not stay online, and whatever
+        // ran (even a connection not yet online) has ended.
+        qCWarning(lcLink) << "the port" << port_.portName() << "is gone";
+        stop();
+        events_.stopSequencer();
+        linkActionTimer.setEnabled(false);
+        if (online_)
             setOnline(false);
-            commErrors_ = 0;
-            accessAnswerAwaited_ = false;
-            requestAfterPoll_ = nullptr;
-            passwordToResend_.clear();
-            events_.linkLost(LinkFailure::PortLost);
-        }
+        commErrors_ = 0;
+        accessAnswerAwaited_ = false;
+        requestAfterPoll_ = nullptr;
+        passwordToResend_.clear();
+        events_.linkLost(LinkFailure::PortLost);
         return;
     }
     port_.purgeInput();
@@ -624,7 +662,9 @@ void Link::giveUp()
     const quint8 tag = pendingTag_;
     const bool dongle = tag == Tag::Connect || tag == Tag::Probe || tag == Tag::Setup1 || tag == Tag::Setup2 ||
                         tag == Tag::Setup3;
-    qCWarning(lcLink) << "no answer to" << TagName(tag) << "after" << kErrorLimit << "tries: giving up";
+    const bool unreadable = lastErrorRejected_;
+    qCWarning(lcLink) << (unreadable ? "no readable answer to" : "no answer to") << TagName(tag) << "after"
+                      << kErrorLimit << "tries: giving up";
     stop();
     setOnline(false);
     commErrors_ = 0;
@@ -632,10 +672,12 @@ void Link::giveUp()
     accessAnswerAwaited_ = false;
     requestAfterPoll_ = nullptr;
     passwordToResend_.clear();
-    events_.linkLost(dongle ? LinkFailure::NoDongleAnswer : LinkFailure::NoControllerAnswer);
+    if (dongle)
+        events_.linkLost(unreadable ? LinkFailure::DongleAnswersUnreadable : LinkFailure::NoDongleAnswer);
+    else
+        events_.linkLost(unreadable ? LinkFailure::ControllerAnswersUnreadable : LinkFailure::NoControllerAnswer);
     if (tag == Tag::Probe) {
-        if (port_.isOpen())
-            port_.close();
+        closePort();
         searchIndex_ += 1;
         if (searchIndex_ > kLastCandidate) {
             user_.say(MsgIcon::Warning, QStringLiteral("No COM port or connection is found\r\nplease check USB "

@@ -39,6 +39,11 @@ enum class LinkFailure {
     PortLost,        // the port went away under the link
     NoDongleAnswer,  // the dongle left six requests unanswered
     NoControllerAnswer,
+    // Six errors, the last of them an answer that came but could not be
+    // read (wrong letter, length or checksum): a line that spoils answers
+    // rather than a device that is silent.
+    DongleAnswersUnreadable,
+    ControllerAnswersUnreadable,
     DongleRefused,     // not a dongle of ours
     ControllerRefused, // not a controller of ours
 };
@@ -208,6 +213,9 @@ public:
     bool accessAnswerAwaited() const { return accessAnswerAwaited_; }
     // A request is held back until a late answer can no longer come.
     bool holdingRequest() const { return lateAnswers_.holding(); }
+    // The receive handler runs: no modal box or nested event loop may open
+    // now, or the port reports no more bytes until it is closed.
+    bool handlingAnswer() const { return receiveDepth_ > 0; }
     // Something is due: a link timer runs or a request waits to go out.
     bool scheduled() const;
 
@@ -249,10 +257,19 @@ private:
 
     // Answers.
     void handleIdentification();
+    void askFileMismatch(const QByteArray& fileId, const QString& controllerId);
+    void continueDownload();
+    void cancelQuestion();
     void handleAccessAnswer();
+    // An answer as the debug log shows it: while a password request awaits
+    // its answer, only its length and first byte (a line that echoes
+    // requests would otherwise bring the password back).
+    QString loggedAnswer(const QByteArray& bytes) const;
+    void closePort();
     void lineBreak();
     void lineError();
 
+    Clock& clock_;
     ComPort& port_;
     LinkEvents& events_;
     SessionUser& user_;
@@ -287,8 +304,13 @@ private:
     bool downloadMode_ = false;
     bool firstConnectAttempt_ = true;
     bool accessAnswerAwaited_ = false;
+    // The last error counted was an answer rejected, not a time-out.
+    bool lastErrorRejected_ = false;
     // A level or password request made while a poll awaited its answer.
     std::function<void()> requestAfterPoll_;
     QStringList searchCandidates_;
     int searchIndex_ = 0;
+    int receiveDepth_ = 0;
+    // The file-match question, asked after the receive handler returned.
+    int questionEvent_ = 0;
 };

@@ -6,8 +6,10 @@
 #include "link/Frames.h"
 #include "link/Identification.h"
 #include "link/Logging.h"
+#include "platform/Clock.h"
 #include "platform/ComPort.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -32,20 +34,27 @@ constexpr int kReceiveLimit = 256;
 
 void Link::bytesReceived(int count)
 {
-    lateAnswers_.bytesArrived();
-    if (stopped_)
+    // Whatever this handler leads to must not open a box or a nested event
+    // loop here: the port does not report new bytes until it has returned
+    // (the window queues its boxes while this is set).
+    ++receiveDepth_;
+    const auto leave = qScopeGuard([this] { --receiveDepth_; });
+    if (stopped_) {
+        lateAnswers_.bytesArrived({});
         return; // left in the port, read with later bytes once the link runs again
+    }
+    const QByteArray bytes = port_.read(qMax(count, port_.bytesAvailable()));
     if (lateAnswers_.holding()) {
-        // A late answer to a request given up: it answers nothing pending.
-        const QByteArray late = port_.read(qMax(count, port_.bytesAvailable()));
-        qCDebug(lcLink).noquote() << "late answer dropped:" << LoggedBytes(late);
+        // A late answer to a request given up: it answers nothing pending,
+        // and may be the last one owed, which lets the held request go.
+        qCDebug(lcLink).noquote() << "late answer dropped:" << loggedAnswer(bytes);
+        lateAnswers_.bytesArrived(bytes);
         return;
     }
-
-    const QByteArray bytes = port_.read(qMax(count, port_.bytesAvailable()));
+    lateAnswers_.bytesArrived(bytes);
     if (bytes.isEmpty())
         return;
-    qCDebug(lcLink).noquote() << "answer" << LoggedBytes(bytes);
+    qCDebug(lcLink).noquote() << "answer" << loggedAnswer(bytes);
     receivedCount_ += bytes.size();
     received_.append(bytes);
     if (received_.size() > kReceiveLimit) {
@@ -57,8 +66,8 @@ void Link::bytesReceived(int count)
 
     const quint8 first = quint8(received_[0]);
     if (!knownFirstByte(first)) {
-        clearReceived();
         recover();
+        clearReceived();
         return;
     }
 
@@ -202,7 +211,10 @@ void Link::readFailed()
     // Reading failed: the device is gone and the port has closed. While the
     // link reads it is the read error of the receive handler, and its
     // retry finds the port closed and goes offline; one box for one loss.
+    ++receiveDepth_;
+    const auto leave = qScopeGuard([this] { --receiveDepth_; });
     qCWarning(lcLink) << "reading" << port_.portName() << "failed:" << port_.errorString();
+    lateAnswers_.forget(); // nothing more comes from a port that is gone
     if (!stopped_) {
         stop();
         schedule(LinkAction::Retry);
@@ -267,28 +279,19 @@ void Link::handleIdentification()
         qCInfo(lcLink) << "controller" << content << "for a download of" << settingsIdentification_;
         const QByteArray shown = settingsIdentification_;
         if (IsQtxProduct(content)) {
+            clearReceived();
             const bool mismatch = shown.size() < 4 || content.size() < 4 || shown[3] != content[3];
             if (mismatch) {
-                const int answer =
-                    user_.say(MsgIcon::Warning,
-                                QStringLiteral("The file does not match the current system!!!\r\r\nFile version "
-                                               "nr  : ") +
-                                    QString::fromLatin1(shown) + QStringLiteral("\r\r\n") +
-                                    QStringLiteral("System version nr: ") + text,
-                                MsgCancel | MsgIgnore, Question::FileMismatch);
-                if (answer == MsgCancel) {
-                    stop();
-                    events_.progressHidden();
-                    events_.downloadCancelled();
-                    return;
-                }
-                user_.say(MsgIcon::Warning, QStringLiteral("After downloading, upload data (System -> PC)\r\r\nand "
-                                                             "check all settings for correct values!!!"));
+                // The user is asked once this handler has returned; meanwhile
+                // nothing goes out and nothing is read.
+                stop();
+                questionEvent_ = clock_.schedule(clock_.nowMs(), [this, shown, text] {
+                    questionEvent_ = 0;
+                    askFileMismatch(shown, text);
+                });
+                return;
             }
-            clearReceived();
-            stepReady_ = true;
-            setOnline(true);
-            requestAccessLevelForDownload();
+            continueDownload();
         } else {
             stop();
             setOnline(false);
@@ -311,6 +314,33 @@ void Link::handleIdentification()
     default:
         break;
     }
+}
+
+void Link::askFileMismatch(const QByteArray& fileId, const QString& controllerId)
+{
+    const int answer = user_.say(MsgIcon::Warning,
+                                 QStringLiteral("The file does not match the current system!!!\r\r\nFile version "
+                                                "nr  : ") +
+                                     QString::fromLatin1(fileId) + QStringLiteral("\r\r\n") +
+                                     QStringLiteral("System version nr: ") + controllerId,
+                                 MsgCancel | MsgIgnore, Question::FileMismatch);
+    if (answer == MsgCancel) {
+        events_.progressHidden();
+        events_.downloadCancelled();
+        return;
+    }
+    user_.say(MsgIcon::Warning, QStringLiteral("After downloading, upload data (System -> PC)\r\r\nand "
+                                               "check all settings for correct values!!!"));
+    resume();
+    continueDownload();
+}
+
+// The controller may take the download: online, and its access word next.
+void Link::continueDownload()
+{
+    stepReady_ = true;
+    setOnline(true);
+    requestAccessLevelForDownload();
 }
 
 void Link::handleAccessAnswer()
@@ -345,4 +375,15 @@ void Link::awaitAnswer(quint8 tag, int blockLength)
     blockLength_ = blockLength;
     stopped_ = false;
     clearReceived();
+}
+
+QString Link::loggedAnswer(const QByteArray& bytes) const
+{
+    if (pendingTag_ != Tag::CheckPassword && pendingTag_ != Tag::ChangePassword)
+        return LoggedBytes(bytes);
+    if (bytes.isEmpty())
+        return QStringLiteral("0 bytes");
+    return QStringLiteral("%1 bytes beginning %2")
+        .arg(bytes.size())
+        .arg(QString::number(quint8(bytes[0]), 16).rightJustified(2, QLatin1Char('0')).toUpper());
 }

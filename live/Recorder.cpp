@@ -5,10 +5,12 @@
 #include <QFileInfo>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -53,32 +55,56 @@ bool Recorder::start(const QString& folder, const QString& serialNumber, const Q
         if (!file_.exists())
             break; // not a clash: the folder is missing or not writable
     }
-    return begin(startTime);
+    path_ = file_.fileName();
+    named_ = true;
+    made_ = regular_ = file_.isOpen();
+    return begin(startTime, file_.errorString());
 }
 
 bool Recorder::startFile(const QString& path, const QDateTime& startTime)
 {
     stop();
-    file_.setFileName(path);
-    file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    return begin(startTime);
+    path_ = path;
+    named_ = true;
+    QString error;
+    regular_ = OpenRegularFile(path, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, file_,
+                               &error, &made_);
+    return begin(startTime, error);
 }
 
-bool Recorder::begin(const QDateTime& startTime)
+bool Recorder::startStream(int fd, const QString& name, const QDateTime& startTime)
+{
+    stop();
+    path_ = name;
+    named_ = made_ = false;
+    file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+#ifdef Q_OS_WIN
+    regular_ = false;
+#else
+    struct stat st {};
+    regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+#endif
+    return begin(startTime, file_.errorString());
+}
+
+bool Recorder::begin(const QDateTime& startTime, const QString& openError)
 {
     lines_ = 0;
     startTime_ = startTime;
     startMs_ = clock_.nowMs();
     stoppedElapsedMs_ = 0;
     if (!file_.isOpen()) {
-        emit failed(Message(QStringLiteral("The recording could not be started:"), file_.fileName(), file_.errorString()));
+        emit failed(Message(QStringLiteral("The recording could not be started:"), path_, openError));
         return false;
     }
     // The header goes out at once, so a folder that takes no data says so now.
     pending_ = LiveLogHeader().toUtf8();
     if (const QString reason = writePending(); !reason.isEmpty()) {
         fail(QStringLiteral("The recording could not be started:"), reason);
-        QFile::remove(file_.fileName()); // new or emptied, and nothing in it: nothing to keep
+        // Made now and nothing in it: nothing to keep. What was there before
+        // (a file the caller named) is not the recorder's to remove.
+        if (made_)
+            QFile::remove(path_);
         return false;
     }
     flushTimer_.setEnabled(true);
@@ -106,7 +132,7 @@ void Recorder::stop()
     file_.close();
 }
 
-QString Recorder::fileName() const { return QFileInfo(file_.fileName()).fileName(); }
+QString Recorder::fileName() const { return QFileInfo(path_).fileName(); }
 
 qint64 Recorder::elapsedMs() const { return recording() ? clock_.nowMs() - startMs_ : stoppedElapsedMs_; }
 
@@ -124,21 +150,23 @@ QString Recorder::writePending()
 {
     // On Linux an open file outlives its folder: look, or we would write on
     // into a file nobody can find.
-    if (!QFileInfo::exists(file_.fileName()))
+    if (regular_ && named_ && !QFileInfo::exists(path_))
         return QStringLiteral("The file or its folder is gone.");
-    const qint64 whole = file_.size();
+    const qint64 whole = regular_ ? file_.size() : 0;
     qsizetype done = 0;
     while (done < pending_.size()) {
         const qint64 n = file_.write(pending_.constData() + done, pending_.size() - done);
         if (n <= 0) {
             const QString reason = file_.errorString();
-            file_.resize(whole); // no line cut in half at the end
+            if (regular_)
+                file_.resize(whole); // no line cut in half at the end
             return reason;
         }
         done += n;
     }
     pending_.clear();
-    if (done > 0 && !SyncToDisk(file_))
+    // A pipe or a terminal has no disk to sync to.
+    if (done > 0 && regular_ && !SyncToDisk(file_))
         return qt_error_string(errno);
     return QString();
 }
@@ -149,5 +177,5 @@ void Recorder::fail(const QString& what, const QString& reason)
     flushTimer_.setEnabled(false);
     pending_.clear();
     file_.close();
-    emit failed(Message(what, file_.fileName(), reason));
+    emit failed(Message(what, path_, reason));
 }

@@ -3,7 +3,9 @@
 // Lines are collected and written out and synced to the disk once a second,
 // so a crash or a power cut loses at most the last second. A write that fails,
 // a full disk or a file or folder that vanished stops the recording and is
-// reported through failed(); the program goes on.
+// reported through failed(); the program goes on. Only a file the recorder
+// made itself is ever removed, and nothing else than a regular file is
+// opened by name.
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -28,8 +30,12 @@ public:
     // reports through failed() when the file cannot be made.
     bool start(const QString& folder, const QString& serialNumber, const QDateTime& startTime);
     // The same into a file the caller names (a command line's --csv FILE),
-    // which is replaced if it exists.
+    // which is replaced if it exists. Anything else than a regular file (a
+    // device, a FIFO, a folder) is refused, and left as it is.
     bool startFile(const QString& path, const QDateTime& startTime);
+    // The same onto an open descriptor (standard output), which is left open;
+    // `name` stands for it in messages. A pipe or a terminal is not synced.
+    bool startStream(int fd, const QString& name, const QDateTime& startTime);
     // One accepted answer: the line's times are the start time plus the time
     // since the start on the clock. Nothing happens while not recording.
     void append(const LiveValues& values);
@@ -38,7 +44,7 @@ public:
 
     bool recording() const { return file_.isOpen(); }
     // For the indicator; both stay readable after a stop.
-    QString filePath() const { return file_.fileName(); }
+    QString filePath() const { return path_; }
     QString fileName() const;
     qint64 elapsedMs() const;
     qint64 lineCount() const { return lines_; }
@@ -50,8 +56,9 @@ signals:
     void failed(const QString& message);
 
 private:
-    // Starts on the file opened (or not) by start() or startFile().
-    bool begin(const QDateTime& startTime);
+    // Starts on the file opened by start(), startFile() or startStream(), or
+    // reports `openError`.
+    bool begin(const QDateTime& startTime, const QString& openError);
     // Writes and syncs the pending lines; flush() stops the recording when
     // that fails, writePending() returns the reason (empty: all written).
     bool flush();
@@ -61,6 +68,10 @@ private:
     Clock& clock_;
     Timer flushTimer_;
     QFile file_;
+    QString path_;
+    bool named_ = false;   // opened by its path, not handed over open
+    bool made_ = false;    // by this recording: removed when not even its header could be written
+    bool regular_ = false; // a file, not a pipe or a terminal: synced, cut back to whole lines
     QByteArray pending_;
     QDateTime startTime_;
     qint64 startMs_ = 0;

@@ -97,8 +97,10 @@ TransferOutcome Transfers::outcomeOf(LinkFailure why) const
     switch (why) {
     case LinkFailure::PortUnavailable: return TransferOutcome::PortUnavailable;
     case LinkFailure::PortLost: return TransferOutcome::PortLost;
-    case LinkFailure::NoDongleAnswer: return TransferOutcome::NoDongleAnswer;
+    case LinkFailure::NoDongleAnswer:
+    case LinkFailure::DongleAnswersUnreadable: return TransferOutcome::NoDongleAnswer;
     case LinkFailure::NoControllerAnswer:
+    case LinkFailure::ControllerAnswersUnreadable:
         // A controller the checks refused is left unread until the link gives up.
         return identificationRefused_ ? TransferOutcome::ControllerRefused : TransferOutcome::NoControllerAnswer;
     case LinkFailure::DongleRefused: return TransferOutcome::DongleRefused;
@@ -113,15 +115,19 @@ void Transfers::linkLost(LinkFailure why)
     // the new settings, or none: the technician must know. Only words the
     // controller acknowledged count as written.
     endPageRead(false);
-    if (std::exchange(downloadRunning_, false)) {
-        const int written = std::popcount(wordsAcknowledged_);
-        // Every word is in when all were acknowledged; only the restart was not seen.
-        if (written < kDownloadWords) {
-            qCWarning(lcTransfer) << "download not completed:" << written << "of" << kDownloadWords << "words written";
-            user_.say(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") + QString::number(written) +
-                                            QStringLiteral(" of the 22 settings words are written to the ECU\r\r\n") +
-                                            QStringLiteral("Please download the settings again !!!"));
-        }
+    const bool writing = std::exchange(downloadRunning_, false);
+    const int written = wordsAcknowledged();
+    if (writing && written < kDownloadWords) {
+        qCWarning(lcTransfer) << "download not completed:" << written << "of" << kDownloadWords << "words written";
+        user_.say(MsgIcon::Warning, QStringLiteral("Download is not completed !!!\r\r\n") + QString::number(written) +
+                                        QStringLiteral(" of the 22 settings words are written to the ECU\r\r\n") +
+                                        QStringLiteral("Please download the settings again !!!"));
+    } else if (running_ == Transfer::Download && written == kDownloadWords && !restartAnswered_) {
+        // Every word is in; only the restart was not seen.
+        qCWarning(lcTransfer) << "all words written, the restart not answered";
+        user_.say(MsgIcon::Warning, QStringLiteral("All 22 settings words are written to the ECU\r\r\n"
+                                                   "but the connection was lost before the ECU restarted\r\r\n"
+                                                   "Please upload the settings and check them !!!"));
     }
     finish(outcomeOf(why));
 }
@@ -138,6 +144,23 @@ void Transfers::cancel()
     endPageRead(false);
     downloadRunning_ = false;
     finish(TransferOutcome::Cancelled);
+}
+
+void Transfers::resetSequencer()
+{
+    stepTimer.setEnabled(false);
+    step_ = Step::None;
+    wordIndex_ = 0;
+}
+
+// A second transfer on top of a running one would interleave their
+// requests and steps; the first must end (or be cancelled) first.
+bool Transfers::refuseWhileBusy(const char* what)
+{
+    if (!busy())
+        return false;
+    qCWarning(lcTransfer) << what << "refused: another transfer runs";
+    return true;
 }
 
 void Transfers::resumePolling()
@@ -162,6 +185,8 @@ void Transfers::startUp(bool connect)
 
 void Transfers::upload()
 {
+    if (refuseWhileBusy("upload"))
+        return;
     qCInfo(lcTransfer) << "upload";
     link_.setDownloadMode(false);
     downloadRunning_ = false;
@@ -179,7 +204,7 @@ void Transfers::startUploadSequence()
     link_.resetCommErrors();
     progress_.position = 0;
     showProgress(false);
-    step_ = Step::None;
+    resetSequencer();
     link_.schedule(LinkAction::Connect);
 }
 
@@ -283,11 +308,14 @@ void Transfers::pageReceived()
 
 bool Transfers::download()
 {
+    if (refuseWhileBusy("download"))
+        return false;
     qCInfo(lcTransfer) << "download of" << link_.settingsIdentification();
     running_ = Transfer::Download;
     identificationRefused_ = false;
     emit started(true);
     link_.stop();
+    resetSequencer();
     link_.resetCommErrors();
     progress_.download = true;
     emitProgress();
@@ -319,6 +347,8 @@ void Transfers::prepareWordWrites()
     resetProgress();
     wordIndex_ = 0;
     wordsAcknowledged_ = 0;
+    restartSent_ = false;
+    restartAnswered_ = false;
     writtenWords_ = {};
     downloadRunning_ = true;
     link_.setStepReady(true);
@@ -326,10 +356,13 @@ void Transfers::prepareWordWrites()
 
 void Transfers::downloadOverOpenLink()
 {
+    if (refuseWhileBusy("download"))
+        return;
     qCInfo(lcTransfer) << "download over the open link";
     running_ = Transfer::Download;
     identificationRefused_ = false;
     link_.stop();
+    resetSequencer();
     prepareWordWrites();
     step_ = Step::WritePage1;
     stepTimer.setEnabled(true);
@@ -379,6 +412,7 @@ void Transfers::stepTick()
         // Every word is written: what remains is the restart.
         downloadRunning_ = false;
         step_ = Step::RestartSent;
+        restartSent_ = true;
         link_.sendRestart();
         break;
     case Step::ReadPages:
@@ -428,8 +462,11 @@ void Transfers::writeResent()
         stepTimer.setEnabled(true);
 }
 
+int Transfers::wordsAcknowledged() const { return std::popcount(wordsAcknowledged_); }
+
 void Transfers::restartAnswered()
 {
+    restartAnswered_ = true;
     downloadRunning_ = false;
     emit commandsAllowed(true);
     step_ = Step::None;
@@ -471,6 +508,8 @@ void Transfers::endPageRead(bool completed)
 
 void Transfers::lock()
 {
+    if (refuseWhileBusy("lock"))
+        return;
     qCInfo(lcTransfer) << "lock";
     running_ = Transfer::Lock;
     link_.stop();

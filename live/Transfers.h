@@ -82,6 +82,10 @@ public:
     void startUp(bool connect);
     // The user went offline: a running transfer ends.
     void cancel();
+    // The step sequencer forgets where it was: at every transfer's start and
+    // whenever the link goes offline, so that no step of an earlier
+    // transfer runs into the next.
+    void resetSequencer();
 
     // --- from the link and the access dialogue ---
     // The upload's start, also the silent second try of the first connection.
@@ -103,6 +107,8 @@ public:
     void resumePolling();
 
     // --- state ---
+    // A transfer or a page read runs: no other may start until it ended.
+    bool busy() const { return running_.has_value() || readingPages_; }
     // Words are being written: a link that gives up now leaves the
     // controller with only some of them.
     bool downloadRunning() const { return downloadRunning_; }
@@ -115,6 +121,11 @@ public:
     const SettingsWords& uploadedWords() const { return uploadedWords_; }
     // The words the last download wrote (the 22 written; the rest 0).
     const SettingsWords& writtenWords() const { return writtenWords_; }
+    // How far the last download came: words the controller acknowledged
+    // (each counted once), the restart sent, the restart answered.
+    int wordsAcknowledged() const;
+    bool restartSent() const { return restartSent_; }
+    bool restartAnswered() const { return restartAnswered_; }
     bool readingPages() const { return readingPages_; }
 
     Timer stepTimer; // paces the steps: one at most every 30 ms, each after the last answer
@@ -136,6 +147,7 @@ signals:
     void finished(Transfer transfer, TransferOutcome outcome);
 
 private:
+    bool refuseWhileBusy(const char* what);
     bool applyRestrictedLevel(const AccessLevels& levels);
     // No command until the words are written; the progress from 0, no word acknowledged yet.
     void prepareWordWrites();
@@ -163,6 +175,8 @@ private:
     // Words the controller acknowledged in the running download, one bit per
     // word address: a word acknowledged twice is still one word.
     quint32 wordsAcknowledged_ = 0;
+    bool restartSent_ = false;
+    bool restartAnswered_ = false;
     TransferProgress progress_;
     SettingsWords uploadedWords_{};
     SettingsWords writtenWords_{};

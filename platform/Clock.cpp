@@ -133,6 +133,9 @@ void QtClock::wake()
         }
         auto node = events_.extract(it);
         when_.remove(node.key().id);
+        // Armed for the next event before this one runs: should it open a
+        // modal box, the timers keep running under it.
+        arm();
         node.mapped()();
         it = events_.begin();
     }

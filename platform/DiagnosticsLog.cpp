@@ -2,21 +2,21 @@
 
 #include <QDir>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 #include <mutex>
 
+#include "platform/Files.h"
+#include "platform/UserFiles.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <sys/stat.h>
+#endif
+
 QString DiagnosticsLogFolder()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // XDG's state folder: logs are state, not settings or data.
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(state + QStringLiteral("/qtx-tool")) + QLatin1Char('/');
-#else
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qtx-tool/");
-#endif
+    // Logs are state, not settings or data.
+    return UserBaseFolder(UserBase::State) + QStringLiteral("/qtx-tool/");
 }
 
 QByteArray DiagnosticsLine(const QDateTime& time, QtMsgType type, const char* category, const QString& message)
@@ -58,28 +58,63 @@ QString DiagnosticsFilterRules(bool debug)
 RotatingLog::RotatingLog(const QString& folder, const QString& baseName, qint64 maxFileBytes, int files)
     : path_(QDir(folder).filePath(baseName + QStringLiteral(".log"))),
       maxFileBytes_(qMax<qint64>(1, maxFileBytes)),
-      files_(qMax(1, files)),
-      file_(path_)
+      files_(qMax(1, files))
 {
+}
+
+QString RotatingLog::generation(int n) const { return path_ + QLatin1Char('.') + QString::number(n); }
+
+bool RotatingLog::namesOpenFile() const
+{
+#ifdef Q_OS_UNIX
+    struct stat named {}, open {};
+    return ::stat(QFile::encodeName(path_).constData(), &named) == 0 && ::fstat(file_.handle(), &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+#else
+    return true;
+#endif
 }
 
 bool RotatingLog::rotate()
 {
-    file_.close();
+#ifdef Q_OS_UNIX
+    // One process rotates at a time. One that waited here while another
+    // rotated finds the name on a new file: it only moves over to that one.
+    ::flock(file_.handle(), LOCK_EX);
+    if (!namesOpenFile()) {
+        file_.close();
+        return OpenRegularFile(path_, QIODevice::WriteOnly | QIODevice::Append, file_);
+    }
+    // Only the log's own files are moved or dropped; something else under one
+    // of their names stops the rotation rather than being lost.
+    for (int n = 0; n < files_; ++n) {
+        struct stat st {};
+        const QString name = n == 0 ? path_ : generation(n);
+        if (::lstat(QFile::encodeName(name).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            file_.close();
+            return false;
+        }
+    }
+#endif
     // name.log.(n-1) is dropped, each older one moves up, name.log becomes .1.
-    QFile::remove(path_ + QLatin1Char('.') + QString::number(files_ - 1));
+    QFile::remove(generation(files_ - 1));
     for (int n = files_ - 2; n >= 1; --n)
-        QFile::rename(path_ + QLatin1Char('.') + QString::number(n), path_ + QLatin1Char('.') + QString::number(n + 1));
+        QFile::rename(generation(n), generation(n + 1));
     if (files_ > 1)
-        QFile::rename(path_, path_ + QStringLiteral(".1"));
+        QFile::rename(path_, generation(1));
     else
         QFile::remove(path_);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Append);
+    file_.close(); // and with it the lock
+    return OpenRegularFile(path_, QIODevice::WriteOnly | QIODevice::Append, file_);
 }
 
 bool RotatingLog::append(const QByteArray& line)
 {
-    if (!file_.isOpen() && !file_.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Another process writing the same log may have rotated it.
+    if (file_.isOpen() && !namesOpenFile())
+        file_.close();
+    // Never a blocking open: a FIFO in the log's place would hang the program.
+    if (!file_.isOpen() && !OpenRegularFile(path_, QIODevice::WriteOnly | QIODevice::Append, file_))
         return false;
     QByteArray bounded = line;
     if (bounded.size() > maxFileBytes_) {

@@ -28,7 +28,9 @@ QString DiagnosticsFilterRules(bool debug);
 
 // A log file that is rotated before a line would take it past
 // `maxFileBytes`: name.log becomes name.log.1, that one name.log.2, and so on
-// up to `files` files in all; the oldest is dropped.
+// up to `files` files in all; the oldest is dropped. Several processes may
+// write one log: they rotate it one at a time, and each moves on to the new
+// file once another has rotated it. Only a regular file is written.
 class RotatingLog {
 public:
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
@@ -44,6 +46,9 @@ public:
 
 private:
     bool rotate();
+    // Whether the log's name still stands for the file open here.
+    bool namesOpenFile() const;
+    QString generation(int n) const;
 
     QString path_;
     qint64 maxFileBytes_;

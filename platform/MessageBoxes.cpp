@@ -38,6 +38,8 @@ int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
         case MsgIgnore: sb = QMessageBox::Ignore; break;
         }
         map.append({box.addButton(sb), b});
+        if (buttons & MsgDefault(MsgButton(b)))
+            box.setDefaultButton(sb);
     }
     // Drawn at the scale of the window it belongs to.
     if (parent_)
@@ -58,13 +60,11 @@ int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
 int RecordingMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)
 {
     shown_.append({icon, text, buttons, topLeft});
+    if (onShow)
+        onShow(Box(shown_.last())); // a copy: more boxes may come while it runs
     if (!script_.isEmpty())
         return script_.takeFirst();
-    for (int b : kOrder) {
-        if (buttons & b)
-            return b;
-    }
-    return MsgOk;
+    return DefaultButton(buttons);
 }
 
 QStringList RecordingMessageBoxes::texts() const

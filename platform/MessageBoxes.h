@@ -2,6 +2,7 @@
 // Every message box of the program goes through this service: modal, with its
 // top-left corner at the given screen position.
 #include <QList>
+#include <functional>
 #include <QPoint>
 #include <QString>
 
@@ -16,6 +17,26 @@ enum MsgButton : int {
     MsgNo = 0x8,
     MsgIgnore = 0x10,
 };
+
+// Or'ed into a box's buttons: the button that Enter presses, where it is
+// not the first of them (a question whose safe answer is not the first).
+constexpr int MsgDefault(MsgButton button) { return button << 8; }
+
+// The button a box answers with when nobody chooses (Enter): the one marked
+// with MsgDefault, else OK, Yes, No, Cancel, Ignore, whichever it has first.
+inline int DefaultButton(int buttons)
+{
+    constexpr MsgButton kOrder[] = {MsgOk, MsgYes, MsgNo, MsgCancel, MsgIgnore};
+    for (MsgButton b : kOrder) {
+        if (buttons & MsgDefault(b))
+            return b;
+    }
+    for (MsgButton b : kOrder) {
+        if (buttons & b)
+            return b;
+    }
+    return MsgOk;
+}
 
 class MessageBoxes {
 public:
@@ -35,8 +56,8 @@ private:
     QWidget* parent_;
 };
 
-// Test stand-in: records every box and answers from a script (the first
-// button of the box when the script is empty).
+// Test stand-in: records every box and answers from a script (when the
+// script is empty, the default button, else the first button of the box).
 class RecordingMessageBoxes : public MessageBoxes {
 public:
     struct Box {
@@ -50,6 +71,9 @@ public:
     const QList<Box>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); }
+    // Runs as each box shows, before it answers (a test that keeps a box
+    // open, or looks at what runs under it).
+    std::function<void(const Box&)> onShow;
 
 private:
     QList<Box> shown_;

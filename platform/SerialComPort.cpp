@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -77,6 +78,12 @@ PortOpenFailure SerialComPort::describeOpenFailure() const
     }
     if (const passwd* user = ::getpwuid(::geteuid()))
         f.userName = QString::fromLocal8Bit(user->pw_name);
+    // Held by another program: by a lock file that Qt would not take, or
+    // open for that program alone (TIOCEXCL, which Qt sets too).
+    if (serial_.error() == QSerialPort::PermissionError && f.systemError == 0) {
+        f.heldBy = PortLockHolder(location, SerialLockFolders());
+        f.inUse = !f.heldBy.isEmpty() || error_ == QString::fromLocal8Bit(std::strerror(EBUSY));
+    }
 #endif
     return f;
 }

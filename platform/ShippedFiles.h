@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+// The CAN preset file, which every copy of the program ships.
+inline const QString kPresetFileName = QStringLiteral("Can_preset_QTX.mmu");
+
 class ShippedFiles {
 public:
     ShippedFiles() = default;

@@ -137,6 +137,7 @@ void SimComPort::vanished()
         if (!open_)
             return;
         close();
+        error_ = QStringLiteral("device vanished");
         if (onReadError)
             onReadError();
     });

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 
 #include "platform/Files.h"
+#include "platform/ShippedFiles.h"
 
 namespace {
 QString withSeparator(const QString& folder)
@@ -13,6 +14,22 @@ QString withSeparator(const QString& folder)
     return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 } // namespace
+
+QString UserBaseFolder(UserBase base)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    static const struct {
+        const char* variable;
+        const char* underHome;
+    } bases[] = {{"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_STATE_HOME", "/.local/state"}};
+    const auto& b = bases[int(base)];
+    const QString folder = qEnvironmentVariable(b.variable);
+    return QDir::cleanPath(QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + QLatin1String(b.underHome));
+#else
+    return QStandardPaths::writableLocation(base == UserBase::Config ? QStandardPaths::GenericConfigLocation
+                                                                     : QStandardPaths::GenericDataLocation);
+#endif
+}
 
 QString FolderForDisplay(const QString& folder)
 {
@@ -33,9 +50,9 @@ UserFiles UserFiles::ForProgramIn(const QString& programFolder)
 
 QString UserFiles::DefaultConfigFolder()
 {
-    // The generic folder and our own name rather than AppConfigLocation,
-    // which follows the name of whichever program asks (qtx-cli too).
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/qtx-tool/");
+    // Our own name rather than Qt's AppConfigLocation, which follows the
+    // name of whichever program asks (qtx-cli too).
+    return UserBaseFolder(UserBase::Config) + QStringLiteral("/qtx-tool/");
 }
 
 bool UserFiles::programFolderWritable() const
@@ -46,14 +63,19 @@ bool UserFiles::programFolderWritable() const
     return probe.open(); // removed again when the probe goes
 }
 
+bool UserFiles::settingsBesideProgram() const
+{
+    return QFileInfo(programFolder_ + kPresetFileName).isFile() && programFolderWritable();
+}
+
 QString UserFiles::writePath(const QString& name) const
 {
-    return (programFolderWritable() ? programFolder_ : configFolder_) + name;
+    return (settingsBesideProgram() ? programFolder_ : configFolder_) + name;
 }
 
 QString UserFiles::readPath(const QString& name) const
 {
-    const bool besideProgram = programFolderWritable();
+    const bool besideProgram = settingsBesideProgram();
     const QString first = (besideProgram ? programFolder_ : configFolder_) + name;
     const QString second = (besideProgram ? configFolder_ : programFolder_) + name;
     return QFileInfo::exists(first) || !QFileInfo::exists(second) ? first : second;

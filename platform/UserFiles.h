@@ -1,7 +1,9 @@
 #pragma once
 // Where the files that the program writes for its user live (com.ini, sc.ini,
-// the options file): beside the program when its folder can be written, as in
-// a portable copy and on Windows, else in the user's configuration folder.
+// the options file): beside the program in a portable copy (the files it
+// ships lie beside it) whose folder can be written, else in the user's
+// configuration folder. An installed program keeps its folder clean even
+// when root, who could write there, runs it.
 // A file is read from where it would be written when it is there, else from
 // the other place: a file beside an installed program is still read until a
 // save puts its successor in the configuration folder, and that one is not
@@ -10,6 +12,13 @@
 #include <QString>
 
 #include <optional>
+
+// The user's base folders, without a trailing separator. On Linux
+// $XDG_CONFIG_HOME, $XDG_DATA_HOME and $XDG_STATE_HOME where they are
+// absolute (a relative one is ignored, as the base-directory rules say), else
+// ~/.config, ~/.local/share and ~/.local/state; elsewhere the platform's.
+enum class UserBase { Config, Data, State };
+QString UserBaseFolder(UserBase base);
 
 // A folder as the user is shown it: under the home folder as "~/…", with the
 // platform's separators.
@@ -32,10 +41,9 @@ public:
     const QString& programFolder() const { return programFolder_; }
     const QString& configFolder() const { return configFolder_; }
 
-    // Whether a file can be created in the program folder now (tried, not
-    // judged by permission bits, which neither root nor a read-only mount
-    // nor Windows' access lists follow).
-    bool programFolderWritable() const;
+    // Whether the settings are written beside the program: a portable copy
+    // whose folder can be written now.
+    bool settingsBesideProgram() const;
     // Where `name` is read from, and where it is written.
     QString readPath(const QString& name) const;
     QString writePath(const QString& name) const;
@@ -48,6 +56,11 @@ public:
     bool write(const QString& name, const QByteArray& bytes, QString* error = nullptr) const;
 
 private:
+    // Whether a file can be created in the program folder now (tried, not
+    // judged by permission bits, which neither root nor a read-only mount
+    // nor Windows' access lists follow).
+    bool programFolderWritable() const;
+
     QString programFolder_;
     QString configFolder_;
 };

@@ -17,6 +17,7 @@ public:
             // running while nothing is sent.
             s_.pumpTest_.stop();
             s_.transfers_.hideProgress();
+            s_.transfers_.resetSequencer();
         }
     }
     void commErrorsShown(int count) override { emit s_.commErrorsShown(count); }
@@ -54,8 +55,19 @@ public:
         // The upload start, continuing as the transfer that was started.
         s_.transfers_.startUploadSequence();
     }
-    void linkLost(LinkFailure why) override { s_.transfers_.linkLost(why); }
-    void connectionEnded(LinkFailure why) override { s_.transfers_.connectionEnded(why); }
+    void linkLost(LinkFailure why) override
+    {
+        emit s_.linkEnded(why);
+        s_.transfers_.linkLost(why);
+        // Written and restarted, but lost before the read-back began.
+        if (s_.pageRead_ == PageRead::ReadBackDue)
+            s_.readBackLost();
+    }
+    void connectionEnded(LinkFailure why) override
+    {
+        emit s_.linkEnded(why);
+        s_.transfers_.connectionEnded(why);
+    }
 
 private:
     Session& s_;
@@ -63,6 +75,7 @@ private:
 
 Session::Session(Clock& clock, ComPort& port, SessionUser& user, QObject* parent)
     : QObject(parent),
+      user_(user),
       handler_(std::make_unique<LinkHandler>(*this)),
       link_(clock, port, *handler_, user),
       transfers_(clock, link_, user),
@@ -81,7 +94,12 @@ Session::Session(Clock& clock, ComPort& port, SessionUser& user, QObject* parent
     });
     connect(&transfers_, &Transfers::pagesRead, this, [this](const std::optional<SettingsWords>& words) {
         switch (std::exchange(pageRead_, PageRead::None)) {
-        case PageRead::ReadBack: emit readBackDone(transfers_.writtenWords(), words); break;
+        case PageRead::ReadBack:
+            if (words)
+                emit readBackDone(transfers_.writtenWords(), words);
+            else
+                readBackLost();
+            break;
         case PageRead::Compare: emit controllerSettingsRead(words); break;
         case PageRead::None:
         case PageRead::ReadBackDue: break;
@@ -96,6 +114,16 @@ Session::Session(Clock& clock, ComPort& port, SessionUser& user, QObject* parent
 }
 
 Session::~Session() = default;
+
+void Session::readBackLost()
+{
+    pageRead_ = PageRead::None;
+    qCWarning(lcTransfer) << "the download was written but not read back";
+    user_.say(MsgIcon::Warning, QStringLiteral("All 22 settings words are written to the ECU\r\r\n"
+                                               "but the connection was lost before they were read back and "
+                                               "checked\r\r\nPlease upload the settings and check them !!!"));
+    emit readBackDone(transfers_.writtenWords(), std::nullopt);
+}
 
 void Session::setTestMode(bool testMode)
 {

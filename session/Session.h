@@ -49,6 +49,10 @@ public:
 
     // --- state ---
     bool online() const { return link_.online(); }
+    // An answer from the controller is being handled: a front end opens no
+    // modal box or nested event loop now, but queues it (the port reports
+    // no more bytes until the handler has returned).
+    bool inReceivePath() const { return link_.handlingAnswer(); }
     // The access levels the controller gave (or accepted last).
     const AccessLevels& levels() const { return levels_; }
     void setLevels(const AccessLevels& levels);
@@ -103,6 +107,9 @@ signals:
     void readBackDone(const SettingsWords& written, const std::optional<SettingsWords>& readBack);
     // For readControllerSettings(); nullopt when the link gave up.
     void controllerSettingsRead(const std::optional<SettingsWords>& words);
+    // The link gave up or lost its port, or a connection ended before any
+    // transfer could begin: why. Comes before what the transfers report.
+    void linkEnded(LinkFailure why);
 
 private:
     enum class PageRead { None, ReadBackDue, ReadBack, Compare };
@@ -111,6 +118,11 @@ private:
     class LinkHandler;
     friend class LinkHandler;
 
+    // A download was written, and the link was lost before its read-back:
+    // the user is told, and readBackDone says it was not read.
+    void readBackLost();
+
+    SessionUser& user_;
     SettingsImageStore image_;
     // As the window was designed: "Motor + system diagnostics visible".
     AccessLevels levels_ = UnpackAccessWord(1);

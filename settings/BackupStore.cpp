@@ -2,13 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <tuple>
 
 #include "platform/Files.h"
+#include "platform/UserFiles.h"
 #include "settings/MapFile.h"
 
 namespace {
@@ -54,13 +55,21 @@ struct Found {
     QString time; // sorts as the time does
     int sameSecond;
 };
+
+// Newest written first; among files written in the same instant, by the time
+// and count in their names.
+bool newerFirst(const Found& a, const Found& b)
+{
+    return std::tie(a.backup.written, a.time, a.sameSecond, a.encodedSerial) >
+           std::tie(b.backup.written, b.time, b.sameSecond, b.encodedSerial);
+}
 } // namespace
 
 BackupStore::BackupStore(QString folder) : folder_(std::move(folder)) {}
 
 QString BackupStore::DefaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qtx-tool/backups");
+    return UserBaseFolder(UserBase::Data) + QStringLiteral("/qtx-tool/backups");
 }
 
 QString BackupStore::FileName(const QString& serialNumber, const QDateTime& taken, int sameSecond)
@@ -71,7 +80,7 @@ QString BackupStore::FileName(const QString& serialNumber, const QDateTime& take
 }
 
 QString BackupStore::save(const QString& serialNumber, const QByteArray& identification, const SettingsWords& words,
-                          const QDateTime& taken, QString* error)
+                          const QDateTime& taken, QString* error, QStringList* removed)
 {
     const QDir dir(folder_);
     if (!dir.mkpath(QStringLiteral("."))) {
@@ -89,10 +98,25 @@ QString BackupStore::save(const QString& serialNumber, const QByteArray& identif
     if (!WriteFileAtomically(path, BuildMapFile(identification, words), error))
         return {};
 
-    const std::vector<Backup> kept = backupsOf(serialNumber);
-    for (size_t i = kKeptPerController; i < kept.size(); ++i)
-        QFile::remove(kept[i].path);
+    // The one just written stays whatever its time: it may be the only copy
+    // of what the controller held before a download.
+    std::vector<Backup> others = backupsOf(serialNumber);
+    std::erase_if(others, [&path](const Backup& b) { return b.path == path; });
+    for (size_t i = kKeptPerController - 1; i < others.size(); ++i) {
+        if (QFile::remove(others[i].path) && removed)
+            *removed << others[i].path;
+    }
     return path;
+}
+
+bool BackupStore::newestHolds(const QString& serialNumber, const QByteArray& identification,
+                              const SettingsWords& words) const
+{
+    const std::vector<Backup> kept = backupsOf(serialNumber);
+    if (kept.empty())
+        return false;
+    const QByteArray expected = BuildMapFile(identification, words);
+    return ReadRegularFile(kept.front().path, expected.size() + 1) == expected;
 }
 
 std::vector<Backup> BackupStore::backups() const { return list(nullptr); }
@@ -104,20 +128,20 @@ std::vector<Backup> BackupStore::list(const QString* serialNumber) const
     const QString wanted = serialNumber ? encodeSerial(*serialNumber) : QString();
     std::vector<Found> found;
     const QDir dir(folder_);
-    for (const QString& name : dir.entryList({QLatin1Char('*') + kExtension}, QDir::Files)) {
-        const QRegularExpressionMatch m = namePattern().match(name);
+    for (const QFileInfo& file : dir.entryInfoList({QLatin1Char('*') + kExtension}, QDir::Files)) {
+        const QRegularExpressionMatch m = namePattern().match(file.fileName());
         if (!m.hasMatch() || (serialNumber && m.captured(1) != wanted))
             continue;
         const QDateTime taken = QDateTime::fromString(m.captured(2), kTimeFormat);
         if (!taken.isValid())
             continue;
         const int sameSecond = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-        found.push_back(
-            {{dir.filePath(name), decodeSerial(m.captured(1)), taken}, m.captured(1), m.captured(2), sameSecond});
+        found.push_back({{file.filePath(), decodeSerial(m.captured(1)), taken, file.lastModified()},
+                         m.captured(1),
+                         m.captured(2),
+                         sameSecond});
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return std::tie(a.time, a.sameSecond, a.encodedSerial) > std::tie(b.time, b.sameSecond, b.encodedSerial);
-    });
+    std::sort(found.begin(), found.end(), newerFirst);
     std::vector<Backup> out;
     for (Found& f : found)
         out.push_back(std::move(f.backup));

@@ -67,3 +67,11 @@ QList<QStringList> ParsePresetFile(const QByteArray& bytes)
         rows << SplitDelimitedLine(line, d);
     return rows;
 }
+
+QStringList PresetNames(const QList<QStringList>& rows)
+{
+    QStringList names;
+    for (qsizetype r = 1; r < rows.size(); ++r)
+        names << rows[r].value(1);
+    return names;
+}

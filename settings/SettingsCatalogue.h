@@ -1,10 +1,12 @@
 #pragma once
-// Every setting as the options view shows it (label, unit, list items), and
-// the comparison of two settings sets in those terms: for the compare view,
-// the read-back after a download and the command line. Pure functions.
+// Every setting as the options view shows it (label, unit, list items, the
+// range its control takes), and the comparison of two settings sets in those
+// terms: for the compare view, the read-back after a download and the command
+// line. The window's controls take their ranges from here. Pure functions.
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 #include "settings/SettingsImage.h"
@@ -23,6 +25,11 @@ struct SettingInfo {
     QStringList items; // the list's items (List)
     int slot = 0;      // in the SettingsRecord
     int flagBit = -1;  // a CAN signal's list: its bit of the flags byte
+    // The values the control takes: a spin edit's range, a list's item
+    // indexes. The preset list takes any byte: its items come from a file
+    // that may differ from one PC to the next.
+    int minimum = 0;
+    int maximum = 0;
 };
 
 // In the window's order: the pump settings, the preset, then per CAN signal
@@ -32,6 +39,10 @@ struct SettingInfo {
 // slot 12 (reserved) has none. The preset list's items are the presets the
 // caller has loaded (its index shows as a number where none is given).
 std::vector<SettingInfo> SettingsCatalogue(const QStringList& presetNames = {});
+
+// The range of the setting whose control is named `control`; {0, 0} for no
+// such setting.
+std::pair<int, int> SettingRange(const QString& control);
 
 // The setting's value in the record: a CAN list's item index from its flag
 // bit; a flags byte above 15 (no combination of items stands for it) as
@@ -61,6 +72,22 @@ std::vector<SettingComparison> SettingDifferences(const SettingsWords& first, co
 // difference goes unreported.
 std::vector<SettingComparison> ReadBackDifferences(const SettingsWords& sent, const SettingsWords& readBack,
                                                    const QStringList& presetNames = {});
+
+// A setting whose value in an image lies outside its range. A CAN signal's
+// four lists are one flags byte (0 to 15), named by their group once.
+struct SettingOutOfRange {
+    QString label;
+    int value = 0;
+    int minimum = 0;
+    int maximum = 0;
+    bool list = false; // the window keeps the value with no item selected, rather than clamp it
+};
+
+// Every setting of the image outside its range, in catalogue order. Only
+// settings are judged: reserved words and bytes hold none.
+std::vector<SettingOutOfRange> SettingsOutOfRange(const SettingsWords& words);
+// "RPM CAN Id: 65535 (range 1...2047)", the ranges as the controls' hints write them.
+QString DescribeOutOfRange(const SettingOutOfRange& setting);
 
 // One line per difference: "RPM CAN Id: sent 640 ($280), read back 641 ($281)".
 QStringList DescribeDifferences(const std::vector<SettingComparison>& differences, const QString& firstCaption,

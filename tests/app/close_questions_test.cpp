@@ -1,13 +1,25 @@
 // Closing the window while a download writes, or with edits on screen that
-// are neither downloaded nor saved.
+// are neither downloaded nor saved; and what closes with it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 
 #include "harness/Harness.h"
 
 namespace {
 bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
+
+QStringList visibleWindows()
+{
+    QStringList open;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            open << w->objectName() + ":" + w->windowTitle();
+    }
+    return open;
+}
 } // namespace
 
 TEST(CloseQuestions, EditsOnScreenAskSaveDiscardOrCancel)
@@ -80,17 +92,42 @@ TEST(CloseQuestions, WhatWasDownloadedOpenedOrSavedIsNotAskedAbout)
 
 TEST(CloseQuestions, ADownloadThatIsWritingAsksFirst)
 {
-    for (const int answer : {MsgNo, MsgYes}) {
+    // 0: Enter, which presses the default button.
+    for (const int answer : {int(MsgNo), int(MsgYes), 0}) {
         Harness h;
         ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
         TForm1& f = h.form();
         f.sBitBtn_DownloadClick();
         ASSERT_TRUE(h.runUntil([&] { return f.session().transfers().downloadRunning(); }, 5000));
         h.boxes().clear();
-        h.boxes().answer(answer);
-        EXPECT_EQ(f.FormCloseQuery(), answer == MsgYes);
+        if (answer)
+            h.boxes().answer(answer);
+        EXPECT_EQ(f.FormCloseQuery(), answer == MsgYes) << answer;
         ASSERT_EQ(h.boxes().shown().size(), 1);
         EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
         EXPECT_TRUE(h.boxes().shown()[0].text.contains("only part of the settings"));
     }
+}
+
+TEST(Closing, EveryOtherWindowClosesWithTheMainWindowAndTheProgramEnds)
+{
+    Harness h;
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    TForm1& f = h.form();
+    f.FormKeyDown(72, true); // ALT+H: shortcuts
+    f.AdvSmoothStatusIndicator1Click(); // mode information
+    f.Button_mmu_weergevenClick(); // preset grid
+    f.ShowComparison(f.OnScreenWords(), QStringLiteral("same"));
+    f.FormKeyDown(120, false); // F9: plot
+    const QStringList open = visibleWindows();
+    ASSERT_EQ(open.size(), 6) << open.join(" | ").toStdString();
+
+    // The program's event loop ends once the last of its windows has closed.
+    QTimer::singleShot(0, &f, [&f] { EXPECT_TRUE(f.close()); });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QApplication::exit(1); });
+    stillRunning.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the program would still run";
+    EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().join(" | ").toStdString();
 }

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "app/AuxWindows.h"
 #include "app/ScaleFile.h"
 #include "harness/FileFaults.h"
@@ -34,6 +36,7 @@ TEST(Help, DocumentChosenByLanguageIni)
         bool documentPresent;
         QString document;
         QStringList boxes;
+        bool fifo = false; // Language.ini a FIFO that holds the bytes and never ends
     } cases[] = {
         {QByteArray::fromHex("01000000"), true, kEng, {}},
         {QByteArray::fromHex("03000000FF"), true, kNl, {}},
@@ -41,11 +44,18 @@ TEST(Help, DocumentChosenByLanguageIni)
         {QByteArray::fromHex("030000"), true, kEng, {"Can't find: Language.ini"}},
         {{}, true, kEng, {"Can't find: Language.ini"}},
         {QByteArray::fromHex("03000000"), false, kNl, {"Can't find:  " + kNl}},
+        // Read, it would freeze the window once its bytes are taken.
+        {QByteArray::fromHex("03000000"), true, kEng, {"Can't find: Language.ini"}, true},
     };
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
-        if (!c.language.isEmpty())
+        std::optional<StuckFifo> fifo;
+        if (c.fifo) {
+            fifo.emplace(h.dir() + "Language.ini", c.language);
+            ASSERT_TRUE(fifo->ok());
+        } else if (!c.language.isEmpty()) {
             writeFile(h.dir() + "Language.ini", c.language);
+        }
         if (c.documentPresent) {
             writeFile(h.dir() + kEng, "%PDF");
             writeFile(h.dir() + kNl, "%PDF");

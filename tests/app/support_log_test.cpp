@@ -3,6 +3,7 @@
 // transfers with their results, and never a password, typed or as bytes.
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -61,4 +62,52 @@ TEST(SupportLog, HoldsTheConnectionATimeOutAndATransferButNoPassword)
         EXPECT_FALSE(text.contains(QString::fromLatin1(bytes.toHex(' ')), Qt::CaseInsensitive)) << "its bytes";
         EXPECT_FALSE(text.contains(QString::fromLatin1(bytes.left(4).toHex(' ')), Qt::CaseInsensitive)) << "a part";
     }
+}
+
+TEST(SupportLog, APasswordRequestEchoedByTheLineNeverReachesAFile)
+{
+    // Some lines echo what is sent: the password request comes back as if
+    // it were an answer, and a debug log of answers would hold its bytes.
+    const QByteArray bytes = PasswordToBytes(QStringLiteral("SECRET"));
+    int filesRead = 0;
+    const auto searchFolder = [&](const QString& folder) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QByteArray content = file.readAll().toLower();
+            ++filesRead;
+            SCOPED_TRACE(file.fileName().toStdString());
+            EXPECT_FALSE(content.contains("secret"));
+            for (const QByteArray& hex : {bytes.toHex(' '), bytes.left(4).toHex(' '), bytes.toHex()})
+                EXPECT_FALSE(content.contains(hex)) << hex.toStdString();
+        }
+    };
+    QTemporaryDir logFolder;
+    ASSERT_TRUE(logFolder.isValid());
+    {
+        DiagnosticsLog log(QStringLiteral("qtx-tool"), true, logFolder.path());
+        Harness::Options options;
+        options.before = [](Harness& h) { h.device().password = "SECRET0000"; };
+        Harness h(options);
+        ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D"; }, 5000));
+        h.port().onWrite = [&](const QByteArray& request) {
+            // Back 1 ms later, before the controller's answer, in two pieces.
+            if (request.startsWith('p') || request.startsWith('P')) {
+                h.clock().schedule(h.clock().nowMs() + 1, [&h, request] { h.port().inject(request.left(5)); });
+                h.clock().schedule(h.clock().nowMs() + 1, [&h, request] { h.port().inject(request.mid(5)); });
+            }
+        };
+        TForm1& f = h.form();
+        f.sBitBtn_options_F4Click();
+        f.Button_Change_User_Access_levelClick();
+        f.ui.MaskEdit_Password->setText(QStringLiteral("SECRET"));
+        f.Button_Change_password_OKClick();
+        h.run(3000);
+        h.port().onWrite = nullptr;
+        ASSERT_FALSE(h.wire().filter(QRegularExpression("^70 ")).isEmpty()) << "the password request went out";
+        searchFolder(h.dir()); // whatever the program wrote beside itself
+    }
+    searchFolder(logFolder.path());
+    EXPECT_GE(filesRead, 1) << "the log was written";
 }

@@ -12,7 +12,9 @@
 #include <functional>
 
 #include "app/AuxWindows.h"
+#include "app/ReadBackOption.h"
 #include "harness/Harness.h"
+#include "platform/UserFiles.h"
 
 namespace {
 enum Level { Unrestricted, DashboardOnly, NoAccess };
@@ -316,4 +318,34 @@ TEST(OptionsView, TheCanSettingsBoxStandsInForThePumpSettings)
     f.sBitBtn_options_F4Click();
     EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
     EXPECT_FALSE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+}
+
+TEST(OptionsView, VerifyDownloadIsKeptOnOkOnly)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    const UserFiles files = UserFiles::ForProgramIn(f.ProgramDirectory);
+    f.EnableFunctionKeys(true);
+    ASSERT_TRUE(f.ui.CheckBox_read_back->isChecked()) << "on unless turned off";
+
+    f.sBitBtn_options_F4Click();
+    f.ui.CheckBox_read_back->click();
+    f.Button_Cancel_Options_menuClick();
+    EXPECT_TRUE(f.ui.CheckBox_read_back->isChecked());
+    EXPECT_TRUE(f.session().readBackAfterDownload());
+    EXPECT_TRUE(ReadReadBackOption(files));
+
+    f.sBitBtn_options_F4Click();
+    f.ui.CheckBox_read_back->click();
+    f.Button_ok_Options_menuClick();
+    EXPECT_FALSE(f.session().readBackAfterDownload());
+    EXPECT_FALSE(ReadReadBackOption(files));
+
+    // Whatever closed the view last, it opens with the option in force.
+    f.sBitBtn_options_F4Click();
+    f.ui.CheckBox_read_back->click();
+    f.ui.Panel_Options->setVisible(false);
+    f.EnableFunctionKeys(true);
+    f.sBitBtn_options_F4Click();
+    EXPECT_FALSE(f.ui.CheckBox_read_back->isChecked());
 }

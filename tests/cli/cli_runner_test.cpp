@@ -9,8 +9,14 @@
 #include <QTimeZone>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <sys/stat.h>
+
 #include "cli/CliOutput.h"
 #include "cli/CliRunner.h"
+#include "harness/FileFaults.h"
+#include "live/LiveLog.h"
 #include "platform/Clock.h"
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
@@ -40,8 +46,10 @@ public:
     void watch() override { calls << "watch"; }
     void lockProgram() override { calls << "lockProgram"; }
     void close() override { calls << "close"; }
+    WriteProgress writeProgress() const override { return progress; }
     CliSessionListener& listener() { return *listener_; }
 
+    WriteProgress progress;
     QStringList calls;
     QByteArray writtenIdentification;
     SettingsWords writtenWords{};
@@ -56,7 +64,8 @@ ControllerInfo Controller(const QByteArray& id = "QTXAAC001", int accessWord = 1
 
 // One command of qtx-cli, run to where the test takes it.
 struct CommandRun {
-    explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {})
+    explicit CommandRun(CliOptions options, bool terminal = false, std::function<QString()> tryPort = {},
+                        const std::function<void(CliRunner&)>& prepare = {})
     {
         runner = std::make_unique<CliRunner>(
             options, session, clock,
@@ -67,6 +76,8 @@ struct CommandRun {
             code = c;
         };
         runner->tryPort = std::move(tryPort);
+        if (prepare)
+            prepare(*runner);
         runner->start();
     }
     CliSessionListener& session_() { return session.listener(); }
@@ -334,17 +345,84 @@ TEST(CliRunner, CompareListsTheDifferingSettingsAndExitsOneWhenThereAreAny)
     }
 }
 
-TEST(CliRunner, WriteOfAFileThatCannotBeReadSendsNothing)
+TEST(CliRunner, WriteOfAFileThatCannotBeReadSaysWhyAndSendsNothing)
 {
     MapFileFolder files;
-    const QString shortFile = files.writeBytes(QByteArray(75, '\0')); // ends inside page 1
-    for (const QString& path : {files.dir.filePath("none.Qtx"), shortFile, files.dir.path()}) {
-        SCOPED_TRACE(path.toStdString());
-        CommandRun r(Command(CliCommand::Write, path));
+    const QString fifo = files.dir.filePath("fifo.Qtx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        QString why;
+    } cases[] = {
+        {files.dir.filePath("none.Qtx"), "No such file or directory"},
+        {files.writeBytes(QByteArray(75, '\0')), "75 bytes, too short for a map file of 210"}, // ends inside page 1
+        {files.dir.path(), "Not a regular file but a folder"},
+        {fifo, "Not a regular file but a FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        bool portTried = false;
+        CommandRun r(Command(CliCommand::Write, c.path), false, [&portTried] {
+            portTried = true;
+            return QString();
+        });
         EXPECT_EQ(r.code, ExitCode::File);
-        EXPECT_EQ(r.err, ErrorText("Error on reading file\n" + path));
+        EXPECT_EQ(r.err, ErrorText("Error on reading file\n" + c.path + ": " + c.why));
         EXPECT_EQ(r.session.calls, QStringList{"close"});
+        EXPECT_FALSE(portTried) << "the file is judged before a port is chosen";
     }
+}
+
+TEST(CliRunner, AMapFileOfAnotherSizeIsUsedWithAWarning)
+{
+    MapFileFolder files;
+    std::array<int, 32> w{};
+    const SettingsWords sim = SimWords();
+    std::copy(sim.begin(), sim.end(), w.begin());
+    const QByteArray file = BuildMapFile("QTXAAC001", w);
+    const struct {
+        QByteArray bytes;
+        qint64 size;
+    } cases[] = {{file, 210}, {file + "x", 211}, {file + QByteArray(4000, 'x'), 4210}, {file.left(76), 76}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = files.writeBytes(c.bytes);
+        CommandRun r(Command(CliCommand::Write, path));
+        EXPECT_EQ(r.session.calls, QStringList{"writeSettings"});
+        EXPECT_EQ(r.session.writtenWords, sim);
+        EXPECT_EQ(r.err, c.size == 210 ? QString()
+                                       : ErrorText(QString("warning: %1 is %2 bytes long, not the 210 of a map file")
+                                                       .arg(path)
+                                                       .arg(c.size)));
+    }
+}
+
+// The window's controls would clamp such values; a write would put them in
+// the controller as they are.
+TEST(CliRunner, WriteRefusesSettingsOutsideTheirRangeBeforeThePortNamingEach)
+{
+    MapFileFolder files;
+    SettingsWords words = SimWords();
+    words[17] = 65535;          // RPM CAN Id
+    words[1] = 100 * 256 + 255; // pump current decrease
+    words[0] = 7 * 256;         // load input
+    words[23] = 0xF300 | (words[23] & 0xFF); // the injection time flags
+    const QString path = files.write("QTXAAC001", words);
+    bool portTried = false;
+    CliOptions forced = Command(CliCommand::Write, path, true);
+    CommandRun r(forced, false, [&portTried] {
+        portTried = true;
+        return QString();
+    });
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_EQ(r.err, ErrorText(path + " holds settings outside their range; nothing is written:\n"
+                                      "Load input : 7 (range 0...2)\n"
+                                      "pump current decrease : 255 (range 0...100)\n"
+                                      "RPM CAN Id: 65535 (range 1...2047)\n"
+                                      "Injection time Type, Byteorder, Mode, Mode Format: 243 (range 0...15)"));
+    EXPECT_EQ(r.session.calls, QStringList{"close"});
+    EXPECT_FALSE(portTried);
+    EXPECT_EQ(r.out, QString());
 }
 
 TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
@@ -359,7 +437,7 @@ TEST(CliRunner, APortThatDoesNotOpenEndsBeforeTheSessionButAfterTheMapFile)
         {Command(CliCommand::Info), ExitCode::Port, "no port"},
         {Command(CliCommand::Write, good), ExitCode::Port, "no port"},
         {Command(CliCommand::Write, files.dir.filePath("none.Qtx")), ExitCode::File,
-         "Error on reading file\n" + files.dir.filePath("none.Qtx")},
+         "Error on reading file\n" + files.dir.filePath("none.Qtx") + ": No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
@@ -399,14 +477,15 @@ TEST(CliRunner, SessionFailuresEndWithTheirCodesSayingWhatTheWindowLeavesUnsaid)
     }
 }
 
-TEST(CliRunner, WatchPrintsALinePerAnswerForTheSecondsAskedCountedFromTheConnection)
+TEST(CliRunner, WatchPrintsALinePerAnswerForTheSecondsAskedCountedFromTheFirstValue)
 {
     CliOptions o = Command(CliCommand::Watch);
     o.seconds = 2;
     CommandRun r(o);
     EXPECT_EQ(r.session.calls, QStringList{"watch"});
-    r.clock.advance(5000); // connecting takes none of the two seconds
+    r.clock.advance(5000); // connecting takes none of the two seconds, nor does waiting for a value
     ASSERT_TRUE(r.session_().connected(Controller()));
+    r.clock.advance(3000); // the upload
     QString lines;
     for (int i = 0; i < 19; ++i) {
         const QByteArray answer = "D" + QByteArray(1, char(i)) + QByteArray(28, '\0');
@@ -439,6 +518,69 @@ TEST(CliRunner, AWatchWhoseRecordingCannotBeWrittenEndsWithTheFileCode)
     EXPECT_EQ(r.session.calls.last(), "close");
 }
 
+TEST(CliRunner, WatchCsvDashRecordsOntoStandardOutputInPlaceOfTheLines)
+{
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK), 0);
+    CliOptions o = Command(CliCommand::Watch);
+    o.csv = QStringLiteral("-");
+    CommandRun r(o);
+    r.runner->standardOutput = pipeFds[1];
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().liveData("D" + QByteArray(29, '\0'), 0);
+    r.clock.advance(1000);
+    char buffer[4096];
+    const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    const QByteArray written(buffer, int(qMax<ssize_t>(n, 0)));
+    EXPECT_TRUE(written.startsWith(LiveLogHeader().toUtf8())) << written.toStdString();
+    EXPECT_EQ(written.count('\n'), 2) << written.toStdString();
+    EXPECT_EQ(r.out, QString()) << "no watch lines among the recording's";
+    EXPECT_EQ(r.err, QString());
+    EXPECT_FALSE(r.code.has_value());
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST(CliRunner, AClosedStandardOutputEndsAWatchWithTheFileCodeAndNothingElse)
+{
+    // SIGPIPE, as `qtx-cli watch | head` gets once head has read its lines.
+    for (const QString csv : {"", "-"}) {
+        SCOPED_TRACE(csv.toStdString());
+        CliOptions o = Command(CliCommand::Watch);
+        o.csv = csv;
+        CommandRun watch(o);
+        watch.runner->standardOutput = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ASSERT_TRUE(watch.session_().connected(Controller()));
+        watch.runner->outputClosed();
+        EXPECT_EQ(watch.code, ExitCode::File);
+        EXPECT_EQ(watch.err, ErrorText("write error: the standard output was closed"));
+        EXPECT_EQ(watch.session.calls.last(), "close");
+        ::close(watch.runner->standardOutput);
+    }
+    MapFileFolder files;
+    CommandRun write(Command(CliCommand::Write, files.write("QTXAAC001", SimWords())));
+    ASSERT_TRUE(write.session_().connected(Controller()));
+    write.runner->outputClosed();
+    EXPECT_FALSE(write.code.has_value()) << "a write goes on to its end";
+}
+
+TEST(CliRunner, AWatchCsvOntoAFifoNobodyReadsEndsAtOnceWithTheFileCode)
+{
+    // It used to wait in the open for a reader, deaf to Ctrl+C.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("watch.csv");
+    FifoWithoutReader fifo(path);
+    ASSERT_TRUE(fifo.ok());
+    CliOptions o = Command(CliCommand::Watch);
+    o.csv = path;
+    CommandRun r(o);
+    EXPECT_FALSE(r.session_().connected(Controller()));
+    EXPECT_FALSE(fifo.released()) << "the watch waited for a reader";
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_TRUE(r.err.contains("Not a regular file but a FIFO")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo(path).isFile()) << "the FIFO is left as it was";
+}
+
 TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLeft)
 {
     CommandRun watch(Command(CliCommand::Watch));
@@ -452,11 +594,15 @@ TEST(CliRunner, CtrlCEndsAWatchAsItShouldAndCutsAnythingElseShortSayingWhatIsLef
     ASSERT_TRUE(write.session_().connected(Controller()));
     for (int done = 1; done <= 5; ++done)
         write.session_().progress(done, 22);
+    write.session.progress.wordsAcknowledged = 4; // the fifth is on its way
     write.runner->interrupt();
     EXPECT_EQ(write.code, ExitCode::Interrupted);
-    // The bar's line is ended before the message.
+    // The bar's line is ended before the message, which says what was done.
     EXPECT_TRUE(write.err.endsWith("%\n" + ErrorText("interrupted\nDownload is not completed !!!\r\r\n"
-                                                     "Please download the settings again !!!")))
+                                                     "Please download the settings again !!!\n"
+                                                     "4 of the 22 settings words were written (acknowledged by the "
+                                                     "controller); the restart was not sent; the settings were not "
+                                                     "verified.")))
         << write.err.toStdString();
     EXPECT_EQ(write.session.calls.last(), "close");
 
@@ -488,4 +634,132 @@ TEST(CliRunner, LockSaysWhichControllerItLocked)
     r.session_().finished();
     EXPECT_EQ(r.code, ExitCode::Success);
     EXPECT_EQ(r.out, "Locked the program in controller QT240117 (QTXAAC001)\n");
+}
+
+TEST(CliRunner, CompareNamesBothIdentificationsThePresetsAndWhatIsOutsideItsRange)
+{
+    MapFileFolder files;
+    SettingsWords first = SimWords();
+    first[16] = 1 * 256; // preset 1
+    SettingsWords second = first;
+    second[16] = 2 * 256;
+    second[17] = 65535; // RPM CAN Id
+    const QString a = files.write("QTXAAC001", first);
+    const QString b = files.write("QTXABA001", second);
+    const QString same = files.write("QTXAAC001", first);
+    const QStringList presets = {"Generic", "EMU Black", "Megasquirt"};
+    const QString nameA = QFileInfo(a).fileName(), nameB = QFileInfo(b).fileName();
+    const struct {
+        const char* name;
+        QString second;
+        std::optional<ControllerInfo> controller;
+        QString out;
+    } cases[] = {
+        {"two files", b, std::nullopt,
+         "Identification: " + nameA + " QTXAAC001, " + nameB + " QTXABA001\n" +
+             "Msg preset values : " + nameA + " EMU Black, " + nameB + " Megasquirt\n" +
+             "RPM CAN Id: " + nameA + " 640 ($280), " + nameB + " 65535 ($FFFF)\n" +
+             "Outside its range in " + nameB + ": RPM CAN Id: 65535 (range 1...2047)\n" +
+             "2 of the settings differ\n"},
+        {"a controller of the same version", "", Controller(), "All settings are equal\n"},
+        {"a controller of another version", "", Controller("QTXAAB002"),
+         "Identification: " + nameA + " QTXAAC001, controller QTXAAB002\nAll settings are equal\n"},
+        {"the same identification", same, std::nullopt, "All settings are equal\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliOptions options = Command(CliCommand::Compare, a);
+        options.secondFile = c.second;
+        options.backup = false;
+        CommandRun r(options, false, {}, [&presets](CliRunner& runner) { runner.presetNames = presets; });
+        if (c.controller) {
+            ASSERT_TRUE(r.session_().connected(*c.controller));
+            r.session_().settingsRead(first);
+        }
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, QString());
+    }
+}
+
+// A compare changes nothing in the controller: fifty of them must not push
+// out the backup taken before a write.
+TEST(CliRunner, CompareKeepsNoBackupTheNewestHoldsAlreadyAndNoneWithNoBackup)
+{
+    MapFileFolder files;
+    const QString file = files.write("QTXAAC001", SimWords());
+    SettingsWords changed = SimWords();
+    changed[2] ^= 1;
+    QTemporaryDir backups;
+    const struct {
+        const char* name;
+        SettingsWords held;
+        bool backup;
+        size_t kept;
+    } steps[] = {
+        {"the first", SimWords(), true, 1},
+        {"the same again", SimWords(), true, 1},
+        {"other settings", changed, true, 2},
+        {"the first settings again", SimWords(), true, 3},
+        {"--no-backup", changed, false, 3},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        CliOptions options = Command(CliCommand::Compare, file);
+        options.backup = step.backup;
+        CommandRun r(options, false, {}, [&backups](CliRunner& runner) { runner.backupFolder = backups.path(); });
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        r.session_().settingsRead(step.held);
+        EXPECT_EQ(BackupStore(backups.path()).backups().size(), step.kept);
+        EXPECT_EQ(r.err, QString());
+    }
+}
+
+TEST(CliRunner, ABackupThatPushesOutTheOldestSaysSo)
+{
+    QTemporaryDir backups;
+    BackupStore store(backups.path());
+    QStringList earlier;
+    for (int i = 0; i < BackupStore::kKeptPerController; ++i)
+        earlier << store.save("QT240117", "QTXAAC001", SimWords(), kNow.addDays(-100 + i));
+    MapFileFolder files;
+    CommandRun r(Command(CliCommand::Read, files.dir.filePath("out.Qtx")), false, {},
+                 [&backups](CliRunner& runner) { runner.backupFolder = backups.path(); });
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.session_().settingsRead(SimWords());
+    EXPECT_EQ(r.err, ErrorText("backup " + QFileInfo(earlier.first()).fileName() +
+                               " removed: the latest 50 of controller QT240117 (QTXAAC001) are kept"));
+    EXPECT_EQ(store.backupsOf("QT240117").size(), 50u);
+}
+
+// Its settings are nobody's: they must not mix with a real controller's
+// backups, nor push them out.
+TEST(CliRunner, TheSimulatedControllerKeepsNoBackupAndSaysSo)
+{
+    MapFileFolder files;
+    for (const CliCommand command : {CliCommand::Read, CliCommand::Compare}) {
+        SCOPED_TRACE(CommandName(command).toStdString());
+        QTemporaryDir backups;
+        CliOptions options =
+            Command(command, command == CliCommand::Read ? files.dir.filePath("sim.Qtx") : files.write("QTXAAC001", SimWords()));
+        options.simulate = true;
+        CommandRun r(options, false, {}, [&backups](CliRunner& runner) { runner.backupFolder = backups.filePath("b"); });
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        r.session_().settingsRead(SimWords());
+        r.session_().finished();
+        EXPECT_EQ(r.code, ExitCode::Success);
+        EXPECT_EQ(r.err, ErrorText("simulated controller: no backup kept"));
+        EXPECT_FALSE(QFileInfo::exists(backups.filePath("b")));
+    }
+}
+
+TEST(CliRunner, LostStandardOutputEndsWithTheFileCode)
+{
+    CommandRun r(Command(CliCommand::Info));
+    ASSERT_TRUE(r.session_().connected(Controller()));
+    r.runner->outputFailed("No space left on device");
+    EXPECT_EQ(r.code, ExitCode::File);
+    EXPECT_EQ(r.err, ErrorText("write error on standard output: No space left on device"));
+    EXPECT_EQ(r.session.calls.last(), "close");
+    r.session_().finished(); // too late to count as success
+    EXPECT_EQ(r.code, ExitCode::File);
 }

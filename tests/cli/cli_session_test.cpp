@@ -3,6 +3,7 @@
 // what went over the line, when the controller refuses, asks or falls silent.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "cli/SessionFactory.h"
 #include "platform/Clock.h"
 #include "platform/SimComPort.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "tests/cli/CliTestSupport.h"
@@ -30,6 +32,7 @@ struct Wired {
     std::unique_ptr<CliRunner> runner;
     QString out, err;
     std::optional<ExitCode> code;
+    QString backupFolder = BackupStore::DefaultFolder();
 
     void start(const CliOptions& options)
     {
@@ -39,6 +42,7 @@ struct Wired {
             CliStreams{[this](const QString& t) { out += t; }, [this](const QString& t) { err += t; }},
             [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone(0)); });
         runner->onDone = [this](ExitCode c) { code = c; };
+        runner->backupFolder = backupFolder;
         runner->start();
     }
     bool runUntil(const std::function<bool()>& pred, qint64 limitMs = 20000)
@@ -105,10 +109,10 @@ TEST(CliOnTheSession, EachCommandEndsAsTheControllerLetsIt)
         {"write of a newer file, forced", Command(CliCommand::Write, newerFile, true), {}, ExitCode::Success,
          "Wrote the settings of", 0},
         {"write to a controller of another version", Command(CliCommand::Write, file),
-         [](sim::Device& d) { d.controllerId = "QTXBAC001"; }, ExitCode::Identification,
+         [](sim::Device& d) { d.controllerId = "QTX0AC001"; }, ExitCode::Identification,
          "The file does not match the current system!!!", 'C'},
         {"write to a controller of another version, forced", Command(CliCommand::Write, file, true),
-         [](sim::Device& d) { d.controllerId = "QTXBAC001"; }, ExitCode::Success,
+         [](sim::Device& d) { d.controllerId = "QTX0AC001"; }, ExitCode::Success,
          "After downloading, upload data (System -> PC)", 0},
         {"a dongle of another model", Command(CliCommand::Info), [](sim::Device& d) { d.dongleId = "Q03CAN105"; },
          ExitCode::Dongle, "This CAN dongle version nr : Q03CAN105", 'S'},
@@ -183,7 +187,10 @@ TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerC
     EXPECT_TRUE(write.err.contains("Download is not completed !!!\n         5 of the 22 settings words are written "
                                    "to the ECU"))
         << write.shown();
-    EXPECT_TRUE(write.err.endsWith(ErrorText("Communication is offline: no answer from the controller")))
+    EXPECT_TRUE(write.err.contains(ErrorText("Communication is offline: no answer from the controller")))
+        << write.shown();
+    EXPECT_TRUE(write.err.contains("5 of the 22 settings words were written (acknowledged by the controller); the "
+                                   "restart was not sent; the settings were not verified."))
         << write.shown();
 
     Wired watch;
@@ -193,6 +200,81 @@ TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerC
     ASSERT_TRUE(watch.finish()) << watch.shown();
     EXPECT_EQ(watch.code, ExitCode::Controller) << watch.shown();
     EXPECT_EQ(watch.out.count('\n'), 5);
+}
+
+// The words are in and the restart went out; then the link ends before the
+// read-back could check them. The command ends (it used to wait for a
+// read-back that never began) with the code of what ended the link, and says
+// what was done.
+TEST(CliOnTheSession, AWriteWhoseLinkEndsAfterTheRestartSaysTheWordsAreWrittenButNotVerified)
+{
+    const struct {
+        const char* name;
+        bool beforeRestartAnswer; // the fault before the restart's answer was produced
+        sim::Fault fault;
+        int count;
+        ExitCode code;
+        QString why;
+        QString restart;
+    } cases[] = {
+        {"six spoiled live-data answers", false, sim::Fault::WrongLetter, 6, ExitCode::Controller,
+         "the answers of the controller could not be read", "answered"},
+        {"silent after the restart", false, sim::Fault::Silent, 1, ExitCode::Controller,
+         "no answer from the controller", "answered"},
+        {"the port vanishing after the restart's echo", false, sim::Fault::Vanish, 1, ExitCode::Port,
+         "the port COM1 is gone: device vanished", "answered"},
+        {"the restart unanswered", true, sim::Fault::Silent, 1, ExitCode::Controller,
+         "no answer from the controller", "sent but not answered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clitest::MapFileFolder files;
+        Wired w;
+        w.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
+        // A request's answer is made when the request arrives.
+        ASSERT_TRUE(w.runUntil([&] { return w.requests(c.beforeRestartAnswer ? 'C' : 'R') == (c.beforeRestartAnswer ? 22 : 1); }));
+        // A vanishing takes effect at once: it waits for the restart's echo
+        // (and so strikes the read-back); the others strike the first poll,
+        // before the read-back began.
+        if (c.fault == sim::Fault::Vanish)
+            w.clock.advance(10);
+        w.device.next(c.fault, c.count);
+        ASSERT_TRUE(w.finish()) << w.shown();
+        EXPECT_EQ(w.code, c.code) << w.shown();
+        EXPECT_TRUE(w.err.contains(c.why)) << w.shown();
+        EXPECT_TRUE(w.err.contains("All 22 settings words were written; the restart was " + c.restart +
+                                   "; the settings were not verified."))
+            << w.shown();
+        EXPECT_FALSE(w.err.contains("Download is not completed")) << w.shown();
+        EXPECT_EQ(w.out, QString());
+    }
+}
+
+TEST(CliOnTheSession, WatchSecondsCountFromTheFirstValue)
+{
+    // Three page reads go unanswered: the upload alone takes longer than
+    // the watch's second, which must not be spent before a value came.
+    Wired w;
+    CliOptions options = Command(CliCommand::Watch);
+    options.seconds = 1;
+    w.start(options);
+    ASSERT_TRUE(w.runUntil([&] { return w.requests('Z') == 1; }));
+    w.device.next(sim::Fault::DropAnswer, 3);
+    ASSERT_TRUE(w.finish()) << w.shown();
+    EXPECT_EQ(w.code, ExitCode::Success) << w.shown();
+    // About ten polls a second.
+    EXPECT_GE(w.out.count('\n'), 8) << w.shown();
+}
+
+TEST(CliOnTheSession, APortVanishingUnderAWatchEndsItWithThePortCode)
+{
+    Wired w;
+    w.start(Command(CliCommand::Watch));
+    ASSERT_TRUE(w.runUntil([&] { return w.out.count('\n') == 3; })) << w.shown();
+    w.device.next(sim::Fault::Vanish);
+    ASSERT_TRUE(w.finish()) << w.shown();
+    EXPECT_EQ(w.code, ExitCode::Port) << w.shown();
+    EXPECT_TRUE(w.err.contains("Communication is offline: the port COM1 is gone: device vanished")) << w.shown();
 }
 
 TEST(CliOnTheSession, WatchAtDashboardOnlyShowsTheValuesUntilInterrupted)
@@ -206,4 +288,61 @@ TEST(CliOnTheSession, WatchAtDashboardOnlyShowsTheValuesUntilInterrupted)
     EXPECT_TRUE(w.out.startsWith("2024-03-05T14:07:09.000Z | Input voltage 13.")) << w.shown();
     EXPECT_EQ(w.requests('Z'), 0);
     EXPECT_EQ(w.err, QString());
+}
+
+// The controller's own identification is judged before anything is written,
+// whichever way the write goes: with or without its backup, forced or not,
+// verified or not.
+TEST(CliOnTheSession, WriteJudgesTheControllerTheSameWayOnEveryPath)
+{
+    clitest::MapFileFolder files;
+    const QString file = MapFile(files, "QTXAAC001");
+    const struct {
+        const char* name;
+        bool force, backup, verify;
+    } paths[] = {
+        {"plain", false, true, true},         {"--no-backup", false, false, true},
+        {"--no-verify", false, true, false},  {"--force", true, true, true},
+        {"--no-backup --force", true, false, true}, {"--force --no-verify", true, true, false},
+    };
+    const struct {
+        QByteArray controller;
+        bool refusedUnlessForced, refused;
+        const char* said;
+    } controllers[] = {
+        {"QTXABC001", true, false, "ECU is newer then the PC software"},
+        {"QTXAAD001", true, true, "This version nr : QTXAAD001 with serialnumber : "},
+        {"QRSAAC001", true, true, "This software is for QTX motormanagement systems only"},
+        {"QTXAAC001", false, false, ""},
+    };
+    for (const auto& c : controllers) {
+        for (const auto& p : paths) {
+            SCOPED_TRACE(c.controller.toStdString() + " " + p.name);
+            QTemporaryDir backups;
+            Wired w;
+            w.device.controllerId = c.controller;
+            CliOptions options = Command(CliCommand::Write, file, p.force);
+            options.backup = p.backup;
+            options.verify = p.verify;
+            w.backupFolder = backups.path();
+            w.start(options);
+            ASSERT_TRUE(w.finish()) << w.shown();
+            const bool refused = c.refused || (c.refusedUnlessForced && !p.force);
+            EXPECT_EQ(w.code, refused ? ExitCode::Identification : ExitCode::Success) << w.shown();
+            EXPECT_TRUE(w.err.contains(c.said)) << w.shown();
+            EXPECT_EQ(w.requests('C'), refused ? 0 : 22) << w.shown();
+            // What the controller held is kept before any write, under its own identification.
+            const std::vector<Backup> kept = BackupStore(backups.path()).backups();
+            EXPECT_EQ(kept.size(), !refused && p.backup ? 1u : 0u) << w.shown();
+            if (!kept.empty()) {
+                QFile f(kept[0].path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QByteArray bytes = f.readAll();
+                std::array<int, 32> held{};
+                const auto initial = sim::Device::initialWords();
+                std::copy(initial.begin(), initial.end(), held.begin());
+                EXPECT_EQ(bytes, BuildMapFile(c.controller, held));
+            }
+        }
+    }
 }

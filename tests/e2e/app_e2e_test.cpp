@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -558,4 +560,51 @@ TEST_F(AppE2E, ADeviceThatKeepsSendingWhileTheLinkIsStoppedGrowsNothing)
     f.sBitBtn_UploadClick();
     ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire(), mark) >= 2; }, kConnectMs)) << state();
     EXPECT_TRUE(f.IsOnline());
+}
+
+// A box that an answer brings, left open as a technician leaves it: under it
+// the polls go on being answered and accepted (a box opened inside the
+// port's receive handler would stop all reading until it closed).
+TEST_F(AppE2E, ABoxLeftOpenStopsNoReading)
+{
+    ASSERT_TRUE(startUp()) << state();
+    TForm1& f = *form_;
+    struct Under {
+        int polls = -1;
+        int errors = -1;
+        bool online = false;
+    } under;
+    int keepOpenMs = 5000;
+    boxes_.onShow = [&](const RecordingMessageBoxes::Box&) {
+        const qsizetype before = wire().count(kPoll);
+        QEventLoop open;
+        QTimer::singleShot(keepOpenMs, &open, &QEventLoop::quit);
+        open.exec();
+        under = {int(wire().count(kPoll) - before), f.link().commErrors(), f.IsOnline()};
+    };
+
+    // The read-back's confirmation after a download.
+    f.sBitBtn_DownloadClick();
+    ASSERT_TRUE(waitUntil([&] { return under.polls >= 0; }, kConnectMs + keepOpenMs)) << state();
+    EXPECT_EQ(boxes_.texts(), QStringList{"Download verified: all 22 settings words match"}) << state();
+    // A poll every 100 ms after its answer: some 45 in five seconds.
+    EXPECT_GE(under.polls, 25) << state();
+    EXPECT_EQ(under.errors, 0) << state();
+    EXPECT_TRUE(under.online) << state();
+
+    // A wrong password, then the right one.
+    under = {};
+    keepOpenMs = 2000;
+    boxes_.clear();
+    f.sBitBtn_options_F4Click();
+    f.Button_Change_User_Access_levelClick();
+    f.ui.MaskEdit_Password->setText(QStringLiteral("WRONG"));
+    f.Button_Change_password_OKClick();
+    ASSERT_TRUE(waitUntil([&] { return under.polls >= 0; }, kTestMs + keepOpenMs)) << state();
+    EXPECT_EQ(boxes_.texts(), QStringList{"Password is not correct !!!\r\r\nPlease try again"}) << state();
+    EXPECT_EQ(under.errors, 0) << state();
+    f.ui.MaskEdit_Password->setText(QStringLiteral("QTX"));
+    f.Button_Change_password_OKClick();
+    EXPECT_TRUE(waitUntil([&] { return f.ui.GroupBox_Settings->isVisibleTo(&f); }, kTestMs)) << state();
+    EXPECT_TRUE(f.IsOnline()) << state();
 }

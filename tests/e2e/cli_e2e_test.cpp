@@ -3,18 +3,28 @@
 // program has.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/CliCommandLine.h"
 #include "cli/CliOutput.h"
 #include "cli/ExitCodes.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/SerialPorts.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "tests/cli/CliTestSupport.h"
@@ -33,13 +43,17 @@ struct CliResult {
     qint64 ms = 0;
 };
 
-// Runs qtx-cli from `program` (the built one unless given) with no display.
-CliResult RunCli(const QStringList& args, const QString& program = QStringLiteral(QTX_CLI_PATH))
+// Runs qtx-cli from `program` (the built one unless given) with no display,
+// in the test's environment as `adjust` changes it.
+CliResult RunCli(const QStringList& args, const QString& program = QStringLiteral(QTX_CLI_PATH),
+                 const std::function<void(QProcessEnvironment&)>& adjust = {})
 {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    if (adjust)
+        adjust(env);
     cli.setProcessEnvironment(env);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -201,6 +215,48 @@ TEST(CliE2ENoController, CtrlCEndsAWatchInOrder)
     EXPECT_TRUE(out.endsWith("\n")) << out.toStdString();
 }
 
+TEST(CliE2ENoController, AWatchReadThroughHeadEndsWithTheFileCodeOnceHeadHasItsLines)
+{
+    // SIGPIPE used to end it unflushed, as if killed.
+    for (const char* csv : {"", "--csv -"}) {
+        SCOPED_TRACE(csv);
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {"-c", QStringLiteral("\"$0\" --simulate watch %1 | head -n 3 >/dev/null; echo \"${PIPESTATUS[0]}\"")
+                               .arg(QLatin1String(csv)),
+                     QStringLiteral(QTX_CLI_PATH)});
+        const bool ended = shell.waitForFinished(kCommandMs);
+        if (!ended)
+            shell.kill();
+        ASSERT_TRUE(ended) << "still watching after head had gone";
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), QString::number(ToInt(ExitCode::File)))
+            << err.toStdString();
+        EXPECT_TRUE(err.startsWith("qtx-cli: ")) << err.toStdString();
+    }
+}
+
+TEST(CliE2ENoController, AFifoInPlaceOfTheLogHangsNoCommand)
+{
+    QTemporaryDir state;
+    ASSERT_TRUE(QDir().mkpath(state.filePath("qtx-tool")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(state.filePath("qtx-tool/qtx-cli.log")).constData(), 0600), 0);
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(QTX_CLI_PATH), {"--simulate", "info"});
+    const bool ended = cli.waitForFinished(kCommandMs);
+    if (!ended) {
+        cli.kill();
+        cli.waitForFinished(kCommandMs);
+    }
+    ASSERT_TRUE(ended) << "waited for a reader of the log";
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("Serial number: QT240117"));
+    EXPECT_FALSE(QFileInfo(state.filePath("qtx-tool/qtx-cli.log")).isFile()) << "the FIFO is left as it was";
+}
+
 // The commands that talk to the controller, over the pseudo-terminal.
 
 TEST_F(CliE2E, ReadThenWriteOfTheSameFileLeavesTheControllerAsItWas)
@@ -340,4 +396,348 @@ TEST_F(CliE2E, ASilentControllerEndsWithTheNoAnswerCodeWithinTheErrorLimit)
     EXPECT_EQ(w.count("M 56"), 6) << w.join(" | ").toStdString();
     EXPECT_GE(r.ms, 2500);
     EXPECT_LT(r.ms, 10000);
+}
+
+// The device vanishes (the simulator killed, as an adapter unplugged) at a
+// moment the wire shows: the command ends with the port code and the
+// system's reason, and a write says how far it came.
+TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
+{
+    const struct {
+        const char* name;
+        QStringList args;
+        int pollsAfterRestart; // the simulator is killed once the wire shows as many
+        QString said;
+    } cases[] = {
+        // A poll after the restart: its answer has come in.
+        {"write, after the restart's answer", {"write", "FILE", "--no-backup"}, 1,
+         "All 22 settings words were written; the restart was answered; the settings were not verified."},
+        {"watch", {"watch"}, 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startSim());
+        clitest::MapFileFolder files;
+        QStringList args = c.args;
+        args.replaceInStrings("FILE", files.write("QTXAAC001", SimWords()));
+        QProcess cli;
+        cli.start(QStringLiteral(QTX_CLI_PATH), args + QStringList{"--port", sim_->port()});
+        ASSERT_TRUE(cli.waitForStarted(kCommandMs));
+        ASSERT_TRUE(e2e::waitUntil(
+                        [&] {
+                            const QStringList w = wire();
+                            const bool write = c.args.first() == "write";
+                            return w.mid(write ? int(w.indexOf("M 52")) + 1 : 0).count("M 44") >= c.pollsAfterRestart &&
+                                   (!write || w.contains("M 52"));
+                        },
+                        kCommandMs))
+            << wire().join(" | ").toStdString();
+        sim_->kill();
+        const bool ended = cli.waitForFinished(kCommandMs);
+        if (!ended)
+            cli.kill();
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        ASSERT_TRUE(ended) << "did not end; " << err.toStdString();
+        EXPECT_EQ(cli.exitCode(), ToInt(ExitCode::Port)) << err.toStdString();
+        EXPECT_TRUE(err.contains("Communication is offline: the port " + sim_->port() + " is gone: "))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
+    }
+}
+
+// --- Refusals, backups and output (one block) ---
+
+namespace {
+
+struct Ran {
+    int code = -1; // -1: ended by a signal, -2: did not end in time
+    QString err;
+    qint64 ms = 0;
+};
+
+// Runs `program` with its standard output on `stdoutFd` and no display, as
+// a shell starts it (SIGPIPE at its default); standard error is read until
+// the program closes it.
+Ran RunWithStandardOutput(const QString& program, const QStringList& args, int stdoutFd)
+{
+    QList<QByteArray> argBytes{QFile::encodeName(program)};
+    for (const QString& a : args)
+        argBytes << a.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> envBytes;
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("DISPLAY=") && !entry.startsWith("WAYLAND_DISPLAY=") &&
+            !entry.startsWith("QT_QPA_PLATFORM="))
+            envBytes << entry;
+    }
+    std::vector<char*> envp;
+    for (QByteArray& e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Ran r;
+    int errPipe[2];
+    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+        return r;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(stdoutFd, STDOUT_FILENO);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(errPipe[1]);
+    QByteArray err;
+    bool ended = false;
+    while (pid > 0 && elapsed.elapsed() < kCommandMs) {
+        pollfd pfd{errPipe[0], POLLIN, 0};
+        if (::poll(&pfd, 1, int(kCommandMs - elapsed.elapsed())) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        err.append(buffer, n);
+    }
+    ::close(errPipe[0]);
+    if (!ended && pid > 0)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    r.ms = elapsed.elapsed();
+    r.code = !ended ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = QString::fromUtf8(err);
+    return r;
+}
+
+// The words a map file of the simulator's settings with pump min and max changed holds.
+SettingsWords ChangedWords()
+{
+    SettingsWords words = SimWords();
+    words[2] = 0x0A55;
+    return words;
+}
+
+QString WriteMapFile(const QString& path, const QByteArray& identification, const SettingsWords& words)
+{
+    std::array<int, 32> w{};
+    std::copy(words.begin(), words.end(), w.begin());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(BuildMapFile(identification, w)) != kMapFileSize)
+        return QString();
+    return path;
+}
+
+// The backups a run kept, in a user data folder of its own.
+std::vector<Backup> BackupsIn(const QString& dataHome)
+{
+    return BackupStore(dataHome + QStringLiteral("/qtx-tool/backups")).backups();
+}
+
+} // namespace
+
+// A script must never take lost output for success: a full disk, or a pipe
+// whose reader has gone (| head).
+TEST(CliE2ENoController, LostOutputEndsWithTheFileCodeAndAWriteError)
+{
+    struct stat st {};
+    const bool haveFull = ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+    const int full = haveFull ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1; // opened only, never made
+    int closedPipe[2];
+    ASSERT_EQ(::pipe2(closedPipe, O_CLOEXEC), 0);
+    ::close(closedPipe[0]);
+    const QString cli = QStringLiteral(QTX_CLI_PATH), tool = QStringLiteral(QTX_TOOL_PATH);
+    const struct {
+        QString program;
+        QStringList args;
+        bool toFull; // else the closed pipe
+    } cases[] = {
+        {cli, {"--help"}, true},
+        {cli, {"--version"}, false},
+        {cli, {"ports"}, true},
+        {cli, {"--simulate", "info"}, true},
+        {cli, {"--simulate", "info"}, false},
+        // Ends at the first line it cannot write, long before its 20 seconds.
+        {cli, {"--simulate", "watch", "--seconds", "20"}, false},
+        {tool, {"--help"}, true},
+        {tool, {"--version"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((QFileInfo(c.program).fileName() + " " + c.args.join(' ') +
+                      (c.toFull ? " >/dev/full" : " | (closed)"))
+                         .toStdString());
+        if (c.toFull && full < 0)
+            continue; // no /dev/full here: the closed pipe still runs
+        const Ran r = RunWithStandardOutput(c.program, c.args, c.toFull ? full : closedPipe[1]);
+        EXPECT_EQ(r.code, ToInt(ExitCode::File)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QFileInfo(c.program).fileName() + ": write error on standard output: " +
+                                   (c.toFull ? "No space left on device" : "Broken pipe")))
+            << r.err.toStdString();
+        EXPECT_LT(r.ms, 15000);
+    }
+    if (full >= 0)
+        ::close(full);
+    ::close(closedPipe[1]);
+}
+
+TEST(CliE2ENoController, AMapFileThatCannotBeReadIsNamedBeforeAPortIsChosen)
+{
+    // A copy of the program with no com.ini beside it: no port to take.
+    sim::ScratchProgramFolder folder(QStringLiteral("/tmp/qcXXXXXX"));
+    ASSERT_TRUE(folder.isValid());
+    const QString exe = folder.filePath(QStringLiteral("qtx-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QTX_CLI_PATH), exe));
+    const QString missing = folder.filePath(QStringLiteral("missing.Qtx"));
+    for (const char* command : {"write", "compare"}) {
+        SCOPED_TRACE(command);
+        const CliResult r = RunCli({command, missing}, exe);
+        EXPECT_EQ(r.code, ToInt(ExitCode::File)) << Shown(r);
+        EXPECT_EQ(r.err, ErrorText("Error on reading file\n" + missing + ": No such file or directory")) << Shown(r);
+    }
+}
+
+TEST(CliE2ENoController, TheSimulatedControllerKeepsNoBackupAmongTheRealOnes)
+{
+    QTemporaryDir data;
+    const QString file = data.filePath(QStringLiteral("sim.Qtx"));
+    const CliResult r = RunCli({"--simulate", "read", file}, QStringLiteral(QTX_CLI_PATH),
+                               [&data](QProcessEnvironment& env) { env.insert("XDG_DATA_HOME", data.path()); });
+    EXPECT_EQ(r.code, 0) << Shown(r);
+    EXPECT_EQ(r.err, ErrorText("simulated controller: no backup kept")) << Shown(r);
+    EXPECT_EQ(MapFileWords(file), SimWords());
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("qtx-tool")))) << "nothing in the user's data folder";
+}
+
+TEST_F(CliE2E, APortHeldByAnotherProgramIsInUseByIt)
+{
+    ASSERT_TRUE(startSim());
+    QProcess holder;
+    holder.start(QStringLiteral(QTX_CLI_PATH), {"watch", "--port", sim_->port(), "--seconds", "25"});
+    ASSERT_TRUE(holder.waitForStarted(kCommandMs));
+    QByteArray lines;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            lines += holder.readAllStandardOutput();
+            return lines.contains('\n') || holder.state() == QProcess::NotRunning;
+        },
+        kCommandMs));
+    ASSERT_EQ(holder.state(), QProcess::Running) << holder.readAllStandardError().toStdString();
+    const qint64 holderPid = holder.processId();
+    const CliResult r = cli("info");
+    ::kill(pid_t(holderPid), SIGINT);
+    EXPECT_TRUE(holder.waitForFinished(kCommandMs));
+    EXPECT_EQ(r.code, ToInt(ExitCode::Port)) << Shown(r);
+    EXPECT_EQ(r.err, ErrorText(QStringLiteral("COM port not available or USB cable not connected\n%1: in use by "
+                                              "another program (qtx-cli, process %2)")
+                                   .arg(sim_->port())
+                                   .arg(holderPid)))
+        << Shown(r);
+}
+
+// The controller's own identification, judged before anything is written,
+// whichever options the write is given; what a forced write overwrites is
+// kept first. Over the real line, with the backups in a folder of the run's own.
+TEST_F(CliE2E, WriteJudgesTheControllerOnEveryPathAndKeepsItsSettingsFirst)
+{
+    const QString file = WriteMapFile(dir_.filePath(QStringLiteral("w.Qtx")), "QTXAAC001", ChangedWords());
+    ASSERT_FALSE(file.isEmpty());
+    const struct {
+        const char* controller;
+        QStringList options;
+        ExitCode code;
+        bool backup; // what the controller held kept first
+    } cases[] = {
+        {"QTXABC001", {}, ExitCode::Identification, false},
+        {"QTXABC001", {"--no-backup", "--no-verify"}, ExitCode::Identification, false},
+        {"QTXABC001", {"--force"}, ExitCode::Success, true},
+        {"QTXAAD001", {"--force"}, ExitCode::Identification, false},
+        {"QTXAAD001", {"--no-backup", "--force"}, ExitCode::Identification, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.controller) + " " + c.options.join(' ').toStdString());
+        ASSERT_TRUE(startSim({"--controller-id", c.controller}));
+        QTemporaryDir data;
+        const CliResult r = RunCli(QStringList{"write", file, "--port", sim_->port()} + c.options,
+                                   QStringLiteral(QTX_CLI_PATH),
+                                   [&data](QProcessEnvironment& env) { env.insert("XDG_DATA_HOME", data.path()); });
+        stopSim();
+        EXPECT_EQ(r.code, ToInt(c.code)) << Shown(r);
+        const bool written = c.code == ExitCode::Success;
+        EXPECT_EQ(MapFileWords(imagePath()), written ? ChangedWords() : SimWords());
+        const std::vector<Backup> kept = BackupsIn(data.path());
+        ASSERT_EQ(kept.size(), c.backup ? 1u : 0u);
+        if (c.backup) {
+            QByteArray identification;
+            EXPECT_EQ(MapFileWords(kept[0].path, &identification), SimWords());
+            EXPECT_EQ(identification, c.controller);
+        }
+    }
+}
+
+TEST_F(CliE2E, AWriteOfSettingsOutsideTheirRangeSendsNothing)
+{
+    SettingsWords words = SimWords();
+    words[17] = 65535; // RPM CAN Id
+    const QString file = WriteMapFile(dir_.filePath(QStringLiteral("outside.Qtx")), "QTXAAC001", words);
+    ASSERT_TRUE(startSim());
+    const CliResult r = cli("write", {file, "--force"});
+    EXPECT_EQ(r.code, ToInt(ExitCode::File)) << Shown(r);
+    EXPECT_EQ(r.err, ErrorText(file + " holds settings outside their range; nothing is written:\n"
+                                      "RPM CAN Id: 65535 (range 1...2047)"));
+    stopSim();
+    EXPECT_EQ(wire(), QStringList()) << "the port is not even opened";
+    EXPECT_EQ(MapFileWords(imagePath()), SimWords());
+}
+
+TEST_F(CliE2E, AControllerFallingSilentWhileReadBeforeAWriteLeavesEverythingAsItWas)
+{
+    const QString file = WriteMapFile(dir_.filePath(QStringLiteral("w.Qtx")), "QTXAAC001", ChangedWords());
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Dongle identification and set-up, controller identification, serial
+    // number and access word: 7 answers; silent from the second page on.
+    ASSERT_TRUE(startSim({"--silent-after", "8"}));
+    QTemporaryDir data;
+    const CliResult r = RunCli({"write", file, "--port", sim_->port()}, QStringLiteral(QTX_CLI_PATH),
+                               [&data](QProcessEnvironment& env) { env.insert("XDG_DATA_HOME", data.path()); });
+    EXPECT_EQ(r.code, ToInt(ExitCode::Controller)) << Shown(r);
+    stopSim();
+    EXPECT_EQ(wire().filter(QRegularExpression("^M 43 ")), QStringList()) << "no word written";
+    EXPECT_EQ(MapFileWords(imagePath()), SimWords());
+    EXPECT_TRUE(BackupsIn(data.path()).empty());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the map file is only read";
+}
+
+TEST_F(CliE2E, CompareKeepsNoSecondBackupOfUnchangedSettingsAndNoneWithNoBackup)
+{
+    ASSERT_TRUE(startSim());
+    const QString file = WriteMapFile(dir_.filePath(QStringLiteral("c.Qtx")), "QTXAAC001", SimWords());
+    QTemporaryDir data;
+    auto compare = [&](const QStringList& more) {
+        return RunCli(QStringList{"compare", file, "--port", sim_->port()} + more, QStringLiteral(QTX_CLI_PATH),
+                      [&data](QProcessEnvironment& env) { env.insert("XDG_DATA_HOME", data.path()); });
+    };
+    const CliResult noBackup = compare({"--no-backup"});
+    EXPECT_EQ(noBackup.code, 0) << Shown(noBackup);
+    EXPECT_TRUE(BackupsIn(data.path()).empty());
+    for (int i = 0; i < 3; ++i) {
+        const CliResult r = compare({});
+        EXPECT_EQ(r.code, 0) << Shown(r);
+        EXPECT_EQ(BackupsIn(data.path()).size(), 1u);
+    }
 }

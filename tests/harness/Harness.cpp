@@ -12,7 +12,7 @@ Harness::Harness(Options options) : port_(clock_, device_)
     FormPlatform p;
     p.clock = &clock_;
     p.port = &port_;
-    p.boxes = &boxes_;
+    p.boxes = &modalBoxes_;
     p.execModal = [this, exec = options.execModal](QDialog* d) {
         ++modalRuns;
         return exec ? exec(d) : 1;
@@ -21,6 +21,8 @@ Harness::Harness(Options options) : port_(clock_, device_)
     p.serialPortDetails = options.serialPortDetails;
     p.chooseFile = [this](bool save, const QString& folder, const QString& name) {
         fileChoices.append({save, folder, name});
+        if (whileDialogOpen)
+            whileDialogOpen();
         return nextFile;
     };
     p.openDocument = [this](const QString& path) { openedDocuments << path; };
@@ -28,6 +30,7 @@ Harness::Harness(Options options) : port_(clock_, device_)
     p.recordingsFolder = dir() + QStringLiteral("recordings");
     p.shippedFiles = ShippedFiles({dir(), shareDir()});
     p.args = options.args;
+    p.simulated = options.simulated;
     form_ = std::make_unique<TForm1>(p);
     if (options.show)
         show();
@@ -36,6 +39,13 @@ Harness::Harness(Options options) : port_(clock_, device_)
 Harness::~Harness()
 {
     form_.reset();
+}
+
+int Harness::Boxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)
+{
+    if (h_.whileDialogOpen)
+        h_.whileDialogOpen();
+    return h_.boxes_.show(icon, text, buttons, topLeft);
 }
 
 void Harness::show() { form_->show(); }

@@ -28,6 +28,8 @@ public:
         std::function<int(QDialog*)> execModal;
         // What the system reports of its serial ports.
         std::function<QList<SerialPortEntry>()> serialPortDetails;
+        // Started as with --simulate.
+        bool simulated = false;
     };
 
     Harness() : Harness(Options{}) {}
@@ -63,6 +65,9 @@ public:
     void clearWire() { device_.clearLog(); }
     // The path chooseFile answers next (empty: the user cancels).
     QString nextFile;
+    // Runs while a file dialog or a box is open, where the program's own
+    // would run a modal loop of its own (a real dialog, for instance).
+    std::function<void()> whileDialogOpen;
     // What each file dialog was opened with.
     struct FileChoice {
         bool save;
@@ -80,11 +85,22 @@ private:
         return o;
     }
 
+    // The recorded boxes, with whileDialogOpen run while each is up.
+    class Boxes : public MessageBoxes {
+    public:
+        explicit Boxes(Harness& h) : h_(h) {}
+        int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) override;
+
+    private:
+        Harness& h_;
+    };
+
     QTemporaryDir dir_;
     VirtualClock clock_;
     sim::Device device_;
     SimComPort port_;
     RecordingMessageBoxes boxes_;
+    Boxes modalBoxes_{*this};
     std::unique_ptr<TForm1> form_;
 };
 

@@ -1,12 +1,13 @@
 #include "harness/ReadOnlyFolder.h"
 
+#include "harness/FileFaults.h"
+
 #include <QFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,25 +20,6 @@ bool canCreateFileIn(const QString& folder)
     QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
     return probe.open();
 }
-
-// A mount namespace of this process's own, whose mounts reach no other
-// process (private propagation).
-bool ownMountNamespace(QString* why)
-{
-    static bool made = false;
-    if (made)
-        return true;
-    if (::unshare(CLONE_NEWNS) != 0) {
-        *why = systemError("unshare(CLONE_NEWNS)");
-        return false;
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *why = systemError("making / private");
-        return false;
-    }
-    made = true;
-    return true;
-}
 } // namespace
 
 ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path)
@@ -47,7 +29,7 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path)
         chmodded_ = ::chmod(p.constData(), 0555) == 0;
         if (!chmodded_)
             why_ = systemError("chmod");
-    } else if (ownMountNamespace(&why_)) {
+    } else if (OwnMountNamespace(&why_)) {
         mounted_ = ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) == 0;
         if (!mounted_)
             why_ = systemError("bind mount");

@@ -64,18 +64,21 @@ bool controllerHoldsTheWindowsWords(Harness& h)
 }
 } // namespace
 
-TEST(LateAnswerGuard, ADifferentRequestWaitsWhileAnAnswerIsOwed)
+TEST(LateAnswerGuard, ADifferentRequestWaitsUntilEveryOwedAnswerCameOrTheLineWasQuietForASecond)
 {
-    // What happened on the line (sends and arrivals at their times), then a
-    // request at `at`: when it goes out.
+    // What happened on the line (sends and arrivals at their times, in ms),
+    // then a request at `at`: when it goes out.
     struct Step {
         qint64 at;
-        char what; // 's': send `frame` with `tag`; 'a': bytes arrive
+        char what; // 's': send `bytes` with `tag`; 'a': `bytes` arrive
         quint8 tag = 0;
-        QByteArray frame = {};
+        QByteArray bytes = {};
     };
     const QByteArray v("V"), d("D"), s("S");
-    const int late = LateAnswerGuard::kLateAnswerMs;
+    const QByteArray page3 = Frame::ReadBlock(22, 5), page4 = Frame::ReadBlock(27, 5);
+    const QByteArray idAnswer = WithChecksum("VQTXAAC001"), pageAnswer = WithChecksum("Z" + QByteArray(10, '\1'));
+    const QByteArray pollAnswer = WithChecksum("D" + QByteArray(28, '\0'));
+    const QByteArray serialAnswer = WithChecksum("SQT240117");
     const struct {
         const char* what;
         QList<Step> before;
@@ -84,40 +87,71 @@ TEST(LateAnswerGuard, ADifferentRequestWaitsWhileAnAnswerIsOwed)
         QByteArray frame;
         qint64 goesAt;
     } cases[] = {
-        {"answered, then another", {{0, 's', 'V', v}, {2, 'a'}}, 10, 'S', s, 10},
-        {"split answer: one answer", {{0, 's', 'S', s}, {2, 'a'}, {3, 'a'}}, 10, 'a', "a", 10},
+        {"answered, then another", {{0, 's', 'V', v}, {2, 'a', 0, idAnswer}}, 10, 'S', s, 10},
+        {"an answer in pieces is one answer",
+         {{0, 's', 'S', s}, {2, 'a', 0, serialAnswer.left(4)}, {3, 'a', 0, serialAnswer.mid(4)}}, 10, 'a', "a", 10},
         {"the same again", {{0, 's', 'V', v}}, 500, 'V', v, 500},
-        {"re-sent, one answer came", {{0, 's', 'V', v}, {500, 's', 'V', v}, {502, 'a'}}, 510, 'S', s, 500 + late},
-        {"same letter, other tag", {{0, 's', '7', v}, {500, 's', '7', v}, {502, 'a'}}, 582, 'V', v, 500 + late},
-        {"abandoned before any answer", {{0, 's', 'D', d}}, 80, '7', v, late},
-        {"long after", {{0, 's', 'V', v}, {500, 's', 'V', v}}, 2000, 'S', s, 2000},
-        // A late answer of the first poll arrives after the third was sent:
-        // one answer is still owed, and it is taken to be the newest.
-        {"answers shifted by a late one",
-         {{0, 's', 'D', d}, {100, 's', 'D', d}, {102, 'a'}, {200, 's', 'D', d}, {202, 'a'}, {602, 'a'}},
-         650, 'p', "p", 200 + late},
+        {"re-sent, one answer came", {{0, 's', 'V', v}, {500, 's', 'V', v}, {502, 'a', 0, idAnswer}}, 510, 'S', s,
+         1502},
+        {"re-sent, both answers came",
+         {{0, 's', 'V', v}, {500, 's', 'V', v}, {502, 'a', 0, idAnswer}, {1100, 'a', 0, idAnswer}}, 510, 'S', s,
+         1100},
+        {"same letter, other tag", {{0, 's', '7', v}, {500, 's', '7', v}, {502, 'a', 0, idAnswer}}, 582, 'V', v, 1502},
+        {"abandoned before any answer", {{0, 's', 'D', d}}, 80, '7', v, 1000},
+        {"a poll answered late, then the lock", {{0, 's', 'D', d}, {600, 'a', 0, pollAnswer}}, 100, 'L', "L", 600},
+        {"quiet for a second already", {{0, 's', 'V', v}, {500, 's', 'V', v}}, 2000, 'S', s, 2000},
+        {"a stray byte pays for nothing",
+         {{0, 's', 'Z', page3}, {20, 'a', 0, "x"}, {100, 's', 'Z', page3}, {600, 'a', 0, pageAnswer}}, 605, 'Z',
+         page4, 1600},
+        // A real dongle answers in order: three sends of page 3 are answered
+        // 600 ms apart, the last more than a second after the last send.
+        {"two answers still owed, queued",
+         {{0, 's', 'Z', page3},
+          {100, 's', 'Z', page3},
+          {500, 's', 'Z', page3},
+          {600, 'a', 0, pageAnswer},
+          {1200, 'a', 0, pageAnswer},
+          {1800, 'a', 0, pageAnswer}},
+         605, 'Z', page4, 1800},
+        {"answers keep coming: the quiet second starts again",
+         {{0, 's', 'D', d}, {100, 's', 'D', d}, {900, 'a', 0, "x"}, {1700, 'a', 0, "x"}}, 150, 'L', "L", 2700},
     };
     for (const auto& c : cases) {
         VirtualClock clock;
+        clock.advance(5000); // long after any earlier request
+        const qint64 t0 = clock.nowMs();
         QList<QPair<qint64, QByteArray>> written;
         LateAnswerGuard guard(clock, [&](const QByteArray& f, bool) {
-            written << qMakePair(clock.nowMs(), f);
+            written << qMakePair(clock.nowMs() - t0, f);
             return true;
         });
+        bool asked = false;
+        const auto ask = [&] {
+            asked = true;
+            const int before = int(written.size());
+            guard.send(c.tag, c.frame);
+            EXPECT_EQ(guard.holding(), c.goesAt > c.at) << c.what;
+            EXPECT_EQ(written.size(), before + (c.goesAt > c.at ? 0 : 1)) << c.what;
+        };
         for (const Step& st : c.before) {
-            clock.advance(st.at - clock.nowMs());
+            if (!asked && c.at <= st.at) {
+                clock.advance(t0 + c.at - clock.nowMs());
+                ask();
+            }
+            clock.advance(t0 + st.at - clock.nowMs());
             if (st.what == 's')
-                guard.send(st.tag, st.frame);
+                guard.send(st.tag, st.bytes);
             else
-                guard.bytesArrived();
+                guard.bytesArrived(st.bytes);
         }
-        clock.advance(c.at - clock.nowMs());
-        const int before = int(written.size());
-        guard.send(c.tag, c.frame);
-        EXPECT_EQ(guard.holding(), c.goesAt > c.at) << c.what;
-        clock.advance(3000);
-        ASSERT_EQ(written.size(), before + 1) << c.what;
+        if (!asked) {
+            clock.advance(t0 + c.at - clock.nowMs());
+            ask();
+        }
+        clock.advance(t0 + 5000 - clock.nowMs());
+        ASSERT_FALSE(written.isEmpty()) << c.what;
         EXPECT_EQ(written.last(), qMakePair(c.goesAt, c.frame)) << c.what;
+        EXPECT_FALSE(guard.holding()) << c.what;
     }
 }
 
@@ -355,4 +389,132 @@ TEST(Polling, AnUnansweredPollIsRepeatedOnceEveryHundredMilliseconds)
         EXPECT_EQ(log[i].timeMs - log[i - 1].timeMs, 100) << i;
     EXPECT_FALSE(h.form().IsOnline());
     EXPECT_EQ(log.size(), 30u) << "six time-outs of 500 ms";
+}
+
+TEST(LateAnswers, AStalePageAnswerNeverPassesForTheNextPage)
+{
+    // During the start-up upload the controller takes 600 ms for each page
+    // 3 request and answers in order, as a real dongle does; a stray byte
+    // comes 20 ms after the first request, which is sent again after the
+    // rejection. Every request gets its own answer, one after the other, so
+    // page 4's answer comes after every page 3 answer still owed: none of
+    // those may be taken for page 4 (same length, valid checksum).
+    Harness::Options o;
+    o.before = [](Harness& h) {
+        for (int a = 0; a < 32; ++a)
+            h.device().words[a] = quint16(0x0100 + a); // every word different
+    };
+    Harness h(o);
+    const QByteArray page3 = Frame::ReadBlock(22, 5), page4 = Frame::ReadBlock(27, 5);
+    const auto answerOf = [&](int first) {
+        QByteArray answer("Z");
+        for (int a = first; a < first + 5; ++a)
+            answer += EncodeWord(h.device().words[a]);
+        return WithChecksum(answer);
+    };
+    qint64 lineFreeAt = 0; // when the controller has answered everything asked
+    int page3Sent = 0;
+    h.port().onWrite = [&](const QByteArray& request) {
+        const qint64 now = h.clock().nowMs();
+        if (request == page3) {
+            h.device().next(sim::Fault::Silent); // from here on the answers are this test's
+            if (++page3Sent == 1)
+                h.clock().schedule(now + 20, [&] { h.port().inject("\x11"); });
+            lineFreeAt = qMax(now, lineFreeAt) + 600;
+            h.clock().schedule(lineFreeAt, [&, answer = answerOf(22)] { h.port().inject(answer); });
+        } else if (request == page4) {
+            lineFreeAt = qMax(now, lineFreeAt) + 2;
+            h.clock().schedule(lineFreeAt, [&, answer = answerOf(27)] {
+                h.device().clearFaults();
+                h.port().inject(answer);
+            });
+        }
+    };
+    TForm1& f = h.form();
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    EXPECT_GE(page3Sent, 2) << h.wire().join(" | ").toStdString();
+    const SettingsWords& read = f.session().transfers().uploadedWords();
+    for (int a = 0; a < 32; ++a) {
+        if (a < 6 || a >= 16) {
+            EXPECT_EQ(read[a], h.device().words[a]) << "word " << a;
+        }
+    }
+}
+
+TEST(LateAnswers, ARequestHeldForALineThatNeverSettlesGivesUp)
+{
+    // After a poll went unanswered the lock must wait for its answer; the
+    // line brings a stray byte every 200 ms, so it is never quiet for long
+    // enough: the wait counts its time-outs and the link gives up.
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    ASSERT_TRUE(h.runUntil([&] { return pollInFlight(f); }, 1000));
+    h.device().next(sim::Fault::Silent);
+    h.run(5); // the poll's answer was made before the silence: let it come
+    ASSERT_TRUE(h.runUntil([&] { return pollInFlight(f); }, 1000));
+    h.clearWire();
+    f.session().lock();
+    ASSERT_TRUE(h.runUntil([&] { return f.link().holdingRequest(); }, 1000));
+    Timer noise(h.clock(), QStringLiteral("noise"), 200, [&] { h.port().inject("\x11"); });
+    noise.setEnabled(true);
+    ASSERT_TRUE(h.runUntil([&] { return !f.IsOnline(); }, 5000)) << h.wire().join(" | ").toStdString();
+    noise.setEnabled(false);
+    EXPECT_FALSE(h.wire().contains("L")) << h.wire().join(" | ").toStdString();
+    EXPECT_FALSE(f.link().holdingRequest());
+    EXPECT_TRUE(nothingScheduled(f));
+}
+
+TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
+{
+    // A second download (or an upload, a lock) asked for while a download
+    // writes its words is refused: the first ends with all 22 words and one
+    // restart, and the words go out in order, none twice.
+    for (const char* second : {"download", "upload", "lock"}) {
+        SCOPED_TRACE(second);
+        Harness h;
+        startUp(h);
+        TForm1& f = h.form();
+        spoilControllerWords(h);
+        h.clearWire();
+        ASSERT_TRUE(f.session().download());
+        ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 7; }));
+        if (QByteArray(second) == "download")
+            EXPECT_FALSE(f.session().download());
+        else if (QByteArray(second) == "upload")
+            f.session().upload();
+        else
+            f.session().lock();
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 15000))
+            << h.wire().join(" | ").toStdString();
+        EXPECT_EQ(writeCount(h), 22) << h.wire().join(" | ").toStdString();
+        EXPECT_EQ(h.wire().count("R"), 1);
+        EXPECT_EQ(h.wire().count("L"), 0);
+        EXPECT_EQ(h.wire().count("V"), 2) << "one connection: the dongle's and the controller's identification";
+        EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
+    }
+}
+
+TEST(Transfers, GoingOfflineResetsTheStepSequencer)
+{
+    // Offline in the middle of the word writes: the next download starts
+    // from its first word, with no step of the first left to run.
+    Harness h;
+    startUp(h);
+    TForm1& f = h.form();
+    f.session().download();
+    ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 9; }));
+    f.session().goOffline();
+    EXPECT_EQ(f.session().transfers().step(), Transfers::Step::None);
+    EXPECT_FALSE(f.session().transfers().stepTimer.enabled());
+    spoilControllerWords(h);
+    h.clearWire();
+    h.boxes().clear();
+    ASSERT_TRUE(f.session().download());
+    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 15000))
+        << h.wire().join(" | ").toStdString();
+    EXPECT_EQ(writeCount(h), 22);
+    EXPECT_EQ(h.wire().indexOf(Hex(Frame::WriteWord(Frame::WritePayload(0, f.PackSettingsWord(0))))),
+              h.wire().indexOf(QRegularExpression("^43 .*")));
+    EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
 }

@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
-#include <sys/resource.h>
+#include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "harness/FileFaults.h"
 #include "live/LiveAnswers.h"
 #include "live/LiveLog.h"
 #include "live/Recorder.h"
@@ -39,29 +43,6 @@ QByteArray ReadAll(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Files may not grow past `bytes` while it lives; the signal that would end
-// the process is ignored, so writes fail with EFBIG as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 QString Message(const char* what, const QString& path, const QString& reason)
 {
@@ -255,4 +236,129 @@ TEST(Recorder, AFileThatCannotBeMadeIsReportedAtTheStart)
         rig.clock.advance(2000);
         EXPECT_EQ(rig.messages.size(), 1);
     }
+}
+
+namespace {
+// A pipe whose ends close with it.
+struct Pipe {
+    int fds[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0); }
+    ~Pipe()
+    {
+        closeReadEnd();
+        if (fds[1] >= 0)
+            ::close(fds[1]);
+    }
+    void closeReadEnd()
+    {
+        if (fds[0] >= 0)
+            ::close(fds[0]);
+        fds[0] = -1;
+    }
+    QByteArray readAll() const
+    {
+        QByteArray all;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            all.append(buffer, n);
+        return all;
+    }
+};
+
+// SIGPIPE ignored while it lives: a write to a pipe nobody reads fails.
+struct NoSigPipe {
+    void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+    ~NoSigPipe() { std::signal(SIGPIPE, before); }
+};
+} // namespace
+
+TEST(Recorder, ANamedPathThatIsNotARegularFileIsRefusedAndLeftAsItIs)
+{
+    // watch --csv onto a device node, a FIFO, standard output by its /proc
+    // name: it hung on the FIFO and removed what it could not write.
+    Pipe pipe;
+    const struct {
+        const char* kind;
+        std::function<bool(const QString&, QString*)> make;
+    } cases[] = {
+        {"character device", [](const QString& p, QString* why) { return MakeNode("character device", p, why); }},
+        {"FIFO", [](const QString&, QString*) { return true; }}, // made by FifoWithoutReader below
+        {"folder", [](const QString& p, QString* why) { return MakeNode("folder", p, why); }},
+        {"standard output's /proc name", [&](const QString& p, QString*) {
+             return QFile::link(QStringLiteral("/proc/self/fd/%1").arg(pipe.fds[1]), p);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        const QString path = rig.dir.filePath("watch.csv");
+        std::optional<FifoWithoutReader> fifo;
+        if (QLatin1String(c.kind) == QLatin1String("FIFO")) {
+            fifo.emplace(path);
+            ASSERT_TRUE(fifo->ok());
+        } else if (QString why; !c.make(path, &why)) {
+            SkipCase(why);
+            continue;
+        }
+        const QString kind = KindAt(path);
+        const QString target = QFileInfo(path).symLinkTarget();
+        EXPECT_FALSE(rig.recorder.startFile(path, StartTime()));
+        EXPECT_FALSE(fifo && fifo->released()) << "the recorder waited for a reader";
+        EXPECT_FALSE(rig.recorder.recording());
+        ASSERT_EQ(rig.messages.size(), 1);
+        EXPECT_TRUE(rig.messages[0].startsWith(Message("The recording could not be started:", path,
+                                                       "Not a regular file but a ")))
+            << rig.messages[0].toStdString();
+        EXPECT_EQ(KindAt(path), kind) << "left as it was";
+        EXPECT_EQ(QFileInfo(path).symLinkTarget(), target);
+        rig.clock.advance(2000);
+        EXPECT_EQ(rig.messages.size(), 1);
+    }
+    EXPECT_EQ(pipe.readAll(), QByteArray()) << "nothing written into standard output";
+}
+
+TEST(Recorder, OnlyAFileItMadeIsRemovedWhenNotEvenTheHeaderCanBeWritten)
+{
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "named file there before" : "named file made now");
+        Rig rig;
+        const QString path = rig.dir.filePath("watch.csv");
+        if (existed) {
+            QFile before(path);
+            ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        }
+        {
+            FileSizeLimit full(10);
+            ASSERT_TRUE(full.active());
+            EXPECT_FALSE(rig.recorder.startFile(path, StartTime()));
+        }
+        EXPECT_EQ(rig.messages, QStringList{Message("The recording could not be started:", path, qt_error_string(EFBIG))});
+        EXPECT_EQ(QFile::exists(path), existed);
+    }
+}
+
+TEST(Recorder, AStreamGetsEveryLineUnsyncedAndAClosedOneEndsTheRecording)
+{
+    // watch --csv - into a pipe: fsync's EINVAL there is no write error.
+    NoSigPipe noSigPipe;
+    Rig rig;
+    Pipe pipe;
+    ASSERT_TRUE(rig.recorder.startStream(pipe.fds[1], QStringLiteral("standard output"), StartTime()));
+    EXPECT_EQ(rig.recorder.filePath(), "standard output");
+    rig.clock.advance(250);
+    rig.feed({.voltage = 1234, .status = 0x0001});
+    rig.clock.advance(1000);
+    EXPECT_EQ(pipe.readAll(), LiveLogHeader().toUtf8() +
+                                  "2026-11-01T14:03:07.373+01:00,0.250,12.3,0,0,0,0,0,0.000,1,0,0,0,,0\n");
+    EXPECT_TRUE(rig.recorder.recording());
+    EXPECT_TRUE(rig.messages.isEmpty());
+
+    // `| head` has read enough.
+    pipe.closeReadEnd();
+    rig.feed({.voltage = 1235});
+    rig.clock.advance(1000);
+    EXPECT_FALSE(rig.recorder.recording());
+    EXPECT_EQ(rig.messages,
+              QStringList{Message("The recording has stopped:", "standard output", qt_error_string(EPIPE))});
+    EXPECT_NE(::fcntl(pipe.fds[1], F_GETFD), -1) << "standard output is not the recorder's to close";
 }

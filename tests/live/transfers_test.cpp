@@ -195,15 +195,17 @@ TEST(Download, IsReadBackAndChecked)
         Harness h;
         startUp(h);
         TForm1& f = h.form();
-        // The options view's switch, kept in the user's options file.
+        // The options view's switch, kept in the user's options file by its
+        // "Send to ECU", which starts the download.
+        f.sBitBtn_options_F4Click();
         f.ui.CheckBox_read_back->setChecked(c.readBack);
-        EXPECT_EQ(ReadReadBackOption(UserFiles::ForProgramIn(f.ProgramDirectory)), c.readBack);
         h.device().misstoredWord = c.misstoredWord;
         f.ui.AdvSpinEdit_RpmCan_Id->setValue(640);
         const auto before = controlWords(f);
         const int heldBefore = h.device().words[17];
         h.clearWire();
-        f.sBitBtn_DownloadClick();
+        f.Button_ok_Options_menuClick();
+        EXPECT_EQ(ReadReadBackOption(UserFiles::ForProgramIn(f.ProgramDirectory)), c.readBack);
         ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 10000));
         h.run(500);
         const QStringList w = h.wire();

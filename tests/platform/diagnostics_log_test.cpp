@@ -1,12 +1,17 @@
-// The diagnostics log: its lines, its rotation and bound, its debug switch
-// and its folder.
+// The diagnostics log: its lines, its rotation and bound (one log shared by
+// several processes too), its debug switch and its folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "harness/FileFaults.h"
 #include "harness/ScopedEnv.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/UserFiles.h"
@@ -42,13 +47,20 @@ TEST(DiagnosticsLog, LinesHoldTimeLevelCategoryAndMessage)
         EXPECT_EQ(DiagnosticsLine(t, c.type, c.category, c.message), c.line);
 }
 
+namespace {
+// A numbered line of 30 bytes.
+QByteArray line(int n)
+{
+    return QByteArray("line ") + QByteArray::number(n).rightJustified(3, '0') + QByteArray(21, '.') + '\n';
+}
+} // namespace
+
 TEST(DiagnosticsLog, RotatesIntoThreeFilesEachWithinItsBound)
 {
     QTemporaryDir dir;
     // 100 bytes a file: lines of 30 bytes, three to a file.
     RotatingLog log(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
     EXPECT_EQ(log.path(), dir.filePath("qtx-tool.log"));
-    auto line = [](int n) { return QByteArray("line ") + QByteArray::number(n).rightJustified(3, '0') + QByteArray(21, '.') + '\n'; };
     ASSERT_EQ(line(1).size(), 30);
     for (int n = 1; n <= 20; ++n)
         ASSERT_TRUE(log.append(line(n)));
@@ -70,6 +82,85 @@ TEST(DiagnosticsLog, RotatesIntoThreeFilesEachWithinItsBound)
     ASSERT_TRUE(next.append(line(21)));
     EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(21));
     EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), QByteArray(99, 'x') + '\n');
+}
+
+TEST(DiagnosticsLog, TwoProgramsWritingOneLogKeepEveryGeneration)
+{
+    // qtx-tool and qtx-cli at once: each line from the other in turn. One
+    // that kept writing into the file the other had rotated away pushed the
+    // older generations out.
+    QTemporaryDir dir;
+    RotatingLog window(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
+    RotatingLog cli(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
+    for (int n = 1; n <= 20; ++n)
+        ASSERT_TRUE((n % 2 ? window : cli).append(line(n)));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(19) + line(20));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), line(16) + line(17) + line(18));
+    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.2")), line(13) + line(14) + line(15));
+}
+
+TEST(DiagnosticsLog, ProcessesRotatingAtOnceRotateOnlyFullFilesAndLoseNoLine)
+{
+    // Two processes writing as fast as they can, with room for every
+    // generation: each one was full when rotated (never rotated again by a
+    // second process right after the first), and every line is somewhere.
+    QTemporaryDir dir;
+    constexpr int kLines = 1500;
+    constexpr qint64 kBound = 990; // 33 lines
+    constexpr int kFiles = 200;
+    pid_t children[2] = {};
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            RotatingLog log(dir.path(), QStringLiteral("qtx-tool"), kBound, kFiles);
+            bool all = true;
+            for (int n = 0; n < kLines; ++n)
+                all = log.append(line((c * kLines + n) % 1000)) && all;
+            ::_exit(all ? 0 : 1);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every line was written";
+    }
+    QByteArray all = contents(dir.filePath("qtx-tool.log"));
+    int rotated = 0;
+    for (int n = 1; QFile::exists(dir.filePath("qtx-tool.log.%1").arg(n)); ++n, ++rotated) {
+        const QByteArray generation = contents(dir.filePath("qtx-tool.log.%1").arg(n));
+        EXPECT_GT(generation.size() + line(0).size(), kBound) << ".log." << n << " was rotated before it was full";
+        all += generation;
+    }
+    EXPECT_GE(rotated, 2 * kLines * line(0).size() / kBound - 1);
+    EXPECT_EQ(all.count('\n'), 2 * kLines) << "lines lost";
+}
+
+TEST(DiagnosticsLog, WhatIsNotARegularFileIsNeitherWrittenNorRotatedAway)
+{
+    // A FIFO as the log: opened blocking, it hung every command.
+    {
+        QTemporaryDir dir;
+        FifoWithoutReader fifo(dir.filePath("qtx-cli.log"));
+        ASSERT_TRUE(fifo.ok());
+        DiagnosticsLog log(QStringLiteral("qtx-cli"), false, dir.path());
+        EXPECT_FALSE(fifo.released()) << "the log waited for a reader";
+        EXPECT_TRUE(log.path().isEmpty()) << "no log";
+        qCInfo(lcTestLink) << "goes to standard error only";
+        EXPECT_TRUE(QFileInfo(dir.filePath("qtx-cli.log")).exists());
+        EXPECT_FALSE(QFileInfo(dir.filePath("qtx-cli.log")).isFile());
+    }
+    // A folder where the oldest generation would go stops the rotation.
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkdir("qtx-tool.log.2"));
+        RotatingLog log(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_TRUE(log.append(line(n)));
+        EXPECT_FALSE(log.append(line(4)));
+        EXPECT_TRUE(QFileInfo(dir.filePath("qtx-tool.log.2")).isDir());
+        EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(1) + line(2) + line(3));
+    }
 }
 
 TEST(DiagnosticsLog, DebugMessagesOnlyWithTheSwitch)

@@ -10,6 +10,10 @@
 #include <cerrno>
 #include <optional>
 
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,22 +32,25 @@ TEST(PortOpenFailure, AddsTheReasonAndHowToGetAccess)
         PortOpenFailure failure;
         QString lines;
     } cases[] = {
-        {{"ttyUSB0", "Permission denied", EACCES, "dialout", "anna"},
+        {{"ttyUSB0", "Permission denied", EACCES, "dialout", "anna", false, ""},
          "\r\r\nttyUSB0: Permission denied" + access.arg("dialout", "anna")},
         // Another system's group; who runs the program unknown.
-        {{"ttyACM0", "Permission denied", EACCES, "uucp", ""},
+        {{"ttyACM0", "Permission denied", EACCES, "uucp", "", false, ""},
          "\r\r\nttyACM0: Permission denied" + access.arg("uucp", "$USER")},
-        {{"ttyUSB0", "Operation not permitted", EPERM, "", "anna"},
+        {{"ttyUSB0", "Operation not permitted", EPERM, "", "anna", false, ""},
          "\r\r\nttyUSB0: Operation not permitted" + access.arg("dialout", "anna")},
         // A device of root's own: no group to join.
-        {{"ttyS0", "Permission denied", EACCES, "root", "anna"},
+        {{"ttyS0", "Permission denied", EACCES, "root", "anna", false, ""},
          "\r\r\nttyS0: Permission denied\r\r\nAsk the administrator of this computer for access to the port."},
-        {{"ttyUSB3", "No such file or directory", ENOENT, "", "anna"}, "\r\r\nttyUSB3: No such file or directory"},
-        // Locked by another program: the device itself may be used.
-        {{"ttyUSB0", "Permission error while locking the device", 0, "dialout", "anna"},
-         "\r\r\nttyUSB0: Permission error while locking the device"},
-        {{"", "Device or resource busy", EBUSY, "", ""}, "\r\r\nDevice or resource busy"},
-        {{"COM3", "", 0, "", ""}, ""},
+        {{"ttyUSB3", "No such file or directory", ENOENT, "", "anna", false, ""}, "\r\r\nttyUSB3: No such file or directory"},
+        // Held by another program: Qt's words for it would send the user
+        // after a permission the user has.
+        {{"ttyUSB0", "Permission error while locking the device", 0, "dialout", "anna", true, "qtx-cli, process 4711"},
+         "\r\r\nttyUSB0: in use by another program (qtx-cli, process 4711)"},
+        {{"ttyUSB0", "Device or resource busy", 0, "dialout", "anna", true, ""},
+         "\r\r\nttyUSB0: in use by another program"},
+        {{"", "Device or resource busy", EBUSY, "", "", false, ""}, "\r\r\nDevice or resource busy"},
+        {{"COM3", "", 0, "", "", false, ""}, ""},
         {{}, ""},
     };
     for (const auto& c : cases) {
@@ -138,3 +145,55 @@ TEST(SerialPorts, AFirstStartUsesTheFirstUsbAdapter)
     for (const auto& c : cases)
         EXPECT_EQ(DefaultPortName(c.ports), c.port);
 }
+
+TEST(PortOpenFailure, TheLockFileNamesTheProgramThatHoldsThePort)
+{
+    QTemporaryDir first, second;
+    auto put = [](const QTemporaryDir& folder, const QString& name, const QByteArray& text) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    put(second, "LCK..ttyUSB0", "4711\nqtx-cli\nworkshop-pc\n");   // as Qt writes it
+    put(first, "LCK..ttyS1", "      815\n");                        // the old uucp form
+    put(first, "LCK..pts_7", "4712\nqtx-tool\nworkshop-pc\n");    // a device below /dev
+    put(first, "LCK..ttyACM0", "not a lock\n");
+    put(first, "LCK.._tmp_qe1_port", "99\nscreen\n");              // a port outside /dev
+    ASSERT_EQ(::mkfifo(QFile::encodeName(first.filePath("LCK..ttyUSB5")).constData(), 0600), 0);
+    const QStringList folders{first.path(), second.path()};
+    const struct {
+        QString location, holder;
+    } cases[] = {
+        {"/dev/ttyUSB0", "qtx-cli, process 4711"}, {"/dev/ttyS1", "process 815"},
+        {"/dev/pts/7", "qtx-tool, process 4712"},  {"/dev/ttyACM0", ""},
+        {"/tmp/qe1/port", "screen, process 99"},   {"/dev/ttyUSB5", ""}, // a FIFO is never read
+        {"/dev/ttyUSB1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortLockHolder(c.location, folders), c.holder) << c.location.toStdString();
+}
+
+#if defined(Q_OS_LINUX)
+TEST(PortOpenFailure, APortThisProgramHoldsIsInUseByIt)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    SerialComPort holder;
+    holder.setPortName(slave);
+    ASSERT_TRUE(holder.open()) << holder.errorString().toStdString();
+    SerialComPort second;
+    second.setPortName(slave);
+    EXPECT_FALSE(second.open());
+    const PortOpenFailure f = second.openFailure();
+    EXPECT_TRUE(f.inUse);
+    EXPECT_EQ(f.heldBy, QCoreApplication::applicationName() + QStringLiteral(", process %1").arg(::getpid()));
+    EXPECT_EQ(PortOpenFailureLines(f), "\r\r\n" + slave + ": in use by another program (" + f.heldBy + ")");
+    holder.close();
+    EXPECT_TRUE(second.open()) << "free again once closed";
+    second.close();
+    ::close(master);
+}
+#endif

@@ -1,5 +1,6 @@
-// Where com.ini and sc.ini are kept: beside the program, or in the user's
-// configuration folder where the program's folder cannot be written.
+// Where com.ini and sc.ini are kept: beside a portable copy of the program,
+// or in the user's configuration folder where the program is installed or its
+// folder cannot be written; and the user's base folders.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,13 +13,23 @@
 #include "harness/ReadOnlyFolder.h"
 #include "harness/ScopedEnv.h"
 #include "link/ComIni.h"
+#include "platform/ShippedFiles.h"
 #include "platform/UserFiles.h"
+#include "settings/BackupStore.h"
 
 namespace {
-// A program folder, and a configuration folder that does not exist yet.
+// A program folder, and a configuration folder that does not exist yet. A
+// portable copy has the files the program ships beside it; an installed one
+// has them in its share folder.
 struct Folders {
     QTemporaryDir root;
-    Folders() { QDir().mkpath(program()); }
+    explicit Folders(bool portable = true)
+    {
+        QDir().mkpath(program());
+        const QString shipped = portable ? program() : root.path() + QStringLiteral("/share/qtx-tool/");
+        QDir().mkpath(shipped);
+        QFile::copy(QStringLiteral(QTX_DATA_DIR "/") + kPresetFileName, shipped + kPresetFileName);
+    }
     QString program() const { return root.path() + QStringLiteral("/bin/"); }
     QString config() const { return root.path() + QStringLiteral("/config/qtx-tool/"); }
     // As the program builds them at each start.
@@ -106,6 +117,30 @@ TEST(UserFiles, AWritableProgramFolderKeepsTheFilesBesideTheProgram)
     }
 }
 
+TEST(UserFiles, AnInstalledProgramsFolderIsNeverWrittenEvenWhereItCouldBe)
+{
+    // As root runs it (sudo qtx-tool): /usr/bin could be written, but a
+    // com.ini there would be every user's and would outlive the package.
+    for (const bool portable : {true, false}) {
+        SCOPED_TRACE(portable ? "portable copy" : "installed");
+        Folders f(portable);
+        put(f.program() + "com.ini", BuildComIni("COM7"));
+        EXPECT_EQ(ReadComIni(f.files()).name, "COM7") << "a file beside the program is still read";
+
+        ASSERT_TRUE(WriteComIni(f.files(), QStringLiteral("ttyUSB0")));
+        ASSERT_TRUE(WriteScaleSetting(f.files(), 120));
+        EXPECT_EQ(ReadComIni(f.files()).name, "ttyUSB0");
+        EXPECT_EQ(f.files().settingsBesideProgram(), portable);
+        const QString written = portable ? f.program() : f.config();
+        EXPECT_EQ(Hex(contents(written + "com.ini")), Hex(BuildComIni("ttyUSB0")));
+        EXPECT_EQ(ReadScaleFile(written + "sc.ini"), 120);
+        if (!portable) {
+            EXPECT_EQ(Hex(contents(f.program() + "com.ini")), Hex(BuildComIni("COM7")));
+            EXPECT_FALSE(QFile::exists(f.program() + "sc.ini"));
+        }
+    }
+}
+
 TEST(UserFiles, AConfigFolderThatCannotBeMadeFailsTheWrite)
 {
     Folders f;
@@ -128,4 +163,29 @@ TEST(UserFiles, TheConfigFolderIsQtxToolsWhicheverProgramAsks)
     const UserFiles files = UserFiles::ForProgramIn(QStringLiteral("/usr/bin"));
     EXPECT_EQ(files.programFolder(), "/usr/bin/");
     EXPECT_EQ(files.configFolder(), home.path() + "/qtx-tool/");
+}
+
+TEST(UserFiles, RelativeBaseFoldersAreIgnored)
+{
+    // Relative to whatever folder the program was started in, they would
+    // scatter settings and backups; the base-directory rules say to ignore them.
+    QTemporaryDir home;
+    ScopedEnv homeVar("HOME", QFile::encodeName(home.path()));
+    const struct {
+        const char* variable;
+        QString (*folder)();
+        const char *standard, *ours;
+    } cases[] = {
+        {"XDG_CONFIG_HOME", [] { return UserFiles::DefaultConfigFolder(); }, "/.config", "/qtx-tool/"},
+        {"XDG_DATA_HOME", [] { return BackupStore::DefaultFolder(); }, "/.local/share", "/qtx-tool/backups"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        for (const QByteArray& relative : {QByteArray("relative"), QByteArray("./here"), QByteArray()}) {
+            ScopedEnv variable(c.variable, relative);
+            EXPECT_EQ(c.folder(), home.path() + c.standard + c.ours);
+        }
+        ScopedEnv absolute(c.variable, QFile::encodeName(home.path() + "/elsewhere/"));
+        EXPECT_EQ(c.folder(), home.path() + "/elsewhere" + c.ours);
+    }
 }

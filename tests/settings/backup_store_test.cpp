@@ -143,3 +143,58 @@ TEST(BackupStore, AFolderThatCannotBeMadeIsReported)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(store.backups().empty());
 }
+
+// With the PC clock set back, a new backup has an older name, and an older
+// write time too, than the 50 before it.
+TEST(BackupStore, PrunesByWriteTimeAndNeverTheBackupJustWritten)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    BackupStore store(scratch.path());
+    const QDateTime later = QDateTime::currentDateTime().addYears(1);
+    QStringList earlier;
+    for (int i = 0; i < BackupStore::kKeptPerController; ++i) {
+        const QString path = store.save("QT240117", "QTXAAC001", SomeWords(i), later.addSecs(60 * i));
+        ASSERT_FALSE(path.isEmpty());
+        // Written in the reverse order of their names: the first named was
+        // written last.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(later.addSecs(3600 - 60 * i), QFileDevice::FileModificationTime));
+        earlier << path;
+    }
+
+    QStringList removed;
+    const QString now = store.save("QT240117", "QTXAAC001", SomeWords(99), kTaken, nullptr, &removed);
+    ASSERT_FALSE(now.isEmpty());
+    EXPECT_EQ(ReadAll(now), BuildMapFile("QTXAAC001", SomeWords(99))) << "the backup just written is kept";
+    EXPECT_EQ(removed, QStringList{earlier.last()}) << "the one written first goes, not the one named first";
+    EXPECT_FALSE(QFile::exists(earlier.last()));
+    EXPECT_TRUE(QFile::exists(earlier.first()));
+    const std::vector<Backup> kept = store.backupsOf("QT240117");
+    ASSERT_EQ(kept.size(), size_t(BackupStore::kKeptPerController));
+    EXPECT_EQ(kept.front().path, earlier.first()) << "newest written first";
+
+    // Below the limit nothing is removed.
+    QStringList none;
+    ASSERT_FALSE(store.save("OTHER", "QTXAAC001", SomeWords(1), kTaken, nullptr, &none).isEmpty());
+    EXPECT_EQ(none, QStringList());
+}
+
+TEST(BackupStore, TellsWhetherTheNewestBackupHoldsASettingsSet)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    BackupStore store(scratch.path());
+    EXPECT_FALSE(store.newestHolds("QT240117", "QTXAAC001", SomeWords(1))) << "no backup yet";
+    const QString first = store.save("QT240117", "QTXAAC001", SomeWords(1), kTaken);
+    const QString second = store.save("QT240117", "QTXAAC001", SomeWords(2), kTaken.addSecs(-60));
+    // The second was written last, though named earlier.
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    EXPECT_TRUE(store.newestHolds("QT240117", "QTXAAC001", SomeWords(2)));
+    EXPECT_FALSE(store.newestHolds("QT240117", "QTXAAC001", SomeWords(1)));
+    EXPECT_FALSE(store.newestHolds("QT240117", "QTXAAD001", SomeWords(2))) << "another identification";
+    EXPECT_FALSE(store.newestHolds("OTHER", "QTXAAC001", SomeWords(2))) << "another controller";
+}

@@ -11,6 +11,7 @@
 #include "harness/Harness.h"
 #include "platform/Widgets.h"
 #include "settings/MapFile.h"
+#include "sim/Device.h"
 
 #include <functional>
 
@@ -29,6 +30,15 @@ void writeAll(const QString& path, const QByteArray& bytes)
 }
 
 int record(const QByteArray& file, int r) { return quint8(file[2 * r]) | (quint8(file[2 * r + 1]) << 8); }
+
+// Settings within every range: the simulated controller's.
+std::array<int, 32> ValidWords()
+{
+    std::array<int, 32> words{};
+    const auto initial = sim::Device::initialWords();
+    std::copy(initial.begin(), initial.end(), words.begin());
+    return words;
+}
 } // namespace
 
 TEST(MapFile, SavedBytesWithTheStartUpIdentification)
@@ -170,26 +180,34 @@ TEST(MapFile, CancelledDialogDoesNothing)
 
 TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
 {
-    std::array<int, 32> words{};
-    words[2] = 77; // max pump current
+    std::array<int, 32> words = ValidWords();
+    words[2] = 20 * 256 + 77; // max pump current
     const QByteArray good = BuildMapFile("QTXAAC001", words);
 
-    // `make` puts the file at the path; empty `box`: opened like the 210 bytes.
+    // `make` puts the file at the path; `opened`: its settings are taken,
+    // as from the 210 bytes, after the box.
+    const QString check = "\r\r\nCheck the settings before downloading !!!";
     const struct {
         const char* name;
         std::function<void(const QString& path)> make;
         QString box;
+        bool opened;
     } cases[] = {
-        {"one byte long", [&](const QString& p) { writeAll(p, good + "x"); }, ""},
+        {"210 bytes", [&](const QString& p) { writeAll(p, good); }, "", true},
+        {"one byte long", [&](const QString& p) { writeAll(p, good + "x"); },
+         "The file is 211 bytes long, not the 210 of a map file" + check, true},
         {"4 GiB, sparse",
          [&](const QString& p) {
              writeAll(p, good);
              QFile f(p);
              ASSERT_TRUE(f.resize(qint64(4) << 30));
          },
-         ""},
-        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "Error on reading file"},
-        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, "Error on reading file"},
+         "The file is 4294967296 bytes long, not the 210 of a map file" + check, true},
+        {"only up to the settings", [&](const QString& p) { writeAll(p, good.left(76)); },
+         "The file is 76 bytes long, not the 210 of a map file" + check, true},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "Error on reading file", false},
+        {"/dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, "Error on reading file",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +217,7 @@ TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
         c.make(h.nextFile);
         f.sBitBtn_openfile_F2Click();
         EXPECT_EQ(h.boxes().texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
-        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.box.isEmpty() ? 77 : 100);
+        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.opened ? 77 : 100);
         EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
     }
 
@@ -219,11 +237,12 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
     // for; each shares its word with another setting.
     const struct {
         int word, value;
+        QString outside; // what the window says of it when the file is opened
     } unlisted[] = {
-        {0, 0x8028},  // load input 128, min pump current 40 %
-        {3, 0x0203},  // pump activate input 2, prime puls 3
-        {3, 0x0901},  // pump activate input 9, prime puls 1
-        {16, 0xC800}, // preset 200 of a list with fewer
+        {0, 0x8028, "Load input : 128 (range 0...2)"},        // min pump current 40 %
+        {3, 0x0203, "Prime puls : 3 (range 0...2)"},          // pump activate input 2
+        {3, 0x0901, "Pump activate input : 9 (range 0...3)"}, // prime puls 1
+        {16, 0xC800, ""},                                     // preset 200 of a list with fewer
     };
     for (const auto& u : unlisted) {
         SCOPED_TRACE(u.word);
@@ -239,6 +258,12 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
         writeAll(h.nextFile, original);
         f.sBitBtn_openfile_F2Click();
         EXPECT_EQ(f.PackSettingsWord(u.word), u.value);
+        EXPECT_EQ(h.boxes().texts(),
+                  u.outside.isEmpty()
+                      ? QStringList()
+                      : QStringList{"Settings outside their range:\r\n" + u.outside +
+                                    ", no item selected\r\r\nCheck the settings before downloading !!!"});
+        h.boxes().clear();
 
         h.nextFile = h.dir() + "resaved.Qtx";
         f.sBitBtn_savefile_F3Click();
@@ -266,7 +291,7 @@ TEST(MapFile, SaveProposesTheLastFileSavedOnly)
     TForm1& f = h.form();
     ASSERT_TRUE(QDir(h.dir()).mkdir("maps"));
     const QString customer = h.dir() + "maps/customer.Qtx";
-    writeAll(customer, BuildMapFile("QTXAAC001", {}));
+    writeAll(customer, BuildMapFile("QTXAAC001", ValidWords()));
     auto proposal = [&] {
         h.nextFile.clear(); // the user cancels
         f.sBitBtn_savefile_F3Click();
@@ -296,4 +321,37 @@ TEST(MapFile, SaveProposesTheLastFileSavedOnly)
     h.nextFile = customer;
     f.sBitBtn_savefile_F3Click();
     EXPECT_EQ(proposal(), (QStringList{"save", h.dir() + "maps/", "customer.Qtx"}));
+}
+
+// The controls take such values only as far as their ranges go; the user
+// must know what the file held.
+TEST(MapFile, OpeningSaysWhichSettingsWereOutsideTheirRange)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    std::array<int, 32> words{};
+    for (int n = 0; n < 32; ++n)
+        words[n] = f.PackSettingsWord(n);
+    words[17] = 65535;          // RPM CAN Id
+    words[1] = 100 * 256 + 255; // max pump current at 100 %, decrease 255 %
+    words[0] = 7 * 256 + 10;    // load input 7, min pump current at 10 %
+    words[28] = 0xF300 | (words[28] & 0xFF); // pump relay flags
+    h.nextFile = h.dir() + "outside.Qtx";
+    writeAll(h.nextFile, BuildMapFile("QTXAAC001", words));
+    f.sBitBtn_openfile_F2Click();
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(h.boxes().shown()[0].text, "Settings outside their range:\r\n"
+                                         "Load input : 7 (range 0...2), no item selected\r\n"
+                                         "pump current decrease : 255 (range 0...100), shown as 100\r\n"
+                                         "RPM CAN Id: 65535 (range 1...2047), shown as 2047\r\n"
+                                         "Pump relay Type, Byteorder, Mode, Mode Format: 243 (range 0...15), "
+                                         "shown as 15\r\r\n"
+                                         "Check the settings before downloading !!!");
+    // Clamped as ever: what is shown is what a download would send.
+    EXPECT_EQ(f.ui.SpinEdit_pump_current_decrease->value(), 100);
+    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);
+    EXPECT_EQ(f.ui.SpinEdit_min_pump_current_at_loadinput->value(), 10);
+    EXPECT_EQ(f.PackSettingsWord(28) >> 8, 15);
+    EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
 }

@@ -103,7 +103,7 @@ TEST(Presets, ListAndApplyAtStartAndOnChange)
         EXPECT_EQ(f.ui.sComboBox_RpmCan_flag_Type->currentIndex(), 0);
         EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Format->currentIndex(), 1);
         EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 1);
-        // Hand edit, then leaving the list puts the preset back.
+        // Hand edit, then picking the preset again puts it back.
         f.ui.AdvSpinEdit_RpmCan_Id->setValue(5);
         f.ComboBox_CAN_Msg_preset_valuesChange();
         EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QSet>
+#include <QSpinBox>
 
 #include <functional>
 #include <map>
@@ -131,7 +132,16 @@ TEST(SettingsCatalogue, EveryControlWithTheWindowsCaptionUnitAndItems)
             for (int i = 0; i < list->count(); ++i)
                 items << list->itemText(i);
             EXPECT_EQ(s.items, items);
+            EXPECT_EQ(std::pair(s.minimum, s.maximum), std::pair(0, int(items.size()) - 1));
         }
+        // The range a file's value is judged by is the one its control takes.
+        if (auto* spinBox = qobject_cast<QSpinBox*>(control)) {
+            EXPECT_EQ(std::pair(s.minimum, s.maximum), std::pair(spinBox->minimum(), spinBox->maximum()));
+        }
+        if (auto* id = qobject_cast<IntEdit*>(control)) {
+            EXPECT_EQ(std::pair(s.minimum, s.maximum), std::pair(id->minimum(), id->maximum()));
+        }
+        EXPECT_EQ(SettingRange(s.control), std::pair(s.minimum, s.maximum));
     }
     EXPECT_EQ(catalogue[kSlotCanPreset].items, presets);
     // Every slot but the reserved one; each flags byte as its four lists.
@@ -259,4 +269,70 @@ TEST(SettingsCompare, DescribesEachDifferenceOnALine)
         SettingDifferences(PackSettingsWords(BaseRecord()), PackSettingsWords(changed)), "sent", "read back");
     EXPECT_EQ(lines, (QStringList{"max pump current : sent 95 %, read back 91 %",
                                   "RPM CAN Id: sent 653 ($28D), read back 768 ($300)"}));
+}
+
+TEST(SettingsRange, NamesEverySettingOfAnImageOutsideItsRange)
+{
+    // Word 17 is the RPM CAN Id, 18 its flags and bitpos, 19 length and
+    // factor; word 1 max pump current at and decrease, 0 load input and min
+    // pump current at, 3 pump activate input and prime puls, 16 the preset.
+    const struct {
+        const char* name;
+        std::function<void(SettingsWords&)> change;
+        QStringList outside;
+    } cases[] = {
+        {"a technician's set", [](SettingsWords&) {}, {}},
+        {"a CAN Id above 2047", [](SettingsWords& w) { w[17] = 65535; }, {"RPM CAN Id: 65535 (range 1...2047)"}},
+        {"a CAN Id of 0", [](SettingsWords& w) { w[22] = 0; }, {"Injection time CAN Id: 0 (range 1...2047)"}},
+        {"pump current decrease 255", [](SettingsWords& w) { w[1] = 90 * 256 + 255; },
+         {"pump current decrease : 255 (range 0...100)"}},
+        {"load input 7", [](SettingsWords& w) { w[0] = 7 * 256 + 10; }, {"Load input : 7 (range 0...2)"}},
+        {"list indexes 0xF3", [](SettingsWords& w) { w[3] = 0xF3F3; },
+         {"Pump activate input : 243 (range 0...3)", "Prime puls : 243 (range 0...2)"}},
+        {"a flags byte 0xF3, once for its four lists", [](SettingsWords& w) { w[28] = 0xF310; },
+         {"Pump relay Type, Byteorder, Mode, Mode Format: 243 (range 0...15)"}},
+        {"length 0 and factor 0", [](SettingsWords& w) { w[24] = 0; },
+         {"Injection time Length: 0 (range 1...16)", "Injection time Factor: 0 (range 1...255)"}},
+        {"bitpos 64, max pump current at 201", [](SettingsWords& w) {
+             w[18] = 64;
+             w[1] = 201 * 256;
+         },
+         {"max pump current at : 201 (range 1...200)", "RPM Bitpos: 64 (range 0...63)"}},
+        // Another PC's preset file may be longer; reserved bytes hold no setting.
+        {"any preset index, any reserved byte", [](SettingsWords& w) {
+             w[16] = 0xF3FF;
+             w[5] |= 0xFF;
+             w[9] = 0xFFFF;
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsWords words = PackSettingsWords(BaseRecord());
+        c.change(words);
+        QStringList outside;
+        for (const SettingOutOfRange& o : SettingsOutOfRange(words))
+            outside << DescribeOutOfRange(o);
+        EXPECT_EQ(outside, c.outside);
+    }
+}
+
+TEST(SettingsRange, EverySettingAtEitherEndOfItsRangeIsWithin)
+{
+    const std::vector<SettingInfo> catalogue = SettingsCatalogue();
+    for (bool top : {false, true}) {
+        SCOPED_TRACE(top ? "maximum" : "minimum");
+        SettingsRecord r{};
+        for (const SettingInfo& s : catalogue)
+            r[s.slot] = s.flagBit >= 0 ? (top ? 15 : 0) : (top ? s.maximum : s.minimum);
+        EXPECT_TRUE(SettingsOutOfRange(PackSettingsWords(r)).empty());
+    }
+    // A list's value no item stands for: the window keeps it unselected.
+    SettingsRecord r = BaseRecord();
+    r[kSlotPrimePuls] = 3;
+    r[kSlotPumpMax] = 0;
+    const std::vector<SettingOutOfRange> outside = SettingsOutOfRange(PackSettingsWords(r));
+    ASSERT_EQ(outside.size(), 2u);
+    EXPECT_FALSE(outside[0].list) << "max pump current : is clamped by its spin edit";
+    EXPECT_TRUE(outside[1].list) << "Prime puls : keeps its value";
 }
