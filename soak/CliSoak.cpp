@@ -88,8 +88,7 @@ private:
             QFile::remove(o.file);
             break;
         case CliCommand::Write: {
-            for (int& w : fileWords)
-                w = rng_.between(0, 0xFFFF);
+            fileWords = RandomSettingsWords(rng_);
             std::array<int, kSettingsWords> w{};
             std::copy(fileWords.begin(), fileWords.end(), w.begin());
             o.file = dir_.filePath(QStringLiteral("write.Qtx"));

@@ -263,9 +263,7 @@ private:
             fail(QStringLiteral("no upload and polling on a calm line"));
             return;
         }
-        SettingsWords words = HeldWords(d_.device());
-        for (int a : DownloadAddresses())
-            words[a] = rng_.between(0, 0xFFFF);
+        const SettingsWords words = RandomSettingsWords(rng_);
         d_.setSettingsWords(words);
         const int completedBefore = downloadsCompleted_;
         const int boxesBefore = int(d_.boxes().shown().size());

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "platform/Clock.h"
+#include "settings/SettingsCatalogue.h"
 
 namespace {
 
@@ -123,6 +124,19 @@ SettingsWords HeldWords(const sim::Device& device)
     SettingsWords w{};
     std::copy(device.words.begin(), device.words.end(), w.begin());
     return w;
+}
+
+SettingsWords RandomSettingsWords(Random& rng)
+{
+    SettingsRecord record = RecordFromWords(HeldWords(sim::Device()));
+    for (const SettingInfo& s : SettingsCatalogue()) {
+        const int v = rng.between(s.minimum, s.maximum);
+        if (s.flagBit < 0)
+            record[s.slot] = v;
+        else
+            record[s.slot] = (record[s.slot] & ~(1 << s.flagBit)) | ((v & 1) << s.flagBit);
+    }
+    return PackSettingsWords(record);
 }
 
 QString WordDifferences(const SettingsWords& reported, const SettingsWords& held, const QList<int>& addresses)

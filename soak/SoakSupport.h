@@ -61,6 +61,8 @@ const QList<int>& AllAddresses();
 const QList<int>& DownloadAddresses();
 // The controller's words.
 SettingsWords HeldWords(const sim::Device& device);
+// Settings a controller may hold: every one at a random value in its range.
+SettingsWords RandomSettingsWords(Random& rng);
 // Where `reported` differs from `held` at `addresses`, as 16-bit words
 // ("word 3 is 513, the controller holds 514"); empty when nowhere.
 QString WordDifferences(const SettingsWords& reported, const SettingsWords& held, const QList<int>& addresses);
