@@ -15,11 +15,6 @@
 #include <QRegularExpression>
 
 namespace {
-void startUp(Harness& h)
-{
-    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D" &&
-                                        h.wire()[h.wire().size() - 2] == "D"; }, 5000));
-}
 
 void type(Harness& h, const QString& text)
 {
@@ -71,7 +66,7 @@ TEST(Password, BytesOnTheWire)
 TEST(Password, LoginRightAndWrong)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     h.device().password = "SECRET0000";
     f.sBitBtn_options_F4Click();
@@ -105,7 +100,7 @@ TEST(Password, LoginRightAndWrong)
 TEST(Password, NoPollOvertakesThePasswordCheck)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     h.device().latencyMs = 250; // a slow answer, while the poll clock keeps ticking
     f.sBitBtn_options_F4Click();
@@ -128,7 +123,7 @@ TEST(Password, NoPollOvertakesThePasswordCheck)
 TEST(Password, ChangeWithMismatchThenSuccess)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     reachNewPasswordStep(h);
     type(h, "NEW1");
@@ -171,7 +166,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
     for (const char* way : ways) {
         SCOPED_TRACE(way);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         reachNewPasswordStep(h);
         type(h, "NEW1");
@@ -211,7 +206,7 @@ TEST(Password, TheFieldTakesOnlyCharactersOfOneByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
         f.Button_Change_User_Access_levelClick();
@@ -244,7 +239,7 @@ TEST(AccessLevels, SendingTheLevels)
     };
     for (const auto& c : cases) {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         f.ui.CheckBox_Motor_en_ECU_diagnostics_visible->setChecked(c.visible);
         f.ui.CheckBox_Motor_en_ECU_diagnostics_resetable->setChecked(c.resetable);
@@ -268,7 +263,7 @@ TEST(AccessLevels, SendingTheLevels)
 TEST(AccessLevels, RefusedAndAcceptedChange)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.run(10); // the last poll's answer is in
     TForm1& f = h.form();
     h.device().refuseAccessWrite = true;
@@ -318,7 +313,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
 TEST(AccessLevels, ChangePasswordIsOfferedOnceLoggedIn)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     logIn(h);
     TForm1& f = h.form();
     EXPECT_TRUE(f.ui.Button_Change_password->isEnabled());
@@ -345,7 +340,7 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
     }
     {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
         f.Button_Change_User_Access_levelClick();
@@ -361,7 +356,7 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
     for (const auto& l : levels) {
         SCOPED_TRACE(l.level);
         Harness h;
-        startUp(h);
+        StartUp(h);
         logIn(h);
         TForm1& f = h.form();
         f.ui.CheckBox_Display_dashboard_only->setChecked(l.dashboardOnly);
@@ -384,7 +379,7 @@ TEST(AccessLevels, LevelsTickedButNotSentRestrictNothing)
     // Only what the controller holds restricts the window; boxes ticked and
     // then cancelled show the levels in force again.
     Harness h;
-    startUp(h);
+    StartUp(h);
     logIn(h);
     TForm1& f = h.form();
     f.ui.CheckBox_No_access_to_ECU->setChecked(true);

@@ -34,13 +34,9 @@
 #include "platform/Widgets.h"
 #include "settings/SettingsImage.h"
 #include "sim/Device.h"
+#include "harness/QtPrinting.h"
 #include "tests/e2e/E2eSupport.h"
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using e2e::Request;
 using e2e::waitUntil;

@@ -19,16 +19,7 @@ const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\
                                              "written to the ECU\r\r\nPlease download the settings again !!!");
 const int kDownloadAddresses[] = {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-bool polling(Harness& h)
-{
-    const QStringList w = h.wire();
-    return w.size() >= 2 && w.last() == "D" && w[w.size() - 2] == "D";
-}
 
-void startUp(Harness& h)
-{
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
-}
 
 // A poll has just gone out and its answer is on its way.
 bool pollInFlight(TForm1& f) { return f.link().pendingTag() == Tag::LiveData && f.link().responseTimeout.enabled(); }
@@ -162,7 +153,7 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     // straight after, then listens again. The late 'Y' must not stand for
     // word 18: the download ends with every word in the controller.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     spoilControllerWords(h);
     f.sBitBtn_DownloadClick();
@@ -173,7 +164,7 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     h.device().next(sim::Fault::Silent);
     h.run(200); // the late acknowledgement arrives meanwhile
     h.device().clearFaults();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
     // The read-back finds every word as sent.
@@ -189,7 +180,7 @@ TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)
     Harness::Options o;
     o.before = [](Harness& h) { h.device().next(sim::Fault::Delay); };
     Harness h(o);
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     EXPECT_EQ(h.form().ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     EXPECT_EQ(h.form().link().commErrors(), 0);
@@ -236,7 +227,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
     // file-match question: the window was online and stays live.
     for (const char* which : {"newer", "file match"}) {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         const bool newer = QByteArray(which) == "newer";
         f.link().setSettingsIdentification(newer ? "QTXABA001" : "QTXBAC001");
@@ -249,7 +240,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
         EXPECT_EQ(writeCount(h), 0);
         EXPECT_FALSE(f.session().transfers().downloadRunning());
         EXPECT_TRUE(f.IsOnline());
-        EXPECT_TRUE(polling(h)) << h.wire().join(" | ").toStdString();
+        EXPECT_TRUE(Polling(h)) << h.wire().join(" | ").toStdString();
     }
 }
 
@@ -258,7 +249,7 @@ TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
     // Stale acknowledgements of word 0 come with its own; then the
     // controller falls silent and the link gives up on word 1.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 1; }));
@@ -274,7 +265,7 @@ TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
 TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.run(10);
     h.device().next(sim::Fault::Silent);
     h.form().sBitBtn_DownloadClick();
@@ -288,7 +279,7 @@ TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
 TEST(DownloadEnd, AFailedConnectEndsTheDownload)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.Button_stay_offlineClick();
     ASSERT_FALSE(h.port().isOpen());
@@ -313,7 +304,7 @@ TEST(Access, PasswordAndLevelRequestsWaitForThePollOnItsWay)
     } cases[] = {{Login, "70"}, {Levels, "41"}, {Change, "50"}};
     for (const auto& c : cases) {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
         auto okWith = [&](const QString& text) {
@@ -358,7 +349,7 @@ TEST(Access, PasswordAndLevelRequestsWaitForThePollOnItsWay)
 TEST(PumpTestStart, TheFirstWriteGoesOnceWhileAPollIsOnItsWay)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.FormKeyDown(116, false);
     f.ui.sTrackBar_Test_slider->setValue(55);
@@ -378,7 +369,7 @@ TEST(Polling, AnUnansweredPollIsRepeatedOnceEveryHundredMilliseconds)
     // time-out counts an error every 500 ms, and never are two polls sent
     // at once.
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.run(10);
     h.device().next(sim::Fault::Silent);
     h.clearWire();
@@ -431,7 +422,7 @@ TEST(LateAnswers, AStalePageAnswerNeverPassesForTheNextPage)
         }
     };
     TForm1& f = h.form();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     EXPECT_GE(page3Sent, 2) << h.wire().join(" | ").toStdString();
     const SettingsWords& read = f.session().transfers().uploadedWords();
     for (int a = 0; a < 32; ++a) {
@@ -447,7 +438,7 @@ TEST(LateAnswers, ARequestHeldForALineThatNeverSettlesGivesUp)
     // line brings a stray byte every 200 ms, so it is never quiet for long
     // enough: the wait counts its time-outs and the link gives up.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     ASSERT_TRUE(h.runUntil([&] { return pollInFlight(f); }, 1000));
     h.device().next(sim::Fault::Silent);
@@ -473,7 +464,7 @@ TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
     for (const char* second : {"download", "upload", "lock"}) {
         SCOPED_TRACE(second);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         spoilControllerWords(h);
         h.clearWire();
@@ -485,7 +476,7 @@ TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
             f.session().upload();
         else
             f.session().lock();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 15000))
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 15000))
             << h.wire().join(" | ").toStdString();
         EXPECT_EQ(writeCount(h), 22) << h.wire().join(" | ").toStdString();
         EXPECT_EQ(h.wire().count("R"), 1);
@@ -500,7 +491,7 @@ TEST(Transfers, GoingOfflineResetsTheStepSequencer)
     // Offline in the middle of the word writes: the next download starts
     // from its first word, with no step of the first left to run.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.session().download();
     ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 9; }));
@@ -511,7 +502,7 @@ TEST(Transfers, GoingOfflineResetsTheStepSequencer)
     h.clearWire();
     h.boxes().clear();
     ASSERT_TRUE(f.session().download());
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 15000))
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_EQ(writeCount(h), 22);
     EXPECT_EQ(h.wire().indexOf(Hex(Frame::WriteWord(Frame::WritePayload(0, f.PackSettingsWord(0))))),

@@ -14,7 +14,7 @@ using sim::Fault;
 namespace {
 
 QByteArray H(const char* hex) { return QByteArray::fromHex(hex); }
-std::string Hex(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
+std::string Spaced(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
 
 QByteArray joined(const std::vector<Chunk>& chunks)
 {
@@ -126,13 +126,13 @@ TEST(SimDevice, AnswersEveryRequest)
         if (c.prepare)
             c.prepare(r.d);
         const auto chunks = r.send(H(c.request), c.parity);
-        EXPECT_EQ(Hex(joined(chunks)), Hex(H(c.answer)));
+        EXPECT_EQ(Spaced(joined(chunks)), Spaced(H(c.answer)));
         if (!chunks.empty()) {
             EXPECT_EQ(chunks.size(), 1u);
             EXPECT_EQ(chunks[0].delayMs, r.d.latencyMs);
         }
         ASSERT_EQ(r.d.log().size(), 4u) << "every complete request is logged";
-        EXPECT_EQ(Hex(r.d.log().back().request), Hex(H(c.request)));
+        EXPECT_EQ(Spaced(r.d.log().back().request), Spaced(H(c.request)));
         EXPECT_EQ(r.d.log().back().parity, c.parity);
         EXPECT_EQ(r.d.log().back().timeMs, r.now);
         if (c.check)
@@ -206,10 +206,10 @@ TEST(SimDevice, RequestsSplitOverSeveralWrites)
             got += joined(r.d.receive(page.mid(from, c.cuts[i]), p, t));
             from += c.cuts[i];
         }
-        EXPECT_EQ(Hex(got), c.answered ? Hex(answer) : std::string());
+        EXPECT_EQ(Spaced(got), c.answered ? Spaced(answer) : std::string());
         EXPECT_EQ(r.d.log().size(), c.answered ? 1u : 0u);
         // Whatever was left over, the next request is understood.
-        EXPECT_EQ(Hex(joined(r.d.receive(H("52"), Parity::Mark, t + 60))), "52");
+        EXPECT_EQ(Spaced(joined(r.d.receive(H("52"), Parity::Mark, t + 60))), "52");
     }
 }
 
@@ -241,7 +241,7 @@ TEST(SimDevice, GarbageNeverCrashesNorGrowsBuffers)
     // dongle up or not; set it up again in Space).
     r.now += 100;
     r.setUp();
-    EXPECT_EQ(Hex(r.ask("52")), "52");
+    EXPECT_EQ(Spaced(r.ask("52")), "52");
 }
 
 // Bytes an answer may begin with: noise must never be one.
@@ -253,7 +253,7 @@ TEST(SimDevice, Faults)
     using Check = std::function<void(const std::vector<Chunk>&, int latency)>;
     auto noise = [](const QByteArray& b) {
         for (char c : b)
-            EXPECT_FALSE(StartsAnswer(c)) << Hex(b);
+            EXPECT_FALSE(StartsAnswer(c)) << Spaced(b);
     };
     const struct {
         Fault fault;
@@ -265,26 +265,26 @@ TEST(SimDevice, Faults)
     } cases[] = {
         {Fault::DropAnswer, "53", [](const std::vector<Chunk>& c, int) { EXPECT_TRUE(c.empty()); }},
         {Fault::BadChecksum, "53",
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("53 51 54 32 34 30 31 31 37 28"))); },
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("53 51 54 32 34 30 31 31 37 28"))); },
          "52"},
         {Fault::WrongLetter, "53",
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("4E 51 54 32 34 30 31 31 37 22"))); }},
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("4E 51 54 32 34 30 31 31 37 22"))); }},
         {Fault::PassingLetter, "53",
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("59 51 54 32 34 30 31 31 37 2D"))); }},
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("59 51 54 32 34 30 31 31 37 2D"))); }},
         {Fault::PassingLetter, "43 00 02 0A 5A A9",
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), "44") << "not the 'Y' that was due"; }},
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), "44") << "not the 'Y' that was due"; }},
         {Fault::StrayByte, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 1u);
              EXPECT_EQ(c[0].delayMs, latency);
              ASSERT_EQ(c[0].bytes.size(), serial.size() + 1);
-             EXPECT_EQ(Hex(c[0].bytes.left(serial.size())), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes.left(serial.size())), Spaced(serial));
              EXPECT_NE(quint8(c[0].bytes.back()), sim::checksum(serial)) << "never a valid longer answer";
          }},
         {Fault::LateStrayByte, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 2u);
-             EXPECT_EQ(Hex(c[0].bytes), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
              EXPECT_EQ(c[0].delayMs, latency);
              ASSERT_EQ(c[1].bytes.size(), 1);
              EXPECT_EQ(c[1].delayMs, latency + Device::kLateStrayMs) << "a chunk of its own, later";
@@ -295,7 +295,7 @@ TEST(SimDevice, Faults)
              const QByteArray all = joined(c);
              EXPECT_GE(all.size(), 1);
              EXPECT_LT(all.size(), serial.size());
-             EXPECT_EQ(Hex(all), Hex(serial.left(all.size())));
+             EXPECT_EQ(Spaced(all), Spaced(serial.left(all.size())));
          },
          "52"},
         {Fault::LongAnswer, "53",
@@ -304,7 +304,7 @@ TEST(SimDevice, Faults)
              const QByteArray all = c[0].bytes;
              EXPECT_GE(all.size(), serial.size() + 2);
              EXPECT_LE(all.size(), serial.size() + 8);
-             EXPECT_EQ(Hex(all.left(serial.size())), Hex(serial));
+             EXPECT_EQ(Spaced(all.left(serial.size())), Spaced(serial));
              noise(all.mid(serial.size()));
              EXPECT_NE(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << "no valid longer answer";
          }},
@@ -314,7 +314,7 @@ TEST(SimDevice, Faults)
              const QByteArray all = c[0].bytes;
              EXPECT_GE(all.size(), serial.size() + 1);
              EXPECT_LE(all.size(), serial.size() + 6);
-             EXPECT_EQ(Hex(all.left(serial.size() - 1)), Hex(serial.left(serial.size() - 1)));
+             EXPECT_EQ(Spaced(all.left(serial.size() - 1)), Spaced(serial.left(serial.size() - 1)));
              EXPECT_EQ(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << "valid over all of it";
          },
          "5A 00 16 00 05 75"},
@@ -325,14 +325,14 @@ TEST(SimDevice, Faults)
              const qsizetype garbage = all.size() - serial.size();
              EXPECT_GE(garbage, 1);
              EXPECT_LE(garbage, 8);
-             EXPECT_EQ(Hex(all.mid(garbage)), Hex(serial));
+             EXPECT_EQ(Spaced(all.mid(garbage)), Spaced(serial));
              noise(all.left(garbage));
          }},
         {Fault::Split, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              EXPECT_GE(c.size(), 2u);
              EXPECT_LE(c.size(), 4u);
-             EXPECT_EQ(Hex(joined(c)), Hex(serial));
+             EXPECT_EQ(Spaced(joined(c)), Spaced(serial));
              EXPECT_EQ(c.front().delayMs, latency);
              for (size_t i = 1; i < c.size(); ++i) {
                  EXPECT_GT(c[i].delayMs, c[i - 1].delayMs);
@@ -343,7 +343,7 @@ TEST(SimDevice, Faults)
         {Fault::ByteByByte, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), size_t(serial.size()));
-             EXPECT_EQ(Hex(joined(c)), Hex(serial));
+             EXPECT_EQ(Spaced(joined(c)), Spaced(serial));
              EXPECT_EQ(c.front().delayMs, latency);
              for (size_t i = 1; i < c.size(); ++i) {
                  EXPECT_GE(c[i].delayMs - c[i - 1].delayMs, 1);
@@ -354,7 +354,7 @@ TEST(SimDevice, Faults)
         {Fault::Flood, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_GE(c.size(), 2u);
-             EXPECT_EQ(Hex(c[0].bytes), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
              EXPECT_EQ(c[0].delayMs, latency);
              const QByteArray flood = joined(c).mid(serial.size());
              EXPECT_GE(flood.size(), 256);
@@ -367,7 +367,7 @@ TEST(SimDevice, Faults)
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 1u);
              EXPECT_EQ(c[0].delayMs, latency + 600);
-             EXPECT_EQ(Hex(c[0].bytes), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
          }},
     };
     for (const auto& c : cases) {
@@ -386,7 +386,7 @@ TEST(SimDevice, Faults)
         c.check(r.send(H(c.request)), 5);
         r.now += 1000;
         const QByteArray clean = c.request == QByteArray("53") ? serial : H("59");
-        EXPECT_EQ(Hex(r.ask(c.request)), Hex(clean)) << "only the next answer";
+        EXPECT_EQ(Spaced(r.ask(c.request)), Spaced(clean)) << "only the next answer";
     }
 }
 
@@ -445,8 +445,8 @@ TEST(SimDevice, FaultsAtAChosenRequest)
         r.d.onVanish = [&] { ++vanished; };
         r.d.at(6, Fault::Vanish);
         r.setUp();
-        EXPECT_EQ(Hex(r.ask("53")).substr(0, 2), "53");
-        EXPECT_EQ(Hex(r.ask("52")), "52");
+        EXPECT_EQ(Spaced(r.ask("53")).substr(0, 2), "53");
+        EXPECT_EQ(Spaced(r.ask("52")), "52");
         EXPECT_EQ(vanished, 0);
         EXPECT_TRUE(r.send(H("44")).empty()) << "request 6 is taken, not answered";
         EXPECT_EQ(vanished, 1);
@@ -484,11 +484,11 @@ TEST(SimDevice, SilentAfterTheRestart)
     Rig r;
     r.setUp();
     r.d.next(Fault::SilentAfterRestart);
-    EXPECT_EQ(Hex(r.ask("53")).substr(0, 2), "53") << "waits for the restart";
-    EXPECT_EQ(Hex(r.ask("52")), "52") << "the restart is answered";
+    EXPECT_EQ(Spaced(r.ask("53")).substr(0, 2), "53") << "waits for the restart";
+    EXPECT_EQ(Spaced(r.ask("52")), "52") << "the restart is answered";
     EXPECT_TRUE(r.send(H("44")).empty());
     EXPECT_TRUE(r.send(H("52")).empty());
-    EXPECT_EQ(Hex(r.ask("56", Parity::Space)).substr(0, 8), "56 51 30") << "the dongle still answers";
+    EXPECT_EQ(Spaced(r.ask("56", Parity::Space)).substr(0, 8), "56 51 30") << "the dongle still answers";
     r.d.clearFaults();
     EXPECT_EQ(r.ask("44").size(), 30);
 }
@@ -505,7 +505,7 @@ TEST(SimDevice, FaultCountsAndCombinations)
     // Faults combine on one answer: bad checksum, then a stray byte after it.
     r.d.next(Fault::BadChecksum);
     r.d.next(Fault::StrayByte);
-    EXPECT_EQ(Hex(r.ask("53").left(10)), Hex(H("53 51 54 32 34 30 31 31 37 28")));
+    EXPECT_EQ(Spaced(r.ask("53").left(10)), Spaced(H("53 51 54 32 34 30 31 31 37 28")));
 
     r.d.next(Fault::DropAnswer, 5);
     r.d.clearFaults();
@@ -522,7 +522,7 @@ TEST(SimDevice, SilentUntilCleared)
     EXPECT_EQ(r.d.words[2], Device::initialWords()[2]) << "a silent controller takes nothing in";
     EXPECT_EQ(r.d.log().size(), 3u + 5u) << "the requests are still seen on the line";
     r.d.clearFaults();
-    EXPECT_EQ(Hex(r.ask("43 00 02 0A 5A A9")), "59");
+    EXPECT_EQ(Spaced(r.ask("43 00 02 0A 5A A9")), "59");
 }
 
 TEST(SimDevice, IdentityFaults)
@@ -580,7 +580,7 @@ TEST(SimDevice, SlowLine)
         ASSERT_GE(c.size(), 2u);
         EXPECT_EQ(c.front().delayMs, r.d.latencyMs + 20);
         const QByteArray all = joined(c);
-        EXPECT_EQ(Hex(all.left(serial.size())), Hex(serial));
+        EXPECT_EQ(Spaced(all.left(serial.size())), Spaced(serial));
         EXPECT_EQ(all.size(), serial.size() + 1);
     }
     // Many answers: a stray byte never happens to be the valid checksum.
@@ -589,7 +589,7 @@ TEST(SimDevice, SlowLine)
         ASSERT_NE(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << i;
     }
     r.d.setSlowLine(false, false, 0);
-    EXPECT_EQ(Hex(r.ask("53")), Hex(serial));
+    EXPECT_EQ(Spaced(r.ask("53")), Spaced(serial));
 }
 
 TEST(SimDevice, LiveData)
@@ -629,7 +629,7 @@ TEST(SimDevice, LiveData)
     EXPECT_EQ(word(d, 9), 60) << "pump output";
     EXPECT_EQ(word(d, 15), 0x000B) << "pump bit with the pump running";
 
-    EXPECT_EQ(Hex(r.ask("52")), "52");
+    EXPECT_EQ(Spaced(r.ask("52")), "52");
     d = at(800000);
     EXPECT_EQ(word(d, 15) & 0x0008, 0) << "the restart clears the power-interrupted bit";
 }
