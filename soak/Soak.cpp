@@ -178,7 +178,11 @@ private:
                 continue;
             const int said = b.mid(kNotCompleted.size()).section(QLatin1Char(' '), 0, 0).toInt();
             log_.note(QStringLiteral("download not completed, %1 written").arg(said));
-            if (said != acknowledged_.size())
+            // Never more than the controller acknowledged; one fewer where the
+            // answer to the word in flight came behind bytes the link had
+            // already rejected, and the link gave up before a re-send was
+            // answered.
+            if (said > acknowledged_.size() || said + 1 < acknowledged_.size())
                 fail(QStringLiteral("\"not completed\" says %1 words, the controller acknowledged %2")
                          .arg(said)
                          .arg(acknowledged_.size()));
