@@ -476,6 +476,20 @@ TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
     }
 }
 
+TEST_F(CliE2E, AControllerSilentAfterItsRestartEndsTheWriteWithTheNoAnswerCode)
+{
+    // The restart answered, then nothing: the command once waited for a
+    // read-back that never began, until it was killed.
+    ASSERT_TRUE(startSim({"--fault", "silent-after-restart"}));
+    clitest::MapFileFolder files;
+    const CliResult r = cli("write", {files.write("QTXAAC001", SimWords()), "--no-backup"});
+    EXPECT_EQ(r.code, ToInt(ExitCode::Controller)) << Shown(r);
+    EXPECT_TRUE(r.err.contains(
+        "All 22 settings words were written; the restart was answered; the settings were not verified."))
+        << Shown(r);
+    EXPECT_TRUE(wire().contains("M 52")) << wire().join(" | ").toStdString();
+}
+
 // --- Refusals, backups and output (one block) ---
 
 namespace {
