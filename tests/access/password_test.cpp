@@ -11,8 +11,10 @@
 
 #include "access/Password.h"
 #include "harness/Harness.h"
+#include "link/Frames.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -388,4 +390,52 @@ TEST(AccessLevels, LevelsTickedButNotSentRestrictNothing)
     EXPECT_EQ(h.functionKeys(), "11111");
     f.FormKeyDown(121, false);
     EXPECT_FALSE(f.IsOnline()) << "F10 works as before";
+}
+
+TEST(Password, APasswordTypedAsTheReadBackBeginsWaitsForItAndClosingTheViewLeavesItAlone)
+{
+    // The poll whose answer starts a download's read-back also had the
+    // password check waiting behind it. The check went out at once, in the
+    // middle of the page reads: its answer was taken for a late one, the
+    // dialogue never heard back, and closing it sent a poll in place of the
+    // next page, leaving the read-back running for good.
+    for (const bool closeMeanwhile : {false, true}) {
+        SCOPED_TRACE(closeMeanwhile ? "closed during the read-back" : "left open");
+        Harness h;
+        StartUp(h);
+        TForm1& f = h.form();
+        Session& s = f.session();
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return std::as_const(s.transfers()).restartAnswered() && f.link().pendingTag() == Tag::LiveData &&
+                                            f.link().responseTimeout.enabled(); },
+                               10000))
+            << h.wire().join(" | ").toStdString();
+        h.clearWire();
+        s.access().openLogin();
+        s.access().enter(QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$")));
+        if (closeMeanwhile) {
+            ASSERT_TRUE(h.runUntil([&] { return f.link().pendingTag() == Tag::ReadBlock; }, 2000));
+            s.access().cancel();
+        }
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !s.transfers().busy(); }, 10000))
+            << h.wire().join(" | ").toStdString();
+        h.run(500);
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
+        const QStringList w = h.wire();
+        const int password = int(std::find_if(w.begin(), w.end(), [](const QString& r) { return r.startsWith("70"); }) -
+                                 w.begin());
+        int lastPage = -1;
+        for (int i = 0; i < w.size(); ++i) {
+            if (w[i].startsWith("5A"))
+                lastPage = i;
+        }
+        EXPECT_EQ(w.filter(QRegularExpression("^5A")).size(), 4) << "each page read once: " << w.join(" | ").toStdString();
+        if (closeMeanwhile) {
+            EXPECT_EQ(password, w.size()) << "a closed dialogue sends nothing";
+            EXPECT_EQ(s.access().step(), AccessDialogue::Step::Closed);
+        } else {
+            EXPECT_GT(password, lastPage) << w.join(" | ").toStdString();
+            EXPECT_EQ(s.access().step(), AccessDialogue::Step::Levels);
+        }
+    }
 }

@@ -275,6 +275,37 @@ TEST_F(CliE2E, ReadThenWriteOfTheSameFileLeavesTheControllerAsItWas)
     EXPECT_EQ(MapFileWords(imagePath()), SimWords());
 }
 
+TEST_F(CliE2E, PageAnswersThatComeLateOrSpoiledAreNeverSavedAsAnotherPage)
+{
+    // A read's requests: 1-7 the dongle and the controller's identification,
+    // 8-11 the four settings pages. Late answers queue behind each other as
+    // on a real dongle: three answers to page 3 (after a stray byte made it
+    // go out again) once came in where page 4 was due, and were saved as it.
+    const struct {
+        const char* what;
+        QStringList faults;
+    } cases[] = {
+        {"a stray byte after page 2, then page 3 answered late each time", {"late-stray@9", "delay@10x3"}},
+        {"page 1 answered late twice", {"delay@8x2"}},
+        {"a 'Y' where page 3 was due", {"passing-letter@10"}},
+        {"page 2 answered with a valid answer and more", {"long-valid@9"}},
+        {"page 4 answered in single bytes", {"byte-by-byte@11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList args;
+        for (const QString& f : c.faults)
+            args << "--fault" << f;
+        ASSERT_TRUE(startSim(args));
+        const QString file = dir_.filePath(QStringLiteral("read.Qtx"));
+        QFile::remove(file);
+        const CliResult read = cli("read", {file, "--no-backup"});
+        stopSim();
+        ASSERT_EQ(read.code, 0) << Shown(read) << "\n" << wire().join(" | ").toStdString();
+        EXPECT_EQ(MapFileWords(file), MapFileWords(imagePath())) << wire().join(" | ").toStdString();
+    }
+}
+
 TEST_F(CliE2E, TheSessionGoesToTheLogForSupportNotToStandardError)
 {
     ASSERT_TRUE(startSim());
@@ -443,6 +474,20 @@ TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
             << err.toStdString();
         EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
     }
+}
+
+TEST_F(CliE2E, AControllerSilentAfterItsRestartEndsTheWriteWithTheNoAnswerCode)
+{
+    // The restart answered, then nothing: the command once waited for a
+    // read-back that never began, until it was killed.
+    ASSERT_TRUE(startSim({"--fault", "silent-after-restart"}));
+    clitest::MapFileFolder files;
+    const CliResult r = cli("write", {files.write("QTXAAC001", SimWords()), "--no-backup"});
+    EXPECT_EQ(r.code, ToInt(ExitCode::Controller)) << Shown(r);
+    EXPECT_TRUE(r.err.contains(
+        "All 22 settings words were written; the restart was answered; the settings were not verified."))
+        << Shown(r);
+    EXPECT_TRUE(wire().contains("M 52")) << wire().join(" | ").toStdString();
 }
 
 // --- Refusals, backups and output (one block) ---
