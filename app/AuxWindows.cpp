@@ -19,8 +19,8 @@
 
 #include "app/ProgramInfo.h"
 #include "platform/DiagnosticsLog.h"
-#include "platform/Fonts.h"
-#include "platform/Gauges.h"
+#include "widgets/Fonts.h"
+#include "widgets/Gauges.h"
 #include "platform/UserFiles.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // bound: a value set from code runs no handler.
 #include "app/AuxWindows.h"
 #include "app/TForm1.h"
-#include "platform/Gauges.h"
+#include "widgets/Gauges.h"
 
 #include <QCheckBox>
 #include <QComboBox>

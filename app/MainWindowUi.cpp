@@ -16,10 +16,10 @@
 
 #include <functional>
 
-#include "platform/DrawnIcon.h"
-#include "platform/Fonts.h"
-#include "platform/GradientPanel.h"
-#include "platform/Widgets.h"
+#include "widgets/DrawnIcon.h"
+#include "widgets/Fonts.h"
+#include "widgets/GradientPanel.h"
+#include "widgets/Widgets.h"
 #include "settings/SettingsCatalogue.h"
 
 namespace {

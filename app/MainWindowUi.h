@@ -16,8 +16,8 @@
 #include <QWidget>
 
 #include "app/MainWindowUiViews.h"
-#include "platform/GradientPanel.h"
-#include "platform/Widgets.h"
+#include "widgets/GradientPanel.h"
+#include "widgets/Widgets.h"
 
 struct MainWindowUi : MainWindowUiViews {
     // --- function-key column ---

@@ -14,9 +14,9 @@
 #include <QSpinBox>
 #include <QValidator>
 
-#include "access/Password.h"
-#include "platform/Fonts.h"
-#include "platform/Gauges.h"
+#include "link/Password.h"
+#include "widgets/Fonts.h"
+#include "widgets/Gauges.h"
 
 namespace {
 const char* const kDialogKey = "dialogKey";

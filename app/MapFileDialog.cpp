@@ -6,7 +6,7 @@
 
 #include "settings/BackupStore.h"
 
-#include "platform/SkinScaling.h"
+#include "widgets/SkinScaling.h"
 
 void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& defaultName)
 {

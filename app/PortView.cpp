@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/SerialPorts.h"
 #include "platform/UserFiles.h"
-#include "platform/SkinScaling.h"
+#include "widgets/SkinScaling.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "app/AuxWindows.h"
 #include "app/TForm1.h"
 #include "platform/Files.h"
-#include "platform/SkinScaling.h"
-#include "platform/Widgets.h"
+#include "widgets/SkinScaling.h"
+#include "widgets/Widgets.h"
 #include "settings/PresetFile.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // counts the flow test's seconds.
 #include "app/TForm1.h"
 #include "platform/ComPort.h"
-#include "platform/Gauges.h"
+#include "widgets/Gauges.h"
 
 #include <QSlider>
 

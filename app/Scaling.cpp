@@ -3,7 +3,7 @@
 #include "app/CompareView.h"
 #include "app/ScaleFile.h"
 #include "app/TForm1.h"
-#include "platform/SkinScaling.h"
+#include "widgets/SkinScaling.h"
 #include "platform/UserFiles.h"
 
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include "app/AuxWindows.h"
 #include "app/SerialPortsDialog.h"
 #include "app/TForm1.h"
-#include "platform/Gauges.h"
-#include "platform/SkinScaling.h"
+#include "widgets/Gauges.h"
+#include "widgets/SkinScaling.h"
 
 namespace {
 void settle()

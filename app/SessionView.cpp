@@ -1,6 +1,6 @@
 // What the session reports, shown in the window.
 #include "app/TForm1.h"
-#include "platform/Gauges.h"
+#include "widgets/Gauges.h"
 #include "app/ReadBackOption.h"
 #include "link/Logging.h"
 #include "platform/UserFiles.h"

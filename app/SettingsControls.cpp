@@ -1,9 +1,9 @@
 // The settings controls: the value a control shows is the setting. The record
 // is a snapshot taken when the options view opens, for its Cancel.
 #include "app/TForm1.h"
-#include "platform/ComboStyle.h"
-#include "platform/SkinScaling.h"
-#include "platform/Widgets.h"
+#include "widgets/ComboStyle.h"
+#include "widgets/SkinScaling.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QSpinBox>

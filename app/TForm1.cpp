@@ -17,8 +17,8 @@
 #include "platform/UserFiles.h"
 #include "platform/Clock.h"
 #include "platform/ComPort.h"
-#include "platform/Fonts.h"
-#include "platform/SkinScaling.h"
+#include "widgets/Fonts.h"
+#include "widgets/SkinScaling.h"
 
 namespace {
 // The window sees every key before its controls, and never consumes it. It

@@ -5,7 +5,7 @@
 
 #include "platform/PortOpenFailure.h"
 #include "platform/SerialComPort.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "session/Session.h"
 #include "sim/Device.h"
 

@@ -3,7 +3,7 @@
 // LinkReceive.cpp.
 #include "link/Link.h"
 
-#include "access/Password.h"
+#include "link/Password.h"
 #include "link/Frames.h"
 #include "link/Identification.h"
 #include "link/Logging.h"

@@ -1,12 +1,11 @@
 #pragma once
 // Every message box of the program goes through this service: modal, with its
-// top-left corner at the given screen position.
+// top-left corner at the given screen position (the window's boxes are in
+// widgets/QtMessageBoxes).
 #include <QList>
 #include <functional>
 #include <QPoint>
 #include <QString>
-
-class QWidget;
 
 enum class MsgIcon { Information, Warning, Error, Question };
 
@@ -43,17 +42,6 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows the box and returns the button pressed (one MsgButton value).
     virtual int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) = 0;
-};
-
-// Real, modal QMessageBox.
-class QtMessageBoxes : public MessageBoxes {
-public:
-    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-    int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) override;
-
-private:
-    QWidget* parent_;
 };
 
 // Test stand-in: records every box and answers from a script (when the

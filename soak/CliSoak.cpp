@@ -10,7 +10,7 @@
 #include "cli/SessionFactory.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "settings/MapFile.h"
 
 namespace {

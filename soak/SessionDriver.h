@@ -11,7 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "settings/SettingsImage.h"
 #include "sim/Device.h"
 

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <array>
 
-#include "access/Password.h"
+#include "link/Password.h"
 #include "link/Frames.h"
 #include "soak/CliSoak.h"
 #include "soak/SessionDriver.h"

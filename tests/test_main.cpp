@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/Skin.h"
+#include "widgets/Skin.h"
 
 int main(int argc, char** argv)
 {

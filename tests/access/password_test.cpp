@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "access/Password.h"
+#include "link/Password.h"
 #include "harness/Harness.h"
 #include "link/Frames.h"
 

@@ -30,7 +30,7 @@
 #include "app/CompareView.h"
 #include "app/ScaleFile.h"
 #include "harness/Harness.h"
-#include "platform/GradientPanel.h"
+#include "widgets/GradientPanel.h"
 
 namespace {
 // Readable failures for lists of names: one a line.

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/MainWindowUi.h"
-#include "platform/Fonts.h"
+#include "widgets/Fonts.h"
 #include "harness/QtPrinting.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "access/Password.h"
+#include "link/Password.h"
 #include "harness/Harness.h"
 #include "platform/DiagnosticsLog.h"
 

@@ -24,8 +24,8 @@
 #include "app/AuxWindows.h"
 #include "app/MainWindowUiViews.h"
 #include "harness/ScopedEnv.h"
-#include "platform/Fonts.h"
-#include "platform/Gauges.h"
+#include "widgets/Fonts.h"
+#include "widgets/Gauges.h"
 
 namespace {
 // The views on a plain window the size of the main window, with a stand-in

@@ -13,7 +13,7 @@
 #include "cli/CliRunner.h"
 #include "cli/SessionFactory.h"
 #include "platform/Clock.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"

@@ -11,7 +11,7 @@
 #include "app/TForm1.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "sim/Device.h"
 
 class Harness {

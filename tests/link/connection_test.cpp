@@ -11,7 +11,7 @@
 #include "harness/Harness.h"
 #include "link/Frames.h"
 #include "link/Link.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 
 namespace {
 const char* kSetup1 = "82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE";

@@ -11,8 +11,8 @@
 #include "harness/Harness.h"
 #include "link/Frames.h"
 #include "link/LateAnswers.h"
-#include "platform/Gauges.h"
-#include "platform/Widgets.h"
+#include "widgets/Gauges.h"
+#include "widgets/Widgets.h"
 
 namespace {
 const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\n%1 of the 22 settings words are "

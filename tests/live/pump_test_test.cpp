@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "harness/Harness.h"
-#include "platform/Gauges.h"
+#include "widgets/Gauges.h"
 
 
 TEST(PumpTest, FlowTestRunsSixtySecondsAlternatingWritesAndPolls)

@@ -19,6 +19,7 @@
 #include "live/LiveLog.h"
 #include "live/Recorder.h"
 #include "platform/Clock.h"
+#include "harness/TestFiles.h"
 
 using namespace live_answers;
 
@@ -38,11 +39,6 @@ struct Rig {
     }
 };
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString Message(const char* what, const QString& path, const QString& reason)
 {
@@ -198,7 +194,7 @@ TEST(Recorder, AFailedWriteStopsTheRecordingWithAMessage)
         rig.recorder.stop();
         EXPECT_EQ(rig.messages.size(), 1);
         EXPECT_EQ(ReadAll(path), before);
-        if (!before.isEmpty()) {
+        if (QFile::exists(path)) {
             EXPECT_TRUE(before.endsWith('\n'));
             EXPECT_GE(before.count('\n'), 2);
         }

@@ -12,7 +12,7 @@
 
 #include "harness/Harness.h"
 #include "link/Frames.h"
-#include "platform/Widgets.h"
+#include "widgets/Widgets.h"
 #include "app/ReadBackOption.h"
 #include "platform/UserFiles.h"
 #include "settings/BackupStore.h"

@@ -14,13 +14,9 @@
 
 #include "harness/FileFaults.h"
 #include "platform/Files.h"
+#include "harness/TestFiles.h"
 
 namespace {
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 bool WriteRaw(const QString& path, const QByteArray& bytes)
 {

@@ -21,7 +21,7 @@
 #include "platform/PortOpenFailure.h"
 #include "platform/SerialComPort.h"
 #include "platform/SerialPorts.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "sim/Device.h"
 
 TEST(PortOpenFailure, AddsTheReasonAndHowToGetAccess)

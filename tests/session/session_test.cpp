@@ -9,7 +9,7 @@
 #include "link/Frames.h"
 #include "live/LiveData.h"
 #include "platform/Clock.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "session/Session.h"
 #include "sim/Device.h"
 

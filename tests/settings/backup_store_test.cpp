@@ -9,6 +9,7 @@
 
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
+#include "harness/TestFiles.h"
 
 namespace {
 const QDateTime kTaken(QDate(2024, 5, 1), QTime(14, 3, 7));
@@ -21,11 +22,6 @@ SettingsWords SomeWords(int seed)
     return w;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 QStringList Names(const std::vector<Backup>& backups)
 {

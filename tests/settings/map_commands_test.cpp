@@ -9,7 +9,7 @@
 
 #include "harness/FileFaults.h"
 #include "harness/Harness.h"
-#include "platform/Widgets.h"
+#include "widgets/Widgets.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 

@@ -12,7 +12,7 @@
 #include "app/AuxWindows.h"
 #include "harness/FileFaults.h"
 #include "harness/Harness.h"
-#include "platform/Widgets.h"
+#include "widgets/Widgets.h"
 #include "settings/PresetFile.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 #include "sim/Device.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <map>
 #include <vector>
 
-#include "platform/GradientPanel.h"
-#include "platform/Widgets.h"
+#include "widgets/GradientPanel.h"
+#include "widgets/Widgets.h"
 
 namespace {
-QImage render(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+QImage grabbed(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // Colours drawn through gradients and antialiasing: allow a little slack.
 void expectNear(QColor actual, QColor expected, const char* where)
@@ -83,7 +83,7 @@ TEST(GradientPanel, PaintsUpperAndMirroredGradientsAndBorder)
     p.resize(40, 100);
     // Red to green above, blue to white below, yellow border.
     p.setFill(255, 65280, 16711680, 16777215, 65535);
-    const QImage img = render(p);
+    const QImage img = grabbed(p);
     expectNear(img.pixelColor(20, 1), QColor(255, 0, 0), "top");
     expectNear(img.pixelColor(20, 48), QColor(0, 255, 0), "just above the middle");
     expectNear(img.pixelColor(20, 51), QColor(0, 0, 255), "just below the middle");
@@ -104,14 +104,14 @@ TEST(GradientPanel, NoneColoursAreNotDrawn)
 
     // A lit lamp: no mirror colours, so the upper colours fill the whole lamp.
     p->setFill(65280, 65280, GradientPanel::kNone, GradientPanel::kNone, GradientPanel::kNone);
-    QImage img = render(parent);
+    QImage img = grabbed(parent);
     expectNear(img.pixelColor(20, 5), QColor(0, 255, 0), "lamp top");
     expectNear(img.pixelColor(20, 95), QColor(0, 255, 0), "lamp bottom");
     expectNear(img.pixelColor(0, 50), QColor(0, 255, 0), "no border drawn");
 
     // No upper colour: the parent shows through above, the mirror below.
     p->setFill(GradientPanel::kNone, GradientPanel::kNone, 255, 255, GradientPanel::kNone);
-    img = render(parent);
+    img = grabbed(parent);
     expectNear(img.pixelColor(20, 5), QColor(10, 20, 30), "upper part not drawn");
     expectNear(img.pixelColor(20, 95), QColor(255, 0, 0), "lower part");
 }
@@ -139,7 +139,7 @@ TEST(GradientPanel, CaptionHasAVerticalTextGradientAndDimsWhenDisabled)
             }
         return std::array{red, blue, brightest};
     };
-    const QImage img = render(p);
+    const QImage img = grabbed(p);
     const auto upper = textPixels(img, 0, 60);
     const auto lower = textPixels(img, 60, 120);
     ASSERT_GT(upper[0] + upper[1], 0) << "caption not drawn";
@@ -147,7 +147,7 @@ TEST(GradientPanel, CaptionHasAVerticalTextGradientAndDimsWhenDisabled)
     EXPECT_GT(lower[1], lower[0] * 3 / 2) << "lower part of the text should be mostly blue";
 
     p.setEnabled(false);
-    const QImage dimmed = render(p);
+    const QImage dimmed = grabbed(p);
     const int enabledMax = std::max(upper[2], lower[2]);
     const int disabledMax = std::max(textPixels(dimmed, 0, 60)[2], textPixels(dimmed, 60, 120)[2]);
     EXPECT_GT(disabledMax, 0);
@@ -423,7 +423,7 @@ TEST(ProgressGauge, PaintsTheDonePartOnly)
     g.resize(200, 24);
     g.setMaximum(4);
     g.setPosition(1);
-    const QImage img = render(g);
+    const QImage img = grabbed(g);
     const QColor done = img.pixelColor(20, 12);
     const QColor todo = img.pixelColor(150, 12);
     EXPECT_GT(done.red(), 200);

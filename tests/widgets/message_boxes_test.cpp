@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/MessageBoxes.h"
+#include "widgets/QtMessageBoxes.h"
 
 namespace {
 // Shows a box and presses Enter in it once it is up.

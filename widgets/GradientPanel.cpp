@@ -1,4 +1,4 @@
-#include "platform/GradientPanel.h"
+#include "widgets/GradientPanel.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "platform/SimComPort.h"
+#include "sim/SimComPort.h"
 
 #include <cerrno>
 

@@ -1,11 +1,11 @@
-#include "platform/Skin.h"
+#include "widgets/Skin.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
 #include <QStyleFactory>
 
-#include "platform/Fonts.h"
+#include "widgets/Fonts.h"
 
 namespace {
 QPalette darkPalette()

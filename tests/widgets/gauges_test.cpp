@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "platform/Gauges.h"
+#include "widgets/Gauges.h"
 
 namespace {
 // Pixels close to a colour (anti-aliased edges excluded).

@@ -1,4 +1,4 @@
-#include "platform/Gauges.h"
+#include "widgets/Gauges.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "platform/ComboStyle.h"
+#include "widgets/ComboStyle.h"
 
 #include <QComboBox>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "access/Password.h"
+#include "link/Password.h"
 
 #include <algorithm>
 

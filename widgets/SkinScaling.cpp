@@ -1,4 +1,4 @@
-#include "platform/SkinScaling.h"
+#include "widgets/SkinScaling.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -2,7 +2,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "platform/DrawnIcon.h"
+#include "widgets/DrawnIcon.h"
 
 TEST(DrawnIcon, DrawsAtTheSizeShownOnlyWhenShownAndFadesWhenDisabled)
 {

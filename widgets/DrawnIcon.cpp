@@ -1,4 +1,4 @@
-#include "platform/DrawnIcon.h"
+#include "widgets/DrawnIcon.h"
 
 #include <QHash>
 #include <QIconEngine>

@@ -1,9 +1,9 @@
-#include "platform/Widgets.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QPainter>
 
-#include "platform/GradientPanel.h"
+#include "widgets/GradientPanel.h"
 #include "platform/WholeNumber.h"
 
 IntEdit::IntEdit(QWidget* parent) : QLineEdit(parent)
