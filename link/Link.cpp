@@ -208,6 +208,7 @@ bool Link::writeRequest(const QByteArray& frame, bool held)
         events_.linkLost(LinkFailure::PortUnavailable);
         return false;
     }
+    answerAwaited_ = true;
     // A request that had to wait gets its full time-out from now.
     if (held)
         responseTimeout.restart();

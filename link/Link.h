@@ -296,6 +296,7 @@ private:
     QByteArray received_;
     int receivedCount_ = 0;
     bool stopped_ = false;
+    bool answerAwaited_ = false; // a request went out and its answer was not yet taken
     int commErrors_ = 0;
     QByteArray writePayload_;
     int blockStart_ = 0;

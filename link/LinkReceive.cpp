@@ -54,6 +54,12 @@ void Link::bytesReceived(int count)
     lateAnswers_.bytesArrived(bytes);
     if (bytes.isEmpty())
         return;
+    if (!answerAwaited_) {
+        // The last request's answer was taken: bytes now answer nothing.
+        // Judged, they once had an answered page read sent again.
+        qCDebug(lcLink).noquote() << "stray bytes dropped:" << loggedAnswer(bytes);
+        return;
+    }
     qCDebug(lcLink).noquote() << "answer" << loggedAnswer(bytes);
     receivedCount_ += bytes.size();
     received_.append(bytes);
@@ -84,6 +90,7 @@ void Link::bytesReceived(int count)
             recover();
             return false;
         }
+        answerAwaited_ = false;
         return true;
     };
     // Acknowledgements: only the first byte is judged, the time-out is stopped first.
@@ -93,6 +100,7 @@ void Link::bytesReceived(int count)
             recover();
             return false;
         }
+        answerAwaited_ = false;
         return true;
     };
 
@@ -135,6 +143,7 @@ void Link::bytesReceived(int count)
         }
         commErrors_ = 0;
         responseTimeout.setEnabled(false);
+        answerAwaited_ = false;
         events_.pageReceived();
         break;
     }
@@ -376,6 +385,7 @@ void Link::awaitAnswer(quint8 tag, int blockLength)
     pendingTag_ = tag;
     blockLength_ = blockLength;
     stopped_ = false;
+    answerAwaited_ = true;
     clearReceived();
 }
 

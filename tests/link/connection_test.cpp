@@ -338,6 +338,33 @@ TEST(Receiver, AStrayByteIsTakenAsTheChecksumAndRejected)
     EXPECT_EQ(h.form().link().commErrors(), 1);
 }
 
+TEST(Receiver, BytesAfterAnAnswerWasTakenAnswerNothing)
+{
+    // Noise after the upload's last page, before the first poll, was judged
+    // as that page's answer: rejected, the page read again, and then nothing
+    // scheduled at all. The same after a poll's answer.
+    for (const bool afterUpload : {true, false}) {
+        SCOPED_TRACE(afterUpload ? "after the last page" : "after a poll's answer");
+        Harness h;
+        Link& link = h.form().link();
+        if (!afterUpload)
+            StartUp(h);
+        ASSERT_TRUE(h.runUntil([&] {
+            const QStringList w = h.wire();
+            return !w.isEmpty() && w.last().startsWith(afterUpload ? "5A" : "D") && !link.responseTimeout.enabled() &&
+                   !h.form().session().transfers().busy();
+        }, 5000));
+        h.clearWire();
+        for (int i = 0; i < 3; ++i)
+            h.port().inject(QByteArray(100, '\x48'));
+        h.run(1000);
+        EXPECT_EQ(link.commErrors(), 0);
+        const QStringList w = h.wire();
+        EXPECT_GE(w.size(), 8) << "polling goes on";
+        EXPECT_EQ(w.filter("D").size(), w.size()) << w.join(" | ").toStdString();
+    }
+}
+
 TEST(Receiver, BytesArrivingWhileBusyAreReadLaterTogether)
 {
     Harness h({"-O"});
