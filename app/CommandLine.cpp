@@ -103,7 +103,7 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
         return out;
     }
     if (parser.isSet(version)) {
-        out.answer = kProgramName + QLatin1Char(' ') + kVersionLabel + QLatin1Char('\n');
+        out.answer = VersionText(kProgramName);
         return out;
     }
     out.simulate = parser.isSet(simulate);

@@ -149,7 +149,7 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         return out;
     }
     if (parser.isSet(version)) {
-        out.answer = kCliName + QLatin1Char(' ') + kVersionLabel + QLatin1Char('\n');
+        out.answer = VersionText(kCliName);
         return out;
     }
     if (!parsed) {

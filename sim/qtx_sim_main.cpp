@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/ProgramVersion.h"
 #include "platform/UnixSignals.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
@@ -22,6 +23,9 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated Q-TX dongle and controller on a pseudo-terminal"));
     parser.addHelpOption();
+    const QCommandLineOption versionOpt({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Show the program's version and quit."));
+    parser.addOption(versionOpt);
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the simulation."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Write every request to FILE."),
@@ -56,6 +60,10 @@ int main(int argc, char* argv[])
     parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
                        floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt});
     parser.process(app);
+    if (parser.isSet(versionOpt)) {
+        std::fputs(qPrintable(VersionText(QCoreApplication::applicationName())), stdout);
+        return 0;
+    }
 
     auto number = [&](const QCommandLineOption& o, qlonglong max) {
         bool ok = false;

@@ -92,8 +92,10 @@ TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
         EXPECT_TRUE(help.contains("or in ~/.config/qtx-tool/ where its folder cannot be written")) << help.toStdString();
         EXPECT_TRUE(help.contains("The log is ~/.local/state/qtx-tool/qtx-tool.log.")) << help.toStdString();
     }
-    EXPECT_EQ(parse({"--version"}).answer, "qtx-tool A1.05\n");
-    EXPECT_EQ(parse({"-C", "-v"}).answer, "qtx-tool A1.05\n");
+    for (const QStringList& args : {QStringList{"--version"}, {"-C", "-v"}}) {
+        const QString version = parse(args).answer;
+        EXPECT_TRUE(version.startsWith("qtx-tool A1.05\nLicense GPL-3.0-or-later: ")) << version.toStdString();
+    }
     // A file named like a switch is still a file.
     EXPECT_EQ(parse({"--screenshot", "--help"}).answer, QString());
 }

@@ -123,6 +123,8 @@ TEST(CliCommandLine, HelpNamesEveryCommandAndOptionAndVersionTheLabel)
                                  "com.ini", "Exit codes:"})
             EXPECT_TRUE(cmd.answer.contains(text)) << text;
     }
-    EXPECT_EQ(parse({"--version"}).answer, "qtx-cli A1.05\n");
-    EXPECT_EQ(parse({"watch", "-v"}).answer, "qtx-cli A1.05\n");
+    for (const QStringList& args : {QStringList{"--version"}, {"watch", "-v"}}) {
+        const QString version = parse(args).answer;
+        EXPECT_TRUE(version.startsWith("qtx-cli A1.05\nLicense GPL-3.0-or-later: ")) << version.toStdString();
+    }
 }

@@ -130,7 +130,7 @@ TEST(CliE2ENoController, HelpAndVersionNeedNoDisplay)
     EXPECT_EQ(help.err, QString());
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.code, 0) << Shown(version);
-    EXPECT_EQ(version.out, "qtx-cli A1.05\n");
+    EXPECT_TRUE(version.out.startsWith("qtx-cli A1.05\nLicense GPL-3.0-or-later: ")) << Shown(version);
 }
 
 TEST(CliE2ENoController, UsageErrorsNameTheProblemAndEndWithTheUsageCode)

@@ -51,11 +51,14 @@ help=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/b
 [[ $help == "Usage: qtx-tool "* ]] || fail "qtx-tool --help printed: $help"
 version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-tool" --version) \
   || fail "qtx-tool --version without a display ended with $?"
-[ "$version" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
+[ "${version%%$'\n'*}" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
 in_prefix "$prefix/bin/qtx-sim" --help >/dev/null || fail "qtx-sim --help ended with $?"
-version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --version) \
-  || fail "qtx-cli --version without a display ended with $?"
-[ "$version" = "qtx-cli A1.05" ] || fail "qtx-cli --version printed: $version"
+for program in qtx-cli qtx-sim; do
+  version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/$program" --version) \
+    || fail "$program --version without a display ended with $?"
+  [ "${version%%$'\n'*}" = "$program A1.05" ] || fail "$program --version printed: $version"
+  grep -q "^License GPL-3.0-or-later" <<<"$version" || fail "$program --version names no licence: $version"
+done
 info=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --simulate info) \
   || fail "qtx-cli --simulate info ended with $?"
 grep -q "^Serial number: QT240117$" <<<"$info" || fail "qtx-cli --simulate info printed: $info"
