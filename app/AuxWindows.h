@@ -80,6 +80,8 @@ public:
 signals:
     // F1 pressed while the window has the focus: the main window opens help.
     void helpRequested();
+    // The log folder's link was clicked.
+    void logFolderRequested(const QString& folder);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

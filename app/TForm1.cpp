@@ -105,6 +105,8 @@ TForm5& TForm1::ShortcutsWindow()
         aux_.form5 = std::make_unique<TForm5>();
         // F1 in the shortcuts window opens the help as it does here.
         connect(aux_.form5.get(), &TForm5::helpRequested, this, [this] { OpenHelpDocument(); });
+        connect(aux_.form5.get(), &TForm5::logFolderRequested, this,
+                [this](const QString& folder) { OpenDocument(folder); });
         if (CurrentScale != 96)
             ScaleWindow(aux_.form5.get(), CurrentScale);
     }

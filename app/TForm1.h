@@ -14,6 +14,7 @@
 #include "app/MainWindowUi.h"
 #include "live/Recorder.h"
 #include "session/Session.h"
+#include "platform/DesktopOpen.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
@@ -39,8 +40,9 @@ struct FormPlatform {
     // Chooses a file for the map-file commands: (save?, title, folder, default
     // name) -> path, empty when cancelled.
     std::function<QString(bool save, const QString& folder, const QString& defaultName)> chooseFile;
-    // Opens a document with the desktop's viewer.
-    std::function<void(const QString& path)> openDocument;
+    // Opens a document or a folder with the desktop's program for it;
+    // calls `failed` with the reason when it cannot, possibly later.
+    std::function<void(const QString& path, const OpenFailed& failed)> openDocument;
     // The serial ports the system reports (USB adapters first), and what
     // the system knows of each.
     std::function<QStringList()> serialPorts;
@@ -151,6 +153,8 @@ public:
     QString ShippedFile(const QString& name) const;
     void SelectHelpDocument();
     void OpenHelpDocument();
+    // Opens a file or folder with the desktop; a box names it when that fails.
+    void OpenDocument(const QString& path);
     // An overlay view other than the progress group is open.
     bool OverlayViewOpen() const;
     bool NoAccess() const;

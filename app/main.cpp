@@ -2,12 +2,10 @@
 // CAN dongle.
 #include <QApplication>
 #include <QFileDialog>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <cstdio>
 
 #include "app/CommandLine.h"
@@ -16,6 +14,7 @@
 #include "app/Screenshots.h"
 #include "app/TForm1.h"
 #include "platform/Clock.h"
+#include "platform/DesktopOpen.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialComPort.h"
@@ -91,7 +90,6 @@ int main(int argc, char* argv[])
     platform.port = cmd.simulate ? static_cast<ComPort*>(&simPort) : static_cast<ComPort*>(&serialPort);
     platform.boxes = &boxes;
     platform.execModal = [](QDialog* d) { return d->exec(); };
-    platform.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     platform.simulated = cmd.simulate;
     if (cmd.simulate) {
         // The simulated dongle answers on any name; offer one.
@@ -106,6 +104,9 @@ int main(int argc, char* argv[])
     platform.args = cmd.windowArgs;
 
     TForm1* form = nullptr;
+    platform.openDocument = [&form](const QString& path, const OpenFailed& failed) {
+        OpenWithDesktop(path, form, failed);
+    };
     platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
         return ChooseMapFile(form, save, folder, defaultName);
     };

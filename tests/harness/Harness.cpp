@@ -25,7 +25,11 @@ Harness::Harness(Options options) : port_(clock_, device_)
             whileDialogOpen();
         return nextFile;
     };
-    p.openDocument = [this](const QString& path) { openedDocuments << path; };
+    p.openDocument = [this](const QString& path, const OpenFailed& failed) {
+        openedDocuments << path;
+        if (!openFailure.isEmpty())
+            failed(openFailure);
+    };
     p.programDirectory = dir();
     p.recordingsFolder = dir() + QStringLiteral("recordings");
     p.shippedFiles = ShippedFiles({dir(), shareDir()});

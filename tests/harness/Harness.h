@@ -76,6 +76,8 @@ public:
     QList<FileChoice> fileChoices;
     int modalRuns = 0;
     QStringList openedDocuments;
+    // Why the desktop cannot open them; empty: it opens them.
+    QString openFailure;
 
 private:
     static Options withArgs(QStringList args)
