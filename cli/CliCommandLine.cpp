@@ -33,6 +33,9 @@ const QList<CommandEntry>& Commands()
         {CliCommand::Compare, QStringLiteral("compare"), QStringLiteral("FILE.Qtx [FILE2.Qtx]"), true,
          QStringLiteral("list the settings in which a map file differs from another, or from the controller "
                         "(exit 0: equal, 1: different)")},
+        {CliCommand::UdevRule, QStringLiteral("udev-rule"), QString(), false,
+         QStringLiteral("print a udev rule that lets the user at the desktop use the dongle behind the port, "
+                        "without joining dialout")},
     };
     return commands;
 }
@@ -127,7 +130,7 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         const QCommandLineOption& option;
         bool (*appliesTo)(CliCommand);
     } commandOptions[] = {
-        {port, NeedsController},
+        {port, [](CliCommand c) { return NeedsController(c) || c == CliCommand::UdevRule; }},
         {simulate, NeedsController},
         {force, [](CliCommand c) { return c == CliCommand::Write; }},
         {noVerify, [](CliCommand c) { return c == CliCommand::Write; }},

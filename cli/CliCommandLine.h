@@ -7,7 +7,7 @@
 
 #include <optional>
 
-enum class CliCommand { Ports, Info, Read, Write, Watch, Lock, Compare };
+enum class CliCommand { Ports, Info, Read, Write, Watch, Lock, Compare, UdevRule };
 
 struct CliOptions {
     CliCommand command = CliCommand::Ports;

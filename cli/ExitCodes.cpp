@@ -6,7 +6,8 @@ const std::vector<ExitCodeInfo>& ExitCodeTable()
         {ExitCode::Success, QStringLiteral("success")},
         {ExitCode::Different, QStringLiteral("compare: the settings differ")},
         {ExitCode::Usage, QStringLiteral("usage error: unknown command or option, missing or bad argument")},
-        {ExitCode::Port, QStringLiteral("the port cannot be opened, or failed while in use")},
+        {ExitCode::Port, QStringLiteral("the port cannot be opened, or failed while in use; udev-rule: no USB "
+                                        "adapter behind it")},
         {ExitCode::Dongle, QStringLiteral("no answer from the CAN dongle, or a dongle not supported")},
         {ExitCode::Controller, QStringLiteral("no answer from the controller")},
         {ExitCode::AccessLevel, QStringLiteral("refused by the controller's access level")},
