@@ -33,8 +33,9 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Configure and watch the Q-TX fuel pump controller through its USB CAN dongle.\n\n"
-                       "Of the parameters left once the -- switches are taken out, only the first three\n"
-                       "are looked at, and for -1 .. -9 only the first two.\n\n"
+                       "A map file (FILE.Qtx) is opened as F2 opens one, and the download offered.\n"
+                       "Of the parameters left once the -- switches and the file are taken out, only\n"
+                       "the first three are looked at, and for -1 .. -9 only the first two.\n\n"
                        "The chosen port (com.ini) and display scale (sc.ini) are kept beside the program,\n"
                        "or in %1 where its folder cannot be written.\n"
                        "The log is %2%3.log.")
@@ -98,7 +99,7 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     ToolCommandLine out;
     if (parser.isSet(help)) {
         // The usage line names the program, not the path it was started by.
-        out.answer = QStringLiteral("Usage: %1 [switches]\n").arg(kProgramName)
+        out.answer = QStringLiteral("Usage: %1 [switches] [FILE.Qtx]\n").arg(kProgramName)
                      + parser.helpText().section(QLatin1Char('\n'), 1);
         return out;
     }
@@ -129,7 +130,14 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
             continue;
         }
         const QCommandLineOption* o = ownEnded ? nullptr : named(own, arg);
-        if (!o) {
+        if (!o && !arg.startsWith(QLatin1Char('-'))) {
+            // The desktop opens a map file this way (the entry's %f).
+            if (out.mapFile.isEmpty())
+                out.mapFile = arg;
+            else
+                out.problems << QStringLiteral("%1: only one map file is opened, not '%2'%3")
+                                    .arg(kProgramName, arg, seeHelp());
+        } else if (!o) {
             out.windowArgs << arg;
         } else if (!o->valueName().isEmpty() && !arg.contains(QLatin1Char('='))) {
             if (i + 1 == arguments.size())

@@ -193,6 +193,14 @@ void TForm1::FormShow()
     ui.AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
     MarkSettingsKept();
+    // A map file named on the command line (a double click in the file
+    // manager) is opened as F2 opens one, in place of the start-up upload,
+    // which would overwrite its settings.
+    if (!platform_.mapFile.isEmpty()) {
+        session_.startUp(false);
+        OpenMapFileAndOfferDownload(platform_.mapFile);
+        return;
+    }
     session_.startUp(AutoConnect);
 }
 

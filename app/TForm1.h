@@ -51,6 +51,7 @@ struct FormPlatform {
     std::function<QRect()> availableGeometry;
     QString programDirectory; // with trailing separator
     QStringList args;         // command-line parameters, program name excluded
+    QString mapFile;          // named on the command line: opened at start as F2 opens one
     // Where the files shipped with the program are; the program folder when empty.
     ShippedFiles shippedFiles;
     // Where recordings go; the user's documents folder when empty.
@@ -262,6 +263,9 @@ public:
 
     // --- map files (app/MapFileCommands.cpp) ---
     void sBitBtn_openfile_F2Click();
+    // What F2 does once a file is chosen: open it, go offline and offer
+    // the download.
+    void OpenMapFileAndOfferDownload(const QString& path);
     void sBitBtn_savefile_F3Click();
     bool SaveMapFile();
     void OpenMapFile();

@@ -102,6 +102,7 @@ int main(int argc, char* argv[])
     platform.shippedFiles
         = ShippedFiles::ForExecutableIn(QApplication::applicationDirPath(), QStringLiteral(QTX_SHARE_FROM_BIN));
     platform.args = cmd.windowArgs;
+    platform.mapFile = cmd.mapFile;
 
     TForm1* form = nullptr;
     platform.openDocument = [&form](const QString& path, const OpenFailed& failed) {

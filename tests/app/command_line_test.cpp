@@ -42,7 +42,9 @@ TEST(CommandLine, OwnSwitchesOutWindowSwitchesInOrderUnusedOnesNamed)
          {"qtx-tool: unknown switch '--simulat'" + kSeeHelp}},
         // "-O" is exact; "-o" does nothing.
         {{"-o"}, false, "", 3000, {"-o"}, {"qtx-tool: unknown switch '-o'" + kSeeHelp}},
-        {{"map.Qtx"}, false, "", 3000, {"map.Qtx"}, {"qtx-tool: unknown parameter 'map.Qtx'" + kSeeHelp}},
+        // A map file takes none of the window's places; a second one is named.
+        {{"/home/anna/map.Qtx", "-O", "-C", "-T"}, false, "", 3000, {"-O", "-C", "-T"}, {}},
+        {{"a.Qtx", "b.Qtx"}, false, "", 3000, {}, {"qtx-tool: only one map file is opened, not 'b.Qtx'" + kSeeHelp}},
         // Known switches beyond the places the window looks at.
         {{"-O", "-C", "-T", "-c"}, false, "", 3000, {"-O", "-C", "-T", "-c"},
          {"qtx-tool: -c has no effect as parameter 4: only the first three count" + kSeeHelp}},
@@ -66,6 +68,10 @@ TEST(CommandLine, OwnSwitchesOutWindowSwitchesInOrderUnusedOnesNamed)
         EXPECT_EQ(cmd.problems, c.problems);
     }
     EXPECT_EQ(parse({"--screenshots", "shots", "-O"}).screenshots, "shots");
+    EXPECT_EQ(parse({"-O", "/home/anna/map.Qtx"}).mapFile, "/home/anna/map.Qtx");
+    EXPECT_EQ(parse({"a.Qtx", "b.Qtx"}).mapFile, "a.Qtx");
+    EXPECT_EQ(parse({"--", "-O", "c.Qtx"}).mapFile, "c.Qtx");
+    EXPECT_EQ(parse({"-O", "--screenshot", "a.png"}).mapFile, "") << "a switch's value is no map file";
     const ToolCommandLine debug = parse({"-O", "--debug", "-C"});
     EXPECT_TRUE(debug.debug);
     EXPECT_EQ(debug.windowArgs, (QStringList{"-O", "-C"})) << "--debug takes none of the window's places";

@@ -35,6 +35,7 @@ Harness::Harness(Options options) : port_(clock_, device_)
     p.shippedFiles = ShippedFiles({dir(), shareDir()});
     p.args = options.args;
     p.simulated = options.simulated;
+    p.mapFile = options.mapFile;
     form_ = std::make_unique<TForm1>(p);
     if (options.show)
         show();

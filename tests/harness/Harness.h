@@ -30,6 +30,8 @@ public:
         std::function<QList<SerialPortEntry>()> serialPortDetails;
         // Started as with --simulate.
         bool simulated = false;
+        // Named on the command line, to be opened at start.
+        QString mapFile;
     };
 
     Harness() : Harness(Options{}) {}
