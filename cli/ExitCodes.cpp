@@ -1,5 +1,7 @@
 #include "cli/ExitCodes.h"
 
+#include "platform/HelpText.h"
+
 const std::vector<ExitCodeInfo>& ExitCodeTable()
 {
     static const std::vector<ExitCodeInfo> table = {
@@ -23,10 +25,9 @@ const std::vector<ExitCodeInfo>& ExitCodeTable()
 
 QString ExitCodeHelp()
 {
-    QString text = QStringLiteral("Exit codes:\n");
+    QList<HelpItem> items;
     for (const ExitCodeInfo& e : ExitCodeTable())
-        text += QStringLiteral("  %1  %2%3\n")
-                    .arg(ToInt(e.code), 3)
-                    .arg(e.meaning, e.reserved ? QStringLiteral(" (reserved)") : QString());
-    return text;
+        items.append(
+            {QString::number(ToInt(e.code)), e.meaning + (e.reserved ? QStringLiteral(" (reserved)") : QString())});
+    return HelpSection(QStringLiteral("Exit codes"), items);
 }

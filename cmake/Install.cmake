@@ -24,6 +24,7 @@ target_compile_definitions(qtxcore PRIVATE QTX_PLOT_LIBRARY_FROM_BIN="${QTX_PLOT
 install(TARGETS qtx-tool qtx-cli qtx-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS qtx-plot LIBRARY DESTINATION ${QTX_PLOT_DIR})
 install(FILES ${QTX_DATA_FILES} ${QTX_HELP_DOCUMENTS} DESTINATION ${QTX_SHARE_DIR})
+install(FILES ${QTX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(desktop ${CMAKE_SOURCE_DIR}/data/desktop/${QTX_DESKTOP_ID})
 install(FILES ${desktop}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

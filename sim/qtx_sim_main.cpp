@@ -12,6 +12,7 @@
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "sim/Pty.h"
+#include "sim/SimHelp.h"
 
 #include <csignal>
 
@@ -21,7 +22,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("qtx-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated Q-TX dongle and controller on a pseudo-terminal"));
+    parser.setApplicationDescription(SimDescription());
     parser.addHelpOption();
     const QCommandLineOption versionOpt({QStringLiteral("v"), QStringLiteral("version")},
                                         QStringLiteral("Show the program's version and quit."));

@@ -84,9 +84,12 @@ TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
         SCOPED_TRACE(args.join(' ').toStdString());
         const QString help = parse(args).answer;
         EXPECT_TRUE(help.startsWith("Usage: qtx-tool ")) << help.toStdString();
-        for (const char* sw : {"--simulate", "-O ", "-C, -c", "-T, -t", "-1 ", "-2 .. -9", "--screenshot <file>",
-                               "--screenshot-after <ms>", "--screenshots <folder>", "--version", "--debug"})
+        for (const char* sw : {"--simulate", "-O ", "-C, -c", "-T, -t", "-1 ", "[FILE.Qtx]", "--screenshot <file>",
+                               "--screenshot-after <ms>", "--screenshots <folder>", "--version", "--debug",
+                               "\nFiles:\n", "\nEnvironment:\n", "\nExamples:\n"})
             EXPECT_TRUE(help.contains(sw)) << sw;
+        EXPECT_TRUE(help.simplified().contains(
+            "Use the Windows port name COM1 when com.ini cannot be read; -2 .. -9 pick COM2 .. COM9."));
     }
     // Where the program keeps what it writes.
     {
@@ -94,9 +97,11 @@ TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
         ScopedEnv homeVar("HOME", QFile::encodeName(home.path()));
         ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
         ScopedEnv state("XDG_STATE_HOME", "");
+        ScopedEnv data("XDG_DATA_HOME", "");
         const QString help = parse({"--help"}).answer;
-        EXPECT_TRUE(help.contains("or in ~/.config/qtx-tool/ where its folder cannot be written")) << help.toStdString();
-        EXPECT_TRUE(help.contains("The log is ~/.local/state/qtx-tool/qtx-tool.log.")) << help.toStdString();
+        for (const char* text : {"can be written, else in ~/.config/qtx-tool/.",
+                                 "\n  ~/.local/state/qtx-tool/qtx-tool.log\n", "\n  ~/.local/share/qtx-tool/backups/\n"})
+            EXPECT_TRUE(help.contains(text)) << text << "\n" << help.toStdString();
     }
     for (const QStringList& args : {QStringList{"--version"}, {"-C", "-v"}}) {
         const QString version = parse(args).answer;
