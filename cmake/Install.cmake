@@ -1,6 +1,7 @@
 # What `cmake --install` puts where, and the Debian package made from it:
-# the programs in bin/, the files they read in share/qtx-tool/, and the
-# desktop entry, icon and AppStream data where desktops look for them.
+# the programs in bin/, the plot module in lib/qtx-tool/, the files they
+# read in share/qtx-tool/, and the desktop entry, icon and AppStream data
+# where desktops look for them.
 include(GNUInstallDirs)
 set(QTX_DESKTOP_ID com.quorvel.qtxtool)
 set(QTX_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/qtx-tool)
@@ -16,13 +17,15 @@ file(RELATIVE_PATH QTX_SHARE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTA
 target_compile_definitions(qtx-tool PRIVATE QTX_SHARE_FROM_BIN="${QTX_SHARE_FROM_BIN}")
 target_compile_definitions(qtx-cli PRIVATE QTX_SHARE_FROM_BIN="${QTX_SHARE_FROM_BIN}")
 
-# The plot library in a folder of the program's own, found relative to it too.
+# The plot module in a folder of the program's own, found relative to it too.
 set(QTX_PLOT_DIR lib/qtx-tool)
 file(RELATIVE_PATH QTX_PLOT_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${QTX_PLOT_DIR})
 target_compile_definitions(qtxcore PRIVATE QTX_PLOT_LIBRARY_FROM_BIN="${QTX_PLOT_FROM_BIN}")
 
 install(TARGETS qtx-tool qtx-cli qtx-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS qtx-plot LIBRARY DESTINATION ${QTX_PLOT_DIR})
+# Loaded, never run: not executable.
+install(TARGETS qtx-plot LIBRARY DESTINATION ${QTX_PLOT_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${QTX_DATA_FILES} ${QTX_HELP_DOCUMENTS} DESTINATION ${QTX_SHARE_DIR})
 install(FILES ${QTX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(desktop ${CMAKE_SOURCE_DIR}/data/desktop/${QTX_DESKTOP_ID})
