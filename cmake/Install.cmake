@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the Debian package made from it:
 # the programs in bin/, the plot module in lib/qtx-tool/, the files they
-# read in share/qtx-tool/, and the desktop entry, icon and AppStream data
-# where desktops look for them.
+# read in share/qtx-tool/, and the desktop entry, icon, MIME type and
+# AppStream data where desktops look for them.
 include(GNUInstallDirs)
 set(QTX_DESKTOP_ID com.quorvel.qtxtool)
 set(QTX_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/qtx-tool)
@@ -32,6 +32,7 @@ set(desktop ${CMAKE_SOURCE_DIR}/data/desktop/${QTX_DESKTOP_ID})
 install(FILES ${desktop}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${desktop}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${desktop}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${QTX_DESKTOP_ID}.xml)
 
 set(QTX_PACKAGE_MAINTAINER "qtx-tool developers <qtx-tool@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
