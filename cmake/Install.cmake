@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, and the Debian package made from it:
 # the programs in bin/, the plot module in lib/qtx-tool/, the files they
-# read in share/qtx-tool/, and the desktop entry, icon, MIME type and
-# AppStream data where desktops look for them.
+# read in share/qtx-tool/, the manual pages, the copyright file and
+# changelog, and the desktop entry, icon, MIME type and AppStream data
+# where desktops look for them.
 include(GNUInstallDirs)
 set(QTX_DESKTOP_ID com.quorvel.qtxtool)
 set(QTX_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/qtx-tool)
@@ -28,6 +29,7 @@ install(TARGETS qtx-plot LIBRARY DESTINATION ${QTX_PLOT_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${QTX_DATA_FILES} ${QTX_HELP_DOCUMENTS} DESTINATION ${QTX_SHARE_DIR})
 install(FILES ${QTX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QTX_DOCUMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(desktop ${CMAKE_SOURCE_DIR}/data/desktop/${QTX_DESKTOP_ID})
 install(FILES ${desktop}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
