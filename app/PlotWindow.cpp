@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtCharts/QCategoryAxis>
@@ -23,6 +25,7 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/MessageBoxes.h"
 
 namespace {
@@ -71,10 +74,30 @@ QString Duration(qint64 ms)
 }
 } // namespace
 
+// A recording on its way in: the file, what is read of it so far, and the
+// history it makes, which replaces the window's once all is in.
+struct PlotWindow::RecordingRead {
+    static constexpr qint64 kChunk = 64 * 1024;
+
+    QString path;
+    QFile file;
+    qint64 size = 0;
+    qint64 done = 0;
+    QByteArray buffer{kChunk, Qt::Uninitialized};
+    PlotHistory loaded;
+    LiveLogReader reader{[this](const LiveLogRow& row) { loaded.append(row.time.toMSecsSinceEpoch(), row.values); }};
+};
+
 PlotWindow::PlotWindow(PlotPlatform platform, QWidget* parent)
     : QWidget(parent),
       platform_(std::move(platform)),
-      refreshTimer_(*platform_.clock, QStringLiteral("plot refresh"), kRefreshMs, [this] { onRefreshTick(); })
+      refreshTimer_(*platform_.clock, QStringLiteral("plot refresh"), kRefreshMs, [this] { onRefreshTick(); }),
+      // Each slice is due at once: the clock lets the loop go round in between.
+      readTimer_(*platform_.clock, QStringLiteral("recording read"), 0,
+                 [this] {
+                     if (!readSlice())
+                         close();
+                 })
 {
     setObjectName(QStringLiteral("PlotWindow"));
     setWindowTitle(QStringLiteral("Live plot"));
@@ -107,6 +130,15 @@ PlotWindow::PlotWindow(PlotPlatform platform, QWidget* parent)
     Label_status = new QLabel(this);
     Label_status->setObjectName(QStringLiteral("Label_status"));
 
+    ProgressBar_reading = new QProgressBar(this);
+    ProgressBar_reading->setObjectName(QStringLiteral("ProgressBar_reading"));
+    ProgressBar_reading->setRange(0, 100);
+    ProgressBar_reading->hide();
+    Button_cancel_reading = new QPushButton(QStringLiteral("Cancel"), this);
+    Button_cancel_reading->setObjectName(QStringLiteral("Button_cancel_reading"));
+    Button_cancel_reading->hide();
+    connect(Button_cancel_reading, &QPushButton::clicked, this, &PlotWindow::cancelReading);
+
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
     auto* valuesLayout = new QVBoxLayout(values);
     for (int c = 0; c < kLiveChannelCount; ++c) {
@@ -131,6 +163,8 @@ PlotWindow::PlotWindow(PlotPlatform platform, QWidget* parent)
     bar->addWidget(Button_open_recording);
     bar->addStretch();
     bar->addWidget(Label_status);
+    bar->addWidget(ProgressBar_reading);
+    bar->addWidget(Button_cancel_reading);
     auto* body = new QHBoxLayout;
     body->addWidget(values);
     body->addWidget(ChartView_plot, 1);
@@ -169,7 +203,7 @@ void PlotWindow::buildChart()
         axis->setLabelsColor(colour);
         axis->setTitleBrush(colour);
         axis->setGridLineVisible(false);
-        axis->setVisible(!IsLamp(c)); // a lamp's band needs no scale
+        axis->setVisible(false); // a lamp's band needs no scale; the others come with values
         valueAxes_[size_t(c)] = axis;
     }
     ChartView_plot = new QChartView(chart_, this);
@@ -225,35 +259,104 @@ void PlotWindow::append(const QDateTime& time, const LiveValues& values)
 
 bool PlotWindow::openRecording(const QString& path)
 {
-    const QPoint boxAt = pos() + QPoint(200, 200); // as every box of the program
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform_.boxes->show(MsgIcon::Error, QStringLiteral("Error on reading file\r\r\n%1\r\r\n%2")
-                                                  .arg(QDir::toNativeSeparators(path), file.errorString()),
-                              MsgOk, boxAt);
+    stopReading();
+    auto read = std::make_unique<RecordingRead>();
+    QString reason;
+    // Never a blocking open: a FIFO would hold the window until a writer came.
+    if (!OpenRegularFile(path, QIODevice::ReadOnly, read->file, &reason)) {
+        showReadError(path, reason);
         return false;
     }
-    PlotHistory loaded;
-    const LiveLogReadResult read = ReadLiveLog(file, [&loaded](const LiveLogRow& row) {
-        loaded.append(row.time.toMSecsSinceEpoch(), row.values);
-    });
-    if (!read.isLog) {
-        platform_.boxes->show(MsgIcon::Error,
-                              QStringLiteral("Error on reading file\r\r\n%1\r\r\nThis is not a recording.")
-                                  .arg(QDir::toNativeSeparators(path)),
-                              MsgOk, boxAt);
+    read->path = path;
+    read->size = read->file.size();
+    read_ = std::move(read);
+    // The first slice holds the first line, which tells whether this is a
+    // recording at all; a short one is read whole.
+    if (!readSlice())
         return false;
+    showsFile_ = true; // live values are no longer this window's
+    const QString name = QFileInfo(path).fileName();
+    setWindowTitle(QStringLiteral("Recording %1").arg(name));
+    Button_pause->setEnabled(false);
+    if (reading()) {
+        fileSummary_ = QStringLiteral("Reading %1").arg(name);
+        ProgressBar_reading->show();
+        Button_cancel_reading->show();
+        readTimer_.setEnabled(true);
     }
-    history_ = std::move(loaded);
-    showsFile_ = true;
-    fileSummary_ = QStringLiteral("%1: %2 lines").arg(QFileInfo(path).fileName()).arg(read.rows);
+    updateStatus();
+    return true;
+}
+
+bool PlotWindow::readSlice()
+{
+    RecordingRead& r = *read_;
+    QElapsedTimer spent;
+    spent.start();
+    bool atEnd = false;
+    for (qint64 bytes = 0; !atEnd && bytes < kReadSliceBytes && spent.nsecsElapsed() < kReadSliceMs * 1'000'000;) {
+        const qint64 n = r.file.read(r.buffer.data(), r.buffer.size());
+        if (n < 0) {
+            const QString path = r.path, reason = r.file.errorString();
+            stopReading();
+            showReadError(path, reason);
+            return false;
+        }
+        if (n > 0) {
+            r.reader.feed(r.buffer.constData(), n);
+            bytes += n;
+            r.done += n;
+        } else {
+            r.reader.finish();
+            atEnd = true;
+        }
+        if ((r.reader.headerSeen() || atEnd) && !r.reader.result().isLog) {
+            const QString path = r.path;
+            stopReading();
+            showReadError(path, QStringLiteral("This is not a recording."));
+            return false;
+        }
+    }
+    if (atEnd)
+        endReading();
+    else // a file that grows meanwhile (a recording under way) is read to its end
+        ProgressBar_reading->setValue(int(std::min<qint64>(100, r.done * 100 / std::max<qint64>(r.size, 1))));
+    return true;
+}
+
+void PlotWindow::endReading()
+{
+    const LiveLogReadResult read = read_->reader.result();
+    history_ = std::move(read_->loaded);
+    fileSummary_ = QStringLiteral("%1: %2 lines").arg(QFileInfo(read_->path).fileName()).arg(read.rows);
     if (!read.badLines.isEmpty())
         fileSummary_ += QStringLiteral(", %1 skipped (line %2)").arg(read.badLines.size()).arg(read.badLines.first());
-    setWindowTitle(QStringLiteral("Recording %1").arg(QFileInfo(path).fileName()));
-    Button_pause->setEnabled(false);
+    stopReading();
     zoomed_ = paused_ = pausedByZoom_ = false;
     setSpan(All);
-    return true;
+}
+
+void PlotWindow::stopReading()
+{
+    read_.reset();
+    readTimer_.setEnabled(false);
+    ProgressBar_reading->hide();
+    ProgressBar_reading->setValue(0);
+    Button_cancel_reading->hide();
+}
+
+void PlotWindow::cancelReading()
+{
+    stopReading();
+    close();
+}
+
+void PlotWindow::showReadError(const QString& path, const QString& reason)
+{
+    const QPoint boxAt = pos() + QPoint(200, 200); // as every box of the program
+    platform_.boxes->show(MsgIcon::Error,
+                          QStringLiteral("Error on reading file\r\r\n%1\r\r\n%2").arg(QDir::toNativeSeparators(path), reason),
+                          MsgOk, boxAt);
 }
 
 PlotWindow* PlotWindow::openRecordingWindow()
@@ -457,9 +560,14 @@ void PlotWindow::refresh()
         for (QLineSeries* s : lines_[size_t(c)])
             if (s->count() > 0)
                 s->clear();
-    timeAxis_->setFormat(viewToMs_ - viewFromMs_ < 20'000 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    QString format = viewToMs_ - viewFromMs_ < 20'000 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss");
+    if (history_.lastMs() - history_.firstMs() > kDayMs)
+        format = QStringLiteral("yyyy-MM-dd'<br>'") + format; // the same times come again each day
+    timeAxis_->setFormat(format);
     timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(viewFromMs_), QDateTime::fromMSecsSinceEpoch(viewToMs_));
     timeAxis_->setLabelsVisible(!history_.isEmpty()); // no times before there are any
+    for (int c = 0; c < kLiveChannelCount; ++c) // nor scales, which have nothing to lay them out by
+        valueAxes_[size_t(c)]->setVisible(!IsLamp(c) && !history_.isEmpty());
     placeLamps();
     for (int c = 0; c < kLiveChannelCount; ++c)
         if (shown_[size_t(c)] && !IsLamp(c))

@@ -3,7 +3,8 @@
 // scale of its own in the dashboard's units, the lamps as steps along the
 // bottom. A time window of 1, 5 or 15 minutes or everything, pause, and zoom
 // (drag across the plot; a right click zooms out). It also opens a recording
-// to look at it later, in a window of its own.
+// to look at it later, in a window of its own: read a slice at a time from
+// the event loop, so the link and a running recording keep their turns.
 //
 // Appending only stores the sample. The plot is redrawn when the view would
 // move by two pixels, at most every kRefreshMs, not at all while paused or
@@ -16,6 +17,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/PlotLibrary.h"
@@ -30,6 +32,7 @@ class QComboBox;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
+class QProgressBar;
 class QPushButton;
 class QValueAxis;
 
@@ -44,6 +47,12 @@ public:
     static constexpr int kPixelsPerColumn = 2;
     // Beyond this many breaks in view, the oldest stretches are joined.
     static constexpr int kMaxLinesPerChannel = 32;
+    // A recording is read in slices of at most this much, each one turn of
+    // the event loop: an answer or a poll due meanwhile waits no longer.
+    static constexpr qint64 kReadSliceBytes = 256 * 1024;
+    static constexpr int kReadSliceMs = 2;
+    // A history longer than this shows the date on the time axis too.
+    static constexpr qint64 kDayMs = 24 * 3600 * 1000;
 
     explicit PlotWindow(PlotPlatform platform, QWidget* parent = nullptr);
     ~PlotWindow() override;
@@ -51,12 +60,18 @@ public:
     QWidget* widget() override { return this; }
     // One accepted live-data answer. Ignored by a window that shows a file.
     void append(const QDateTime& time, const LiveValues& values) override;
-    // Shows a recording in this window instead of live values; false after a
-    // message when the file cannot be read or is not a recording.
+    // Shows a recording in this window instead of live values. Its first
+    // slice is read at once; false after a message when the file cannot be
+    // opened (a FIFO, a folder, a device) or is not a recording. The rest is
+    // read in slices, with a progress bar and Cancel, and drawn when all is in.
     bool openRecording(const QString& path) override;
     // "Open recording...": asks for a file and opens it in a new window
-    // (owned by this one); nullptr when cancelled or unreadable.
+    // (owned by this one); nullptr when cancelled or refused.
     PlotWindow* openRecordingWindow();
+    // A recording is being read.
+    bool reading() const { return read_ != nullptr; }
+    // Stops reading and closes the window: Cancel.
+    void cancelReading();
 
     // Draws what is in view now.
     void refresh();
@@ -86,6 +101,8 @@ public:
     QPushButton* Button_pause;
     QPushButton* Button_reset_zoom;
     QPushButton* Button_open_recording;
+    QProgressBar* ProgressBar_reading;
+    QPushButton* Button_cancel_reading;
     std::array<QCheckBox*, kLiveChannelCount> CheckBox_channel{};
     QChartView* ChartView_plot;
     QLabel* Label_status;
@@ -95,7 +112,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    struct RecordingRead;
+
     void buildChart();
+    // One slice of the recording; false when it ended in a message.
+    bool readSlice();
+    void endReading();
+    void stopReading();
+    void showReadError(const QString& path, const QString& reason);
     void onRefreshTick();
     int plotWidth() const;
     void arrangeAxes();
@@ -111,6 +135,8 @@ private:
     PlotPlatform platform_;
     PlotHistory history_;
     Timer refreshTimer_;
+    Timer readTimer_;
+    std::unique_ptr<RecordingRead> read_;
     QChart* chart_;
     QDateTimeAxis* timeAxis_;
     std::array<QValueAxis*, kLiveChannelCount> valueAxes_{};

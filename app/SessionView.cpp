@@ -41,7 +41,7 @@ void TForm1::connectSession()
     connect(&session_, &Session::controllerSettingsRead, this, [this](const std::optional<SettingsWords>& words) {
         if (!words)
             return; // the link has said why
-        KeepBackup(*words);
+        KeepBackup(*words, true);
         ShowComparison(*words, QStringLiteral("ECU"));
     });
 
@@ -67,7 +67,7 @@ void TForm1::ShowIdentification()
     ui.StaticText_Serial_number->setText(session_.link().serialNumber());
 }
 
-void TForm1::KeepBackup(const SettingsWords& words)
+void TForm1::KeepBackup(const SettingsWords& words, bool unlessNewest)
 {
     // The simulated controller's settings would mix with, and push out, the
     // backups of real controllers.
@@ -75,11 +75,16 @@ void TForm1::KeepBackup(const SettingsWords& words)
         qCInfo(lcTransfer) << "simulated controller: no backup kept";
         return;
     }
+    BackupStore store(BackupStore::DefaultFolder());
+    const QString serial = session_.link().serialNumber();
+    const QByteArray identification = session_.link().settingsIdentification();
+    if (unlessNewest && store.newestHolds(serial, identification, words)) {
+        qCInfo(lcTransfer) << "no backup kept: the newest one holds the same settings";
+        return;
+    }
     QString error;
     QStringList removed;
-    const QString path = BackupStore(BackupStore::DefaultFolder())
-                             .save(session_.link().serialNumber(), session_.link().settingsIdentification(), words,
-                                   QDateTime::currentDateTime(), &error, &removed);
+    const QString path = store.save(serial, identification, words, QDateTime::currentDateTime(), &error, &removed);
     if (path.isEmpty())
         qCWarning(lcTransfer).noquote() << "backup not kept:" << error;
     else

@@ -303,7 +303,9 @@ private:
     void ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack);
     // What a controller held, kept in the backup folder; a failure is logged
     // and never stops the transfer.
-    void KeepBackup(const SettingsWords& words);
+    // `unlessNewest`: not when that controller's newest backup holds the
+    // same (a compare reads the controller again and again).
+    void KeepBackup(const SettingsWords& words, bool unlessNewest = false);
     void LoadReadBackOption();
     CompareView* compareView_ = nullptr; // made on first use
     SettingsWords settingsKept_{};

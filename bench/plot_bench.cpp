@@ -19,6 +19,7 @@
 
 #include "app/PlotWindow.h"
 #include <QtCharts/QChartView>
+#include "bench/MovingValues.h"
 #include "live/LiveLog.h"
 #include "live/Recorder.h"
 #include "platform/Clock.h"
@@ -44,26 +45,7 @@ qint64 rssKiB()
     return -1;
 }
 
-// An answer that moves like the simulator's: a voltage that wanders, a pump
-// speed following a slow load, lamps switching now and then.
-LiveValues Sample(qint64 n)
-{
-    LiveValues v{};
-    At(v, LiveChannel::InputVoltage) = 13.3 + double(n % 5) / 10;
-    At(v, LiveChannel::PumpRpm) = 2000 + (n % 300) * 5;
-    At(v, LiveChannel::DriverTemp) = 30 + (n / 600) % 20;
-    At(v, LiveChannel::InputLoad) = (n % 200) / 2;
-    At(v, LiveChannel::PumpOutput) = (n % 200) / 2;
-    At(v, LiveChannel::CanRpm) = 800 + (n % 300) * 7;
-    At(v, LiveChannel::CanInjTime) = 1.5 + double(n % 300) / 100;
-    At(v, LiveChannel::EnablePin) = 1;
-    At(v, LiveChannel::PumpOn) = (n / 150) % 2;
-    At(v, LiveChannel::Error) = n % 997 == 0;
-    At(v, LiveChannel::PowerInterrupted) = 0;
-    At(v, LiveChannel::TestOutput) = NAN;
-    At(v, LiveChannel::CommErrors) = 0;
-    return v;
-}
+using bench::MovingValues;
 
 // Paint events of a widget: what the screen really cost.
 class PaintCount : public QObject {
@@ -124,7 +106,7 @@ void PlotBench::record()
     VirtualClock clock;
     Recorder recorder(clock);
     recorder.start(dir.path(), QStringLiteral("QT240117"), QDateTime::currentDateTime());
-    rows_ << Row{name, run(clock, [&](qint64 n) { recorder.append(Sample(n)); })};
+    rows_ << Row{name, run(clock, [&](qint64 n) { recorder.append(MovingValues(n)); })};
     recorder.stop();
     notes_ << QStringLiteral("recording: %1 lines, %2 bytes")
                   .arg(recorder.lineCount())
@@ -143,7 +125,7 @@ void PlotBench::plot(const QString& name, qint64 preloadSeconds, PlotWindow::Spa
     // The history before the measured part, not drawn (the window is hidden).
     for (qint64 i = 0; i < preloadSeconds * 10; ++i) {
         clock.advance(100);
-        window.append(start.addMSecs(clock.nowMs()), Sample(n_++));
+        window.append(start.addMSecs(clock.nowMs()), MovingValues(n_++));
     }
     window.show();
     window.setSpan(span);
@@ -151,7 +133,7 @@ void PlotBench::plot(const QString& name, qint64 preloadSeconds, PlotWindow::Spa
     const int redraws = window.redraws();
     PaintCount paints;
     window.ChartView_plot->viewport()->installEventFilter(&paints);
-    rows_ << Row{name, run(clock, [&](qint64 n) { window.append(start.addMSecs(clock.nowMs()), Sample(n)); })};
+    rows_ << Row{name, run(clock, [&](qint64 n) { window.append(start.addMSecs(clock.nowMs()), MovingValues(n)); })};
     notes_ << QStringLiteral("%1: %2 redraws and %3 paints in %4 s")
                   .arg(name)
                   .arg(window.redraws() - redraws)
@@ -174,7 +156,7 @@ void PlotBench::memory()
     qint64 fed = 0;
     for (qint64 hours : {0, 1, 8, 24, 72}) {
         for (; fed < hours * 36000; ++fed)
-            window->append(start.addMSecs(fed * 100), Sample(fed));
+            window->append(start.addMSecs(fed * 100), MovingValues(fed));
         window->refresh();
         QApplication::processEvents();
         notes_ << QStringLiteral("memory after %1 h of data: history %2 KiB, the process grew by %3 KiB since "
@@ -195,7 +177,7 @@ void PlotBench::openRecording(qint64 hours)
     file.write(LiveLogHeader().toUtf8());
     const QDateTime start = QDateTime::currentDateTime();
     for (qint64 i = 0; i < hours * 36000; ++i)
-        file.write(LiveLogLine(LiveLogRow{start.addMSecs(i * 100), i * 100, Sample(i)}).toUtf8());
+        file.write(LiveLogLine(LiveLogRow{start.addMSecs(i * 100), i * 100, MovingValues(i)}).toUtf8());
     file.close();
     VirtualClock clock;
     RecordingMessageBoxes boxes;
@@ -205,11 +187,15 @@ void PlotBench::openRecording(qint64 hours)
     QApplication::processEvents();
     const double cpu = cpuMs();
     window.openRecording(file.fileName());
+    clock.runUntil([&] { return !window.reading(); }, 0); // its slices, one after the other
     QApplication::processEvents();
-    notes_ << QStringLiteral("opening a recording of %1 h (%2 MiB): %3 ms of CPU")
+    const double spent = cpuMs() - cpu;
+    const double bytes = double(QFileInfo(file.fileName()).size());
+    notes_ << QStringLiteral("opening a recording of %1 h (%2 MiB): %3 ms of CPU, %4 MB/s")
                   .arg(hours)
-                  .arg(double(QFileInfo(file.fileName()).size()) / (1 << 20), 0, 'f', 1)
-                  .arg(cpuMs() - cpu, 0, 'f', 0);
+                  .arg(bytes / (1 << 20), 0, 'f', 1)
+                  .arg(spent, 0, 'f', 0)
+                  .arg(bytes / 1e6 / (spent / 1e3), 0, 'f', 1);
 }
 
 void PlotBench::print() const

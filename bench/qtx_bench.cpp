@@ -2,7 +2,7 @@
 // what it costs beside a minimal Qt Widgets program. Runs qtx-tool against
 // qtx-sim on a pseudo-terminal, prints a table and writes a CSV file.
 //
-//   qtx-bench [--csv FILE] [--runs N] [--seconds S] [--latency MS] [--tool FILE] [--callgrind]
+//   qtx-bench [--csv FILE] [--runs N] [--seconds S] [--latency MS] [--tool FILE] [--callgrind] [--only PARTS]
 //
 // Every ratio is taken against a floor measured in the same run: the
 // protocol's own minimum, or the minimal program (bench/minimal_widgets.cpp)
@@ -37,6 +37,7 @@
 #include "app/PlotWindow.h"
 #include "app/TForm1.h"
 #include "bench/BenchSupport.h"
+#include "bench/MovingValues.h"
 #include "live/LiveLog.h"
 #include "live/Recorder.h"
 #include "platform/Clock.h"
@@ -92,6 +93,8 @@ struct Options {
     int seconds = 30;
     int latency = 2;
     bool callgrind = false;
+    QStringList only; // empty: every part
+    bool wants(const char* part) const { return only.isEmpty() || only.contains(QLatin1String(part)); }
 };
 
 // Table sections, in the order printed.
@@ -121,9 +124,11 @@ public:
     void polling();
     void downloads();
     void features();
+    void openingRecording();
     void commandLine();
     void instructions();
     void startUpInstructions(const QString& valgrind, const QString& dumps);
+    void startUpRows();
     void report();
 
 private:
@@ -552,6 +557,144 @@ void Bench::features()
              .arg(recorder.lineCount()));
 }
 
+void Bench::openingRecording()
+{
+    // A recording as long as the longest one seen in the workshop (100 h,
+    // some 270 MB), opened in a plot window while the window polls the
+    // simulator on the real serial port and records every answer (F8): how
+    // fast it is read, and whether the link and the recording keep their
+    // pace meanwhile.
+    constexpr qint64 kLines = 100 * 36000;
+    QTemporaryDir scratch;
+    const QString path = QDir(scratch.path()).filePath(QStringLiteral("long.csv"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            note(QStringLiteral("opening a recording not measured: cannot write ") + path);
+            return;
+        }
+        file.write(LiveLogHeader().toUtf8());
+        // A fixed offset: no look-up of the local zone for every line.
+        const QDateTime start = QDateTime::currentDateTime().addDays(-5).toOffsetFromUtc(3600);
+        QByteArray lines;
+        for (qint64 i = 0; i < kLines; ++i) {
+            lines += LiveLogLine(LiveLogRow{start.addMSecs(i * 100), i * 100, MovingValues(i)}).toUtf8();
+            if (lines.size() > (1 << 20) || i == kLines - 1) {
+                file.write(lines);
+                lines.clear();
+            }
+        }
+    }
+    const double megabytes = double(QFileInfo(path).size()) / 1e6;
+
+    Sim sim(folder_.filePath(QStringLiteral("sim-recording.log")));
+    if (!sim.start({"--seed", "4", "--latency", QString::number(o_.latency)}) || !sim.sync()
+        || !folder_.pointAt(sim.port())) {
+        note(QStringLiteral("opening a recording not measured: ") + sim.why());
+        return;
+    }
+    QtClock clock;
+    SerialComPort port;
+    RecordingMessageBoxes boxes;
+    TForm1 form(InProcessPlatform(clock, port, boxes, folder_.path()));
+    Recorder recorder(clock);
+    std::vector<double> answers; // when each was accepted
+    QObject::connect(&form.session(), &Session::liveData, &form,
+                     [&](const QByteArray& answer, int commErrorsBefore, std::optional<int> testOutput) {
+                         answers.push_back(nowMs());
+                         recorder.append(LiveValuesFromAnswer(answer, testOutput, commErrorsBefore));
+                     });
+    form.show();
+    PlotWindow plot(PlotPlatform{&clock, &boxes, {}, QString()});
+    plot.resize(1000, 640);
+    plot.show();
+    if (!waitUntil([&] { return answers.size() >= 10; }, 20000)) {
+        note(QStringLiteral("opening a recording not measured: the window did not poll"));
+        return;
+    }
+    recorder.start(scratch.path(), QStringLiteral("QT-BENCH"), QDateTime::currentDateTime());
+    waitUntil([] { return false; }, 1000);
+    // The longest time from one answer to the next among those that came
+    // between `from` and `to`.
+    auto longestGap = [&](double from, double to) {
+        double longest = 0;
+        for (size_t i = 1; i < answers.size(); ++i)
+            if (answers[i] >= from && answers[i] <= to)
+                longest = std::max(longest, answers[i] - answers[i - 1]);
+        return longest;
+    };
+    // The loop's turns: a zero timer runs once each time round.
+    struct Turn {
+        double ms;
+        bool reading; // a slice's turn; the last, which draws the whole recording, is not
+    };
+    std::vector<Turn> turns;
+    double lastTurn = 0;
+    QTimer turnTimer;
+    QObject::connect(&turnTimer, &QTimer::timeout, [&] {
+        const double now = nowMs();
+        turns.push_back({now - lastTurn, plot.reading()});
+        lastTurn = now;
+    });
+
+    // Opened three times over, one after the other: a busy machine makes
+    // any one of them slower.
+    constexpr int kOpens = 3;
+    std::vector<double> rates;
+    double cpuMs = 0;
+    const double t0 = nowMs();
+    lastTurn = t0;
+    turnTimer.start(0);
+    for (int i = 0; i < kOpens; ++i) {
+        const double cpu0 = processCpuMs();
+        const bool opened = plot.openRecording(path);
+        const bool read = opened && waitUntil([&] { return !plot.reading(); }, 600000);
+        const double cpu1 = processCpuMs();
+        if (!read || plot.history().sampleCount() != kLines) {
+            note(QStringLiteral("opening a recording: not read whole (%1 samples); messages: %2")
+                     .arg(plot.history().sampleCount())
+                     .arg(boxes.texts().join(QStringLiteral(" | "))));
+            return;
+        }
+        rates.push_back(megabytes / ((cpu1 - cpu0) / 1000));
+        cpuMs += cpu1 - cpu0;
+        waitUntil([] { return false; }, 200); // the recording drawn
+    }
+    turnTimer.stop();
+    const double t1 = nowMs();
+    // As long again with the recording shown, for the same measure of the link.
+    waitUntil([] { return false; }, int(t1 - t0));
+    const double t2 = nowMs();
+    recorder.stop();
+    const double rate = median(rates);
+    add(Features, {QStringLiteral("Opening a recording, 100 h (%1 MB), median of %2").arg(fmt(megabytes, 0)).arg(kOpens),
+                   "MB/s", rate, 100, "276 MB opened in under 3 s of CPU", "at least 1 x", rate >= 100});
+    auto answersBetween = [&](double from, double to) {
+        return double(std::count_if(answers.begin(), answers.end(), [&](double a) { return a > from && a <= to; }));
+    };
+    const double answersWhile = answersBetween(t0, t1);
+    const double answersAfter = answersBetween(t1, t2);
+    add(Features, {"  live-data answers meanwhile (and so lines recorded)", "", answersWhile, answersAfter,
+                   "the same as long after, the recording shown", "at least 0.9 x",
+                   answersWhile >= 0.9 * answersAfter});
+    add(Features, {"  longest gap between live-data answers meanwhile", "ms", longestGap(t0, t1), longestGap(t1, t2),
+                   "the same as long after", "", true});
+    std::vector<double> slices, others;
+    for (const Turn& t : turns)
+        (t.reading ? slices : others).push_back(t.ms);
+    add(Features, {"  longest turn of the event loop while reading", "ms", percentile(slices, 100),
+                   double(PlotWindow::kReadSliceMs), "a slice's time budget", "", true});
+    add(Features, {"  longest turn of the event loop once read (drawing it)", "ms", percentile(others, 100),
+                   std::nan(""), "-", "", true});
+    note(QStringLiteral("opening a recording: %1 to %2 MB/s; %3 s of CPU in %4 s; %5 turns of the loop while "
+                        "reading, the 99th percentile %6 ms; the recording under way wrote %7 lines in all")
+             .arg(fmt(percentile(rates, 0), 1), fmt(percentile(rates, 100), 1), fmt(cpuMs / 1000, 2),
+                  fmt((t1 - t0) / 1000, 2))
+             .arg(slices.size())
+             .arg(fmt(percentile(slices, 99), 1))
+             .arg(recorder.lineCount()));
+}
+
 namespace {
 // A program run to its end: wall time from start to exit and its peak
 // resident memory (VmHWM), read until the moment it ends. (The kernel's own
@@ -807,7 +950,7 @@ void Bench::startUpInstructions(const QString& valgrind, const QString& dumps)
                   m(tool, "TForm9::TForm9(QWidget*)"), m(tool, "QWidget::show()"), m(minimal, "QWidget::show()")));
 }
 
-void Bench::report()
+void Bench::startUpRows()
 {
     const double own = median(own_);
     const double floorOwn = median(minimalOwn_);
@@ -826,6 +969,12 @@ void Bench::report()
     add(StartUp, {"Process start to first poll", "ms", fpMed, firstPoll, "own start-up + 80+80+30+100 ms + round trips",
                   "within 10 %", fpMed <= 1.1 * firstPoll});
 
+}
+
+void Bench::report()
+{
+    if (!toFirstPoll_.empty())
+        startUpRows();
     std::vector<Row> order = rows_;
     std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) { return a.section < b.section; });
 
@@ -902,7 +1051,11 @@ int main(int argc, char* argv[])
                                      QStringLiteral("FILE"), QStringLiteral(QTX_TOOL_PATH));
     const QCommandLineOption callgrindOpt(QStringLiteral("callgrind"),
                                           QStringLiteral("Also count the polling's instructions under valgrind."));
-    parser.addOptions({csvOpt, runsOpt, secondsOpt, latencyOpt, toolOpt, callgrindOpt});
+    const QCommandLineOption onlyOpt(QStringLiteral("only"),
+                                     QStringLiteral("Only these parts, separated by commas: start-up, polling, download, "
+                                                    "features, recording, cli (and instructions with --callgrind)."),
+                                     QStringLiteral("PARTS"));
+    parser.addOptions({csvOpt, runsOpt, secondsOpt, latencyOpt, toolOpt, callgrindOpt, onlyOpt});
     parser.process(app);
     Options o;
     o.csv = parser.value(csvOpt);
@@ -911,16 +1064,25 @@ int main(int argc, char* argv[])
     o.latency = qMax(0, parser.value(latencyOpt).toInt());
     o.tool = parser.value(toolOpt);
     o.callgrind = parser.isSet(callgrindOpt);
+    if (parser.isSet(onlyOpt))
+        o.only = parser.value(onlyOpt).split(QLatin1Char(','), Qt::SkipEmptyParts);
 
     Bench b(o);
     if (!b.prepare())
         return 1;
-    b.startUps();
-    b.polling();
-    b.downloads();
-    b.features();
-    b.commandLine();
-    if (o.callgrind)
+    if (o.wants("start-up"))
+        b.startUps();
+    if (o.wants("polling"))
+        b.polling();
+    if (o.wants("download"))
+        b.downloads();
+    if (o.wants("features"))
+        b.features();
+    if (o.wants("recording"))
+        b.openingRecording();
+    if (o.wants("cli"))
+        b.commandLine();
+    if (o.callgrind && o.wants("instructions"))
         b.instructions();
     b.report();
     return 0;

@@ -7,7 +7,6 @@
 #include "live/LiveLog.h"
 #include "live/Recorder.h"
 #include "platform/Files.h"
-#include "platform/ReadFailure.h"
 #include "platform/Timer.h"
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
@@ -65,9 +64,10 @@ void CliRunner::start()
 bool CliRunner::readMapFile(const QString& path, QByteArray* identification, SettingsWords* words)
 {
     // Only what the format holds is used; one byte more tells a longer file.
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize + 1);
+    QString why;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize + 1, &why);
     if (!bytes) {
-        end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2").arg(path, ReadFailureReason(path)));
+        end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2").arg(path, why));
         return false;
     }
     bool ok = true;

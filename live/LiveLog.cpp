@@ -1,9 +1,11 @@
 #include "live/LiveLog.h"
 
-#include <QIODevice>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "live/LiveData.h"
@@ -48,36 +50,138 @@ QString Seconds(qint64 ms)
     return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-QString Chomp(QByteArray line)
+// The digits at p as a number, or -1.
+int Digits(const char* p, int count)
 {
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
 }
 
-std::optional<LiveLogRow> ParseLine(const QString& line)
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+qint64 DaysFromCivil(int y, int m, int d)
 {
-    const QStringList f = line.split(QLatin1Char(','));
-    if (f.size() != kColumns)
-        return std::nullopt;
-    LiveLogRow row;
-    row.time = QDateTime::fromString(f[0], Qt::ISODateWithMs);
-    bool ok = false;
-    const double seconds = f[1].toDouble(&ok);
-    if (!row.time.isValid() || !ok || seconds < 0)
-        return std::nullopt;
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+
+int DaysInMonth(int y, int m)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// The time as the recorder writes it, "2026-11-01T14:03:07.123+01:00" or
+// "...Z", read without the general date parser, which costs most of a line's
+// time. False for any other form, which that parser then judges.
+bool ParseOwnTime(const char* p, qsizetype n, QDateTime& time)
+{
+    if ((n != 24 && n != 29) || p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':'
+        || p[19] != '.')
+        return false;
+    const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2);
+    const int h = Digits(p + 11, 2), mi = Digits(p + 14, 2), s = Digits(p + 17, 2), ms = Digits(p + 20, 3);
+    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h < 0 || h > 23 || mi < 0 || mi > 59
+        || s < 0 || s > 59 || ms < 0)
+        return false;
+    int offset = 0;
+    if (n == 24) {
+        if (p[23] != 'Z')
+            return false;
+    } else {
+        const int oh = Digits(p + 24, 2), om = Digits(p + 27, 2);
+        if ((p[23] != '+' && p[23] != '-') || p[26] != ':' || oh < 0 || oh > 14 || om < 0 || om > 59)
+            return false;
+        offset = (p[23] == '-' ? -1 : 1) * (oh * 3600 + om * 60);
+    }
+    const qint64 msecs = DaysFromCivil(y, mo, d) * 86'400'000 + ((h * 60 + mi) * 60 + s) * qint64(1000) + ms
+                         - offset * qint64(1000);
+    time = QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset);
+    return true;
+}
+
+// A number in any form from_chars reads, in the field from `b` on; `p` is
+// left at the field's end.
+Q_NEVER_INLINE bool ParseOtherNumber(const char* b, const char*& p, const char* e, double& v)
+{
+    while (p != e && *p != ',')
+        ++p;
+    const auto [end, error] = std::from_chars(b, p, v);
+    return error == std::errc() && end == p;
+}
+
+// The number in the field that starts at `p`, which is left at the field's
+// end (a comma or the end of the line). The recorder's own form ("-12.345",
+// few digits) is read here, once per value of every line: the integer of its
+// digits over a power of ten, both exact in a double, is the correctly
+// rounded value, as from_chars gives it. Every other form goes to from_chars.
+Q_ALWAYS_INLINE bool ParseNumber(const char*& p, const char* e, double& v)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                         1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* const b = p;
+    const bool negative = p != e && *p == '-';
+    const char* q = b + negative;
+    quint64 mantissa = 0;
+    int digits = 0, decimals = -1;
+    for (; q != e && unsigned(*q - '0') < 10; ++q, ++digits)
+        mantissa = mantissa * 10 + unsigned(*q - '0');
+    if (digits > 0 && q != e && *q == '.') {
+        const char* fraction = ++q;
+        for (; q != e && unsigned(*q - '0') < 10; ++q, ++digits)
+            mantissa = mantissa * 10 + unsigned(*q - '0');
+        decimals = int(q - fraction);
+    }
+    p = q;
+    if ((q != e && *q != ',') || digits == 0 || digits > 15 || decimals == 0)
+        return ParseOtherNumber(b, p, e, v);
+    v = double(mantissa) / kPowers[std::max(decimals, 0)];
+    if (negative)
+        v = -v;
+    return true;
+}
+
+// A value the plot can draw: not inf or nan, nor beyond what its scales hold.
+bool Drawable(double v) { return std::abs(v) <= kLiveLogMaxValue; }
+
+// Reads the line field by field, from left to right.
+bool ParseLine(const char* b, const char* e, LiveLogRow& row)
+{
+    const char* p = static_cast<const char*>(std::memchr(b, ',', size_t(e - b)));
+    if (!p)
+        return false;
+    if (!ParseOwnTime(b, p - b, row.time)) {
+        row.time = QDateTime::fromString(QString::fromUtf8(b, p - b), Qt::ISODateWithMs);
+        if (!row.time.isValid())
+            return false;
+    }
+    ++p;
+    double seconds = 0;
+    if (!ParseNumber(p, e, seconds) || !(seconds >= 0) || !Drawable(seconds) || p == e)
+        return false;
     row.elapsedMs = std::llround(seconds * 1000);
     for (int c = 0; c < kLiveChannelCount; ++c) {
-        const QString& text = f[kTimeColumns + c];
-        if (text.isEmpty() && LiveChannel(c) == LiveChannel::TestOutput) {
-            row.values[c] = std::numeric_limits<double>::quiet_NaN();
-            continue;
-        }
-        row.values[c] = text.toDouble(&ok); // C locale: a dot, whatever the user's
-        if (!ok)
-            return std::nullopt;
+        ++p; // the comma before the field
+        double& v = row.values[size_t(c)];
+        if (LiveChannel(c) == LiveChannel::TestOutput && (p == e || *p == ','))
+            v = std::numeric_limits<double>::quiet_NaN(); // no pump test ran
+        else if (!ParseNumber(p, e, v) || !Drawable(v))
+            return false;
+        if (p == e && c + 1 < kLiveChannelCount)
+            return false; // fewer fields than the header names
     }
-    return row;
+    if (p != e)
+        return false; // more fields than the header names
+    return true;
 }
 } // namespace
 
@@ -135,35 +239,69 @@ QString LiveLogFileName(const QString& serialNumber, const QDateTime& start)
     return serial + QLatin1Char('_') + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".csv");
 }
 
-LiveLogReadResult ReadLiveLog(QIODevice& in, const std::function<void(const LiveLogRow&)>& onRow)
+LiveLogReader::LiveLogReader(std::function<void(const LiveLogRow&)> onRow) : onRow_(std::move(onRow)) {}
+
+void LiveLogReader::feed(const char* data, qsizetype size)
 {
-    LiveLogReadResult result;
-    QByteArray first = in.readLine(kMaxLine);
-    if (first.startsWith("\xEF\xBB\xBF")) // a byte-order mark added by an editor
-        first.remove(0, 3);
-    if (Chomp(first) + QLatin1Char('\n') != LiveLogHeader())
-        return result;
-    result.isLog = true;
-    int number = 1;
-    while (!in.atEnd()) {
-        QByteArray line = in.readLine(kMaxLine);
-        ++number;
-        if (!line.endsWith('\n') && !in.atEnd()) {
-            // Far too long: skip the rest of it.
-            while (!in.atEnd() && !in.readLine(kMaxLine).endsWith('\n')) {
-            }
-            result.badLines << number;
-            continue;
-        }
-        const QString text = Chomp(line);
-        if (text.isEmpty())
-            continue;
-        if (const auto row = ParseLine(text)) {
-            onRow(*row);
-            ++result.rows;
+    const char* p = data;
+    const char* const end = data + size;
+    while (p != end) {
+        if (headerSeen() && !result_.isLog)
+            return; // not a recording: the rest is not read
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = newline ? newline : end;
+        if (tooLong_) {
+            tooLong_ = !newline;
+        } else if (partial_.isEmpty() && newline && newline - p <= kMaxLine) {
+            line(p, newline); // whole in this piece: read where it lies
+        } else if (partial_.size() + (stop - p) > kMaxLine) {
+            // Far too long to be ours: counted once, the rest skipped.
+            partial_.clear();
+            overlong();
+            tooLong_ = !newline;
         } else {
-            result.badLines << number;
+            partial_.append(p, stop - p);
+            if (newline) {
+                line(partial_.cbegin(), partial_.cend());
+                partial_.clear();
+            }
         }
+        p = newline ? newline + 1 : end;
     }
-    return result;
+}
+
+void LiveLogReader::finish()
+{
+    if (!partial_.isEmpty() && !(headerSeen() && !result_.isLog))
+        line(partial_.cbegin(), partial_.cend());
+    partial_.clear();
+    tooLong_ = false;
+}
+
+void LiveLogReader::overlong()
+{
+    if (++lineNumber_ > 1)
+        result_.badLines << lineNumber_;
+}
+
+void LiveLogReader::line(const char* begin, const char* end)
+{
+    static const QByteArray header = LiveLogHeader().toUtf8().chopped(1);
+    ++lineNumber_;
+    while (end != begin && end[-1] == '\r')
+        --end;
+    if (lineNumber_ == 1) {
+        if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) // a byte-order mark added by an editor
+            begin += 3;
+        result_.isLog = QByteArrayView(begin, end - begin) == header;
+        return;
+    }
+    if (begin == end)
+        return;
+    if (ParseLine(begin, end, row_)) {
+        ++result_.rows;
+        onRow_(row_);
+    } else {
+        result_.badLines << lineNumber_;
+    }
 }

@@ -11,8 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QIODevice;
-
 // The values of one answer, in column order after the two time columns.
 enum class LiveChannel {
     InputVoltage,
@@ -70,7 +68,36 @@ QString LiveLogFileName(const QString& serialNumber, const QDateTime& start);
 struct LiveLogReadResult {
     bool isLog = false;   // the first line is our header
     int rows = 0;         // lines handed to the caller
-    QList<int> badLines;  // 1-based numbers of lines skipped (a line cut short by a crash)
+    QList<int> badLines;  // 1-based numbers of lines skipped (cut short by a crash, or not ours)
 };
-// Reads a recording line by line, handing every good line to `onRow`.
-LiveLogReadResult ReadLiveLog(QIODevice& in, const std::function<void(const LiveLogRow&)>& onRow);
+
+// The largest value a recording may hold, either sign: far beyond any value
+// the controller sends, well inside what the plot's scales can draw. A line
+// with a value beyond it (or inf, nan) is not a line of ours.
+constexpr double kLiveLogMaxValue = 1e9;
+
+// Reads a recording as it comes, in pieces of any size, handing every good
+// line to `onRow`: the program reads a long one a slice at a time.
+class LiveLogReader {
+public:
+    explicit LiveLogReader(std::function<void(const LiveLogRow&)> onRow);
+
+    // The next bytes of the file.
+    void feed(const char* data, qsizetype size);
+    // The end of the file: a last line without its line end counts as well.
+    void finish();
+    // The first line has been seen, so result().isLog tells whether this is a recording.
+    bool headerSeen() const { return lineNumber_ > 0; }
+    const LiveLogReadResult& result() const { return result_; }
+
+private:
+    void line(const char* begin, const char* end);
+    void overlong(); // a line far too long to be ours
+
+    std::function<void(const LiveLogRow&)> onRow_;
+    LiveLogReadResult result_;
+    QByteArray partial_;  // a line whose end has not come yet
+    bool tooLong_ = false; // the rest of a line that is far too long is skipped
+    int lineNumber_ = 0;
+    LiveLogRow row_;
+};

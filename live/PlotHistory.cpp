@@ -72,8 +72,18 @@ void PlotHistory::append(qint64 timeMs, const LiveValues& values)
         const float v = s.values[size_t(c)];
         if (std::isnan(v))
             continue;
+        // Merge() with a slot of this one value, in fewer steps: a recording
+        // being opened comes through here for every line.
         Slot& sl = slot(index, c);
-        Merge(sl.present, sl.lo, sl.hi, sl.loFirst, true, v, v, true);
+        if (!sl.present) {
+            sl = Slot{v, v, true, true};
+        } else if (v < sl.lo) {
+            sl.lo = v;
+            sl.loFirst = false; // the new low comes after the high
+        } else if (v > sl.hi) {
+            sl.hi = v;
+            sl.loFirst = true;
+        }
     }
 }
 

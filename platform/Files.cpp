@@ -98,14 +98,17 @@ bool OpenRegularFile(const QString& path, QIODevice::OpenMode mode, QFile& file,
 #endif
 }
 
-std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes)
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, QString* error)
 {
     QFile file;
-    if (!OpenRegularFile(path, QIODevice::ReadOnly, file))
+    if (!OpenRegularFile(path, QIODevice::ReadOnly, file, error))
         return std::nullopt;
     QByteArray bytes = file.read(maxBytes);
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
         return std::nullopt;
+    }
     return bytes;
 }
 

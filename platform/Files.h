@@ -20,8 +20,9 @@ bool OpenRegularFile(const QString& path, QIODevice::OpenMode mode, QFile& file,
                      bool* made = nullptr);
 
 // At most `maxBytes` from the start of a regular file (OpenRegularFile).
-// nullopt when the path is not a regular file or cannot be opened or read.
-std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
+// nullopt when the path is not a regular file or cannot be opened or read,
+// with *error, when given, filled with the reason.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, QString* error = nullptr);
 
 // Writes beside the target and moves into place only once everything is
 // written, so a failure leaves any earlier file as it was and no temporary

@@ -3,9 +3,12 @@
 
 #include <QFile>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include "app/CompareView.h"
 #include "harness/Harness.h"
+#include "harness/ScopedEnv.h"
+#include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 
 namespace {
@@ -78,4 +81,32 @@ TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
     EXPECT_EQ(differingRows(*f.compareWindow()), QStringList{"max pump current :"});
     EXPECT_EQ(f.compareWindow()->Table_compare->horizontalHeaderItem(CompareView::SecondColumn)->text(), "ECU");
     EXPECT_EQ(f.OnScreenWords(), onScreen) << "the controls are left as they were";
+}
+
+TEST(CompareWindow, F6BesideTheControllerKeepsABackupOnlyOfSettingsNotKeptAlready)
+{
+    // Every compare reads the controller; backups of the same settings again
+    // and again would push out the one taken before a write.
+    QTemporaryDir data;
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    Harness h;
+    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    TForm1& f = h.form();
+    const BackupStore store(BackupStore::DefaultFolder());
+    const auto kept = [&] { return store.backupsOf(f.link().serialNumber()).size(); };
+    const size_t afterUpload = kept();
+    ASSERT_GE(afterUpload, 1u) << "the upload keeps one";
+    const auto compareWithController = [&] {
+        h.clearWire();
+        h.boxes().answer(MsgYes);
+        f.FormKeyDown(117, false);
+        ASSERT_TRUE(h.runUntil([&] { return polling(h) && h.wire().contains("5A 00 1B 00 05 7A"); }, 5000))
+            << h.wire().join(" | ").toStdString();
+    };
+    compareWithController();
+    compareWithController();
+    EXPECT_EQ(kept(), afterUpload);
+    h.device().words[2] ^= 0x0001; // the controller now holds something else
+    compareWithController();
+    EXPECT_EQ(kept(), afterUpload + 1);
 }

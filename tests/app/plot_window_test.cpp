@@ -13,7 +13,16 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QtCharts/QDateTimeAxis>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <sys/stat.h>
 
 #include "app/PlotWindow.h"
 #include "live/LiveAnswers.h"
@@ -67,6 +76,23 @@ struct Rig {
         return n;
     }
 };
+
+// A recording of `count` lines ten a second from `start`, each made by `line`
+// from the sample before it is written (nullptr: as Rig::Sample makes them).
+QString WriteRecording(const QString& path, qint64 count, const QDateTime& start = StartTime(),
+                       const std::function<QByteArray(qint64 n, QByteArray line)>& line = {})
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray text = LiveLogHeader().toUtf8();
+    for (qint64 n = 0; n < count; ++n) {
+        const QByteArray written = LiveLogLine(LiveLogRow{start.addMSecs(n * 100), n * 100, Rig::Sample(n)}).toUtf8();
+        text += line ? line(n, written) : written;
+    }
+    file.write(text);
+    return path;
+}
 
 int PixelsOf(const QImage& image, QRgb colour)
 {
@@ -172,7 +198,6 @@ TEST(PlotWindow, PauseZoomAndTheTimeWindow)
 TEST(PlotWindow, EachChosenSeriesHasItsOwnAxisAndTheLampsAreSteps)
 {
     Rig rig;
-    rig.feed(600);
     QChart* chart = rig.window.ChartView_plot->chart();
     auto visibleValueAxes = [&] {
         QList<Qt::Alignment> sides;
@@ -181,6 +206,9 @@ TEST(PlotWindow, EachChosenSeriesHasItsOwnAxisAndTheLampsAreSteps)
                 sides << a->alignment();
         return sides;
     };
+    // No scales before there are values: they would have nothing to lay them out by.
+    EXPECT_TRUE(visibleValueAxes().isEmpty());
+    rig.feed(600);
     // Shown at first: voltage, pump RPM, input load, pump output, and three lamps.
     EXPECT_EQ(visibleValueAxes(), (QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight}));
     EXPECT_EQ(chart->axes(Qt::Vertical).size(), 7);
@@ -257,6 +285,7 @@ TEST(PlotWindow, ARecordingOpensInAWindowOfItsOwnAsItWasLive)
     rig.nextFile = recorder.filePath();
     PlotWindow* opened = rig.window.openRecordingWindow();
     ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(rig.clock.runUntil([&] { return !opened->reading(); }, 0));
     opened->resize(rig.window.size());
     opened->show();
     for (int c = 0; c < kLiveChannelCount; ++c) {
@@ -296,12 +325,17 @@ TEST(PlotWindow, AFileThatIsNoRecordingIsRefusedWithAMessage)
     other.write(QByteArray(210, '\x01'));
     other.close();
     const QString missing = rig.dir.filePath("gone.csv");
+    const QString fifo = rig.dir.filePath("fifo.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
         QString path;
         QString message; // empty: nothing shown
     } cases[] = {
         {other.fileName(), "Error on reading file\r\r\n" + other.fileName() + "\r\r\nThis is not a recording."},
         {missing, "Error on reading file\r\r\n" + missing + "\r\r\nNo such file or directory"},
+        // Refused at once, without waiting for a writer.
+        {fifo, "Error on reading file\r\r\n" + fifo + "\r\r\nNot a regular file but a FIFO"},
+        {rig.dir.path(), "Error on reading file\r\r\n" + rig.dir.path() + "\r\r\nNot a regular file but a folder"},
         {QString(), QString()}, // cancelled
     };
     for (const auto& c : cases) {
@@ -315,4 +349,118 @@ TEST(PlotWindow, AFileThatIsNoRecordingIsRefusedWithAMessage)
         }
         EXPECT_TRUE(rig.window.findChildren<PlotWindow*>().isEmpty());
     }
+}
+
+TEST(PlotWindow, ALongRecordingIsReadASliceAtATimeWhileTheEventLoopGoesOn)
+{
+    // On the program's real clock: between two slices the loop goes round,
+    // and whatever else is due (the link, a recording under way) runs.
+    QTemporaryDir dir;
+    const qint64 lines = 4 * PlotWindow::kReadSliceBytes / 70; // over four slices, whatever the speed
+    const QString path = WriteRecording(dir.filePath("long.csv"), lines);
+    ASSERT_GT(QFileInfo(path).size(), 3 * PlotWindow::kReadSliceBytes);
+    QtClock clock;
+    RecordingMessageBoxes boxes;
+    PlotWindow live(PlotPlatform{&clock, &boxes, [&](const QString&) { return path; }, dir.path()});
+    PlotWindow* opened = live.openRecordingWindow();
+    ASSERT_NE(opened, nullptr);
+    opened->show();
+    EXPECT_TRUE(opened->reading());
+    EXPECT_TRUE(opened->ProgressBar_reading->isVisible());
+    EXPECT_TRUE(opened->Button_cancel_reading->isVisible());
+    EXPECT_EQ(opened->Label_status->text(), "Reading long.csv");
+    EXPECT_EQ(opened->windowTitle(), "Recording long.csv");
+
+    int turns = 0;
+    QTimer other; // due at every turn of the loop
+    QObject::connect(&other, &QTimer::timeout, [&] { ++turns; });
+    other.start(0);
+    QList<int> progress{opened->ProgressBar_reading->value()};
+    QDeadlineTimer deadline(120'000);
+    while (opened->reading() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        if (opened->reading() && opened->ProgressBar_reading->value() != progress.last())
+            progress << opened->ProgressBar_reading->value();
+    }
+    ASSERT_FALSE(opened->reading());
+    EXPECT_GE(progress.size(), 4) << "a slice at a time";
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GE(turns, progress.size()) << "the loop went round between slices";
+    EXPECT_FALSE(opened->ProgressBar_reading->isVisible());
+    EXPECT_FALSE(opened->Button_cancel_reading->isVisible());
+    EXPECT_EQ(opened->history().sampleCount(), lines);
+    EXPECT_EQ(opened->Label_status->text(), QStringLiteral("long.csv: %1 lines").arg(lines));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST(PlotWindow, CancelStopsReadingAndClosesTheWindow)
+{
+    Rig rig;
+    rig.nextFile = WriteRecording(rig.dir.filePath("long.csv"), 4 * PlotWindow::kReadSliceBytes / 70);
+    for (const bool byCancel : {true, false}) {
+        QPointer<PlotWindow> opened = rig.window.openRecordingWindow();
+        ASSERT_TRUE(opened);
+        opened->show();
+        ASSERT_TRUE(opened->reading()); // its first slice is in
+        if (byCancel)
+            opened->Button_cancel_reading->click();
+        else
+            opened->close(); // the window's own close does the same
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(opened.isNull());
+        rig.clock.advance(1000); // nothing of it runs on
+    }
+    EXPECT_TRUE(rig.boxes.shown().isEmpty());
+    rig.feed(10); // the live window goes on
+    EXPECT_EQ(rig.window.history().sampleCount(), 10);
+}
+
+TEST(PlotWindow, ValuesAtTheLimitDrawOnAValidScaleAndBeyondItAreSkipped)
+{
+    Rig rig;
+    // A flat voltage at the largest value a recording may hold, the pump
+    // speed between the two limits; line 3 goes beyond.
+    rig.nextFile = WriteRecording(rig.dir.filePath("limits.csv"), 600, StartTime(), [](qint64 n, QByteArray line) {
+        QList<QByteArray> f = line.split(',');
+        f[2] = "1000000000";
+        f[3] = n % 2 ? "1000000000" : "-1000000000";
+        if (n == 1)
+            f[4] = "1e308";
+        return f.join(',');
+    });
+    PlotWindow* opened = rig.window.openRecordingWindow();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(rig.clock.runUntil([&] { return !opened->reading(); }, 0));
+    EXPECT_EQ(opened->Label_status->text(), "limits.csv: 599 lines, 1 skipped (line 3)");
+    QChart* chart = opened->ChartView_plot->chart();
+    for (LiveChannel c : {LiveChannel::InputVoltage, LiveChannel::PumpRpm}) {
+        ASSERT_FALSE(opened->channelSeries(c).isEmpty());
+        auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical, opened->channelSeries(c).first()).first());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_TRUE(std::isfinite(axis->min()) && std::isfinite(axis->max())) << int(c);
+        EXPECT_LT(axis->min(), axis->max()) << int(c);
+        EXPECT_LE(axis->max(), 2e9) << int(c);
+        for (QLineSeries* s : opened->channelSeries(c))
+            for (const QPointF& p : s->points())
+                EXPECT_TRUE(p.y() >= axis->min() && p.y() <= axis->max()) << int(c) << " " << p.y();
+    }
+}
+
+TEST(PlotWindow, OverMoreThanADayTheTimeAxisShowsTheDate)
+{
+    Rig rig;
+    auto format = [&] {
+        return qobject_cast<QDateTimeAxis*>(rig.window.ChartView_plot->chart()->axes(Qt::Horizontal).first())->format();
+    };
+    rig.window.setSpan(PlotWindow::All);
+    rig.window.append(rig.start, Rig::Sample(0));
+    rig.window.append(rig.start.addMSecs(PlotWindow::kDayMs), Rig::Sample(1));
+    rig.window.refresh();
+    EXPECT_EQ(format(), "HH:mm:ss");
+    rig.window.append(rig.start.addMSecs(PlotWindow::kDayMs + 1), Rig::Sample(2));
+    rig.window.refresh();
+    EXPECT_EQ(format(), "yyyy-MM-dd'<br>'HH:mm:ss");
+    // Zoomed into seconds of it, the date stays.
+    rig.window.zoomTo(rig.start.toMSecsSinceEpoch(), rig.start.toMSecsSinceEpoch() + 10'000);
+    EXPECT_EQ(format(), "yyyy-MM-dd'<br>'HH:mm:ss.zzz");
 }

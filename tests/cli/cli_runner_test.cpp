@@ -356,8 +356,8 @@ TEST(CliRunner, WriteOfAFileThatCannotBeReadSaysWhyAndSendsNothing)
     } cases[] = {
         {files.dir.filePath("none.Qtx"), "No such file or directory"},
         {files.writeBytes(QByteArray(75, '\0')), "75 bytes, too short for a map file of 210"}, // ends inside page 1
-        {files.dir.path(), "Is a directory"},
-        {fifo, "not a regular file"},
+        {files.dir.path(), "Not a regular file but a folder"},
+        {fifo, "Not a regular file but a FIFO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -477,14 +477,15 @@ TEST(CliRunner, SessionFailuresEndWithTheirCodesSayingWhatTheWindowLeavesUnsaid)
     }
 }
 
-TEST(CliRunner, WatchPrintsALinePerAnswerForTheSecondsAskedCountedFromTheConnection)
+TEST(CliRunner, WatchPrintsALinePerAnswerForTheSecondsAskedCountedFromTheFirstValue)
 {
     CliOptions o = Command(CliCommand::Watch);
     o.seconds = 2;
     CommandRun r(o);
     EXPECT_EQ(r.session.calls, QStringList{"watch"});
-    r.clock.advance(5000); // connecting takes none of the two seconds
+    r.clock.advance(5000); // connecting takes none of the two seconds, nor does waiting for a value
     ASSERT_TRUE(r.session_().connected(Controller()));
+    r.clock.advance(3000); // the upload
     QString lines;
     for (int i = 0; i < 19; ++i) {
         const QByteArray answer = "D" + QByteArray(1, char(i)) + QByteArray(28, '\0');

@@ -1,8 +1,10 @@
 // The recording format: header, lines, file name, reading back.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
+#include <QByteArray>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "live/LiveData.h"
 #include "live/LiveLog.h"
@@ -21,12 +23,14 @@ struct LocaleScope {
     ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
 };
 
-LiveLogReadResult Read(const QByteArray& text, QList<LiveLogRow>* rows)
+// Reads `text` as the window does, in pieces of `piece` bytes (0: whole).
+LiveLogReadResult Read(const QByteArray& text, QList<LiveLogRow>* rows, qsizetype piece = 0)
 {
-    QBuffer buffer;
-    buffer.setData(text);
-    buffer.open(QIODevice::ReadOnly);
-    return ReadLiveLog(buffer, [rows](const LiveLogRow& r) { rows->append(r); });
+    LiveLogReader reader([rows](const LiveLogRow& r) { rows->append(r); });
+    for (qsizetype at = 0; at < text.size(); at += piece ? piece : text.size())
+        reader.feed(text.constData() + at, std::min(piece ? piece : text.size(), text.size() - at));
+    reader.finish();
+    return reader.result();
 }
 } // namespace
 
@@ -156,6 +160,7 @@ TEST(LiveLog, ReadingSkipsDamagedLinesAndRefusesOtherFiles)
 {
     const QByteArray header = LiveLogHeader().toUtf8();
     const QByteArray good = "2026-11-01T14:03:07.123+01:00,0.000,12.3,3000,-10,45,60,2500,1.500,1,1,1,0,,0\n";
+    auto with = [&](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
     const struct {
         QByteArray text;
         bool isLog;
@@ -165,23 +170,103 @@ TEST(LiveLog, ReadingSkipsDamagedLinesAndRefusesOtherFiles)
         {header + good + good, true, 2, {}},
         {QByteArray(header).replace("\n", "\r\n") + QByteArray(good).replace("\n", "\r\n"), true, 1, {}},
         {"\xEF\xBB\xBF" + header + good, true, 1, {}},
-        {header + good + "2026-11-01T14:03:07.223+01:00,0.100,12", true, 1, {3}},           // cut by a crash
-        {header + "\n" + good, true, 1, {}},                                                 // empty line
-        {header + QByteArray(good).replace("12.3", "12,3") + good, true, 1, {2}},            // a comma decimal
-        {header + QByteArray(good).replace("2026-11-01T", "yesterday ") + good, true, 1, {2}},
-        {header + QByteArray(good).replace(",0.000,", ",-1.000,"), true, 0, {2}},
-        {header + QByteArray(good).replace(",1.500,", ",,"), true, 0, {2}}, // only the test output may be empty
+        {header + good + "2026-11-01T14:03:07.223+01:00,0.100,12", true, 1, {3}}, // cut by a crash
+        {header + good + good.chopped(1), true, 2, {}},                             // the last line end lost
+        {header.chopped(1), true, 0, {}},
+        {header + "\n" + good, true, 1, {}}, // empty line
+        {header + with("12.3", "12,3") + good, true, 1, {2}}, // a comma decimal
+        {header + with("2026-11-01T", "yesterday ") + good, true, 1, {2}},
+        {header + with(",0.000,", ",-1.000,"), true, 0, {2}},
+        {header + with(",1.500,", ",,"), true, 0, {2}}, // only the test output may be empty
+        {header + with(",0\n", ",0,0\n") + good, true, 1, {2}},   // a field more than the header names
+        {header + with(",0\n", ",0,\n") + good, true, 1, {2}},    // an empty one more
+        {header + with(",0\n", "\n") + good, true, 1, {2}},       // one fewer
+        // Values the plot cannot draw.
+        {header + with(",12.3,", ",inf,") + with(",3000,", ",nan,") + with(",-10,", ",-inf,") + good, true, 1,
+         {2, 3, 4}},
+        {header + with(",12.3,", ",1e308,") + with(",0.000,", ",1e308,") + with(",,", ",1e10,") + good, true, 1,
+         {2, 3, 4}},
+        {header + with(",12.3,", ",1000000000,") + with(",-10,", ",-1000000000,") + with(",45,", ",1000000000.001,"),
+         true, 2, {4}},
         {header + QByteArray(5000, 'x') + "\n" + good, true, 1, {2}},
+        {header + good + QByteArray(5000, 'x'), true, 1, {3}},
         {"Time,Seconds\n" + good, false, 0, {}},
+        {QByteArray(2000, 'x') + "\n" + header + good, false, 0, {}},
         {QByteArray(), false, 0, {}},
         {QByteArray(3000, '\0'), false, 0, {}},
     };
-    for (const auto& c : cases) {
+    // In pieces of every size as well: a slice may end anywhere in a line.
+    for (const qsizetype piece : {0, 1, 2, 7, 100, 1025}) {
+        for (const auto& c : cases) {
+            QList<LiveLogRow> rows;
+            const LiveLogReadResult r = Read(c.text, &rows, piece);
+            const std::string what = c.text.left(80).toStdString() + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(r.isLog, c.isLog) << what;
+            EXPECT_EQ(r.rows, c.rows) << what;
+            EXPECT_EQ(rows.size(), c.rows) << what;
+            EXPECT_EQ(r.badLines, c.bad) << what;
+        }
+    }
+}
+
+TEST(LiveLog, TimesAndNumbersAreReadAsQtReadsThem)
+{
+    // The reader takes the recorder's own forms apart itself, for speed; what
+    // it makes of them, and of every other form, must be what Qt makes of it.
+    const QByteArray header = LiveLogHeader().toUtf8();
+    const QByteArray rest = ",0.000,12.3,3000,-10,45,60,2500,1.500,1,1,1,0,,0\n";
+    const char* const times[] = {
+        "2026-11-01T14:03:07.123+01:00", "2026-11-01T14:03:07.123Z", "2026-07-01T09:00:00.000-09:30",
+        "2024-02-29T23:59:59.999+14:00", "2000-02-29T12:00:00.000+05:45", "2026-12-31T23:59:59.999-12:00",
+        "1970-01-01T00:00:00.000Z", "1969-12-31T23:59:59.999Z", "1900-03-01T00:00:00.000Z",
+        "9999-12-31T23:59:59.999Z", "2026-11-01T14:03:07.123-00:00", "2026-11-01T14:03:07.123+00:00",
+        // Not dates.
+        "2023-02-29T00:00:00.000Z", "2100-02-29T00:00:00.000Z", "2026-13-01T00:00:00.000Z", "2026-00-10T00:00:00.000Z",
+        "2026-11-00T00:00:00.000Z", "2026-04-31T00:00:00.000Z", "2026-11-01T14:60:00.000Z", "2026-11-01T14:03:60.000Z",
+        "2026-11-01T14:03:07.123+01:60", "2026-11-01T14:03:07.123+01", "2026-11-01T14:03:07.12a+01:00",
+        "2026-11-01T14:03:07.123 01:00",
+        // Other forms, left to Qt.
+        "2026-11-01T24:00:00.000Z", "2026-11-01T14:03:07.123+15:00", "2026-11-01T14:03:07+01:00",
+        "2026-11-01T14:03:07.123", "2026-11-01 14:03:07.123Z", "2026-11-01T14:03:07.1234Z",
+        "2026-11-01T14:03:07.123+0100", "1899-12-31T23:59:59.999Z", "0999-01-01T00:00:00.000Z",
+    };
+    for (const char* time : times) {
+        const QDateTime expected = QDateTime::fromString(QString::fromLatin1(time), Qt::ISODateWithMs);
         QList<LiveLogRow> rows;
-        const LiveLogReadResult r = Read(c.text, &rows);
-        EXPECT_EQ(r.isLog, c.isLog) << c.text.left(80).toStdString();
-        EXPECT_EQ(r.rows, c.rows) << c.text.left(80).toStdString();
-        EXPECT_EQ(rows.size(), c.rows);
-        EXPECT_EQ(r.badLines, c.bad) << c.text.left(80).toStdString();
+        const LiveLogReadResult r = Read(header + time + rest, &rows);
+        ASSERT_EQ(r.rows, expected.isValid() ? 1 : 0) << time;
+        if (expected.isValid()) {
+            EXPECT_EQ(rows[0].time, expected) << time;
+            EXPECT_EQ(rows[0].time.timeSpec(), expected.timeSpec()) << time;
+            EXPECT_EQ(rows[0].time.offsetFromUtc(), expected.offsetFromUtc()) << time;
+        }
+    }
+
+    const struct {
+        const char* text;
+        bool accepted;
+    } numbers[] = {
+        {"12.3", true}, {"-10", true}, {"0", true}, {"-0", true}, {"0.007", true}, {"65.535", true},
+        {"0.1", true}, {"999999999.999999", true}, {"0.1234567890123456", true}, {"100000000.0000001", true},
+        {"0.000000000000001", true}, {"1e3", true}, {"1.5E-2", true}, {".5", true}, {"5.", true},
+        {"1000000000", true}, {"-1000000000", true},
+        {"", false}, {"-", false}, {".", false}, {"1.2.3", false}, {"0x10", false}, {"1e", false}, {"--1", false},
+        {" 5", false}, {"5 ", false}, {"+5", false}, {"inf", false}, {"-inf", false}, {"nan", false},
+        {"infinity", false}, {"1e308", false}, {"1e400", false}, {"1e10", false}, {"-1000000000.5", false},
+        {"1000000001", false},
+    };
+    for (const auto& n : numbers) {
+        QList<LiveLogRow> rows;
+        const LiveLogReadResult r =
+            Read(header + "2026-11-01T14:03:07.123+01:00,0.000," + n.text + ",3000,-10,45,60,2500,1.500,1,1,1,0,,0\n",
+                 &rows);
+        ASSERT_EQ(r.rows, n.accepted ? 1 : 0) << n.text;
+        if (n.accepted) {
+            bool ok = false;
+            const double expected = QByteArray(n.text).toDouble(&ok);
+            ASSERT_TRUE(ok) << n.text;
+            EXPECT_EQ(At(rows[0].values, LiveChannel::InputVoltage), expected) << n.text; // to the last bit
+            EXPECT_EQ(std::signbit(At(rows[0].values, LiveChannel::InputVoltage)), std::signbit(expected)) << n.text;
+        }
     }
 }

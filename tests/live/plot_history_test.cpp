@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "live/PlotHistory.h"
 
@@ -149,4 +151,40 @@ TEST(PlotHistory, ATimeThatGoesBackIsTakenAsTheLast)
     EXPECT_EQ(h.lastMs(), 10'100);
     EXPECT_EQ(h.trace(kVoltage, 0, 20'000, 1000, false),
               (Lines{{QPointF(10'000, 12), QPointF(10'100, 13), QPointF(10'100, 14)}}));
+}
+
+TEST(PlotHistory, ASlotDrawsItsLowAndHighInTheOrderTheyCame)
+{
+    // Past the samples kept one by one, each second is a slot: its lowest and
+    // highest value, drawn in the order they came.
+    const qint64 t0 = 1'790'000'000'000;
+    const struct {
+        qint64 slot;
+        std::vector<std::pair<qint64, double>> values; // ms into the slot, value
+        QPointF first, second;
+    } cases[] = {
+        {5, {{200, 20}, {600, 0.5}}, {5250, 20}, {5750, 0.5}},
+        {8, {{200, 0.5}, {600, 20}}, {8250, 0.5}, {8750, 20}},
+        {11, {{200, 20}, {400, 0.5}, {700, 25}}, {11'250, 0.5}, {11'750, 25}},
+        {14, {{200, 0.5}, {400, 20}, {700, 0.25}}, {14'250, 20}, {14'750, 0.25}},
+    };
+    PlotHistory h;
+    const qint64 samples = PlotHistory::kRecentCapacity + 2000;
+    for (qint64 i = 0; i < samples; ++i) {
+        double v = 13;
+        for (const auto& c : cases)
+            for (const auto& [at, value] : c.values)
+                if (i * 100 == c.slot * 1000 + at)
+                    v = value;
+        h.append(t0 + i * 100, Values(v));
+    }
+    const Lines lines = h.trace(kVoltage, t0, t0 + (samples - 1) * 100, 100'000, false);
+    ASSERT_EQ(lines.size(), 1);
+    for (const auto& c : cases) {
+        const QPointF first(double(t0) + c.first.x(), c.first.y()), second(double(t0) + c.second.x(), c.second.y());
+        const qsizetype at = lines[0].indexOf(first);
+        ASSERT_GE(at, 0) << c.slot;
+        ASSERT_LT(at + 1, lines[0].size());
+        EXPECT_EQ(lines[0][at + 1], second) << c.slot;
+    }
 }
