@@ -113,8 +113,9 @@ TEST(MapFile, AFileNamedOnTheCommandLineOpensAsF2OpensItInsteadOfTheUpload)
         EXPECT_EQ(h.wire(), QStringList{}) << "no upload over the file's settings";
         EXPECT_EQ(f.MapFileName, o.mapFile);
         EXPECT_EQ(h.boxes().texts(), c.boxes);
-        if (c.boxes.isEmpty())
+        if (c.boxes.isEmpty()) {
             EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), 77);
+        }
         // Then the same question as after F2: download, or stay offline.
         EXPECT_FALSE(f.IsOnline());
         EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
