@@ -103,7 +103,7 @@ void AccessDialogue::close()
 void AccessDialogue::cancel()
 {
     close();
-    link_.resumePolling();
+    link_.cancelAccess();
 }
 
 void AccessDialogue::answered(quint8 tag, bool accepted)

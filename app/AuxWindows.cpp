@@ -24,14 +24,6 @@
 #include "platform/UserFiles.h"
 
 namespace {
-QFont arialPx(int pixels, bool bold)
-{
-    QFont f(ArialFamily());
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
 QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
     auto* l = new QLabel(text, parent);
@@ -57,9 +49,9 @@ QPixmap splashPicture(const QSize& size)
     PictureButton::paintImage(p, QRectF(40, 36, 120, 120), PictureButton::FuelPumpWhite);
 
     p.setPen(Qt::white);
-    p.setFont(arialPx(64, true));
+    p.setFont(ArialPx(64, true));
     p.drawText(QRect(190, 36, 600, 76), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Q-TX"));
-    p.setFont(arialPx(26, false));
+    p.setFont(ArialPx(26, false));
     p.setPen(QColor(255, 160, 64));
     p.drawText(QRect(192, 112, 600, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fuel pump controller"));
     return pm;
@@ -82,7 +74,7 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(splashPicture(QSize(939, 251)));
 
-    const QFont labelFont = arialPx(12, true);
+    const QFont labelFont = ArialPx(12, true);
     auto whiteLabel = [&](const char* name, const QString& text, int x, int y) {
         QLabel* l = label(this, name, text, x, y);
         l->setFont(labelFont);
@@ -97,7 +89,7 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(465, 215, 52, 22);
-    OKBtn->setFont(arialPx(12, false));
+    OKBtn->setFont(ArialPx(12, false));
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -132,7 +124,7 @@ TForm3::TForm3(QWidget* parent)
     setWindowTitle(QStringLiteral("Mode on input signals info:"));
     resize(710, 534);
     setAutoFillBackground(true); // the skin's window colour, 3947580
-    setFont(arialPx(13, false));
+    setFont(ArialPx(13, false));
 
     sMemo1 = new QPlainTextEdit(this);
     sMemo1->setObjectName(QStringLiteral("sMemo1"));
@@ -186,7 +178,7 @@ TForm5::TForm5(QWidget* parent)
     move(529, 280);
     setAutoFillBackground(true);
     // 8 points: the keys column is 52 pixels wide.
-    setFont(arialPx(11, true));
+    setFont(ArialPx(11, true));
 
     struct Row {
         int top;
@@ -275,7 +267,7 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Form9"));
     resize(963, 475);
     move(184, 183);
-    setFont(arialPx(12, false));
+    setFont(ArialPx(12, false));
 
     AdvStringGrid_XLS_data = new QTableWidget(2, 39, this);
     QTableWidget* grid = AdvStringGrid_XLS_data;

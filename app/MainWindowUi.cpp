@@ -23,14 +23,6 @@
 #include "settings/SettingsCatalogue.h"
 
 namespace {
-QFont arialPx(int pixels, bool bold = false)
-{
-    QFont f(ArialFamily());
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
 // Creates a control, names it after its member and places it.
 template <class W>
 W* place(W*& member, const QString& name, QWidget* parent, int x, int y, int w, int h)
@@ -87,8 +79,6 @@ QComboBox* list(QComboBox*& member, const QString& name, QWidget* parent, const 
     return member;
 }
 
-// Esc and Enter for the window's buttons (see MainWindowUiViews).
-void markDialogKey(QPushButton* b, const char* role) { b->setProperty("dialogKey", QLatin1String(role)); }
 
 // --- button pictures, drawn rather than loaded ---
 
@@ -102,7 +92,7 @@ QIcon helpIcon()
         p.setBrush(kIconOrange);
         p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
         p.setPen(Qt::white);
-        p.setFont(arialPx(12, true));
+        p.setFont(ArialPx(12, true));
         p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
     });
 }
@@ -293,7 +283,7 @@ void valuePanel(GradientPanel*& panel, const QString& panelName, GradientPanel*&
     panel->setFill(5263440, 3158064, 2631720, 3947580, 7368816); // #505050 → #303030, #282828 → #3C3C3C
     panel->setRounding(6);
     panel->setCaptionText(caption);
-    panel->setCaptionFont(arialPx(12, true));
+    panel->setCaptionFont(ArialPx(12, true));
     panel->setCaptionColors(16777215, 12632256);
     panel->setCaptionAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
@@ -301,12 +291,12 @@ void valuePanel(GradientPanel*& panel, const QString& panelName, GradientPanel*&
     display->setFill(0, 2105376, 1315860, 0, 8421504); // black, a faint sheen
     display->setRounding(4);
     display->setCaptionText(QStringLiteral("0"));
-    display->setCaptionFont(arialPx(20, true));
+    display->setCaptionFont(ArialPx(20, true));
     display->setCaptionColors(16777215, 16777215);
 
     if (unit) {
         label(*unit, unitName, panel, unitText, 0, 94, 89, 24, Qt::AlignCenter);
-        (*unit)->setFont(arialPx(14, true));
+        (*unit)->setFont(ArialPx(14, true));
     }
 }
 
@@ -318,8 +308,8 @@ void lamp(GradientPanel*& led, const QString& ledName, QLabel*& line1, const QSt
     led->setRounding(9);
     label(line1, line1Name, dashboard, text1, 706, top - 6, 46, 15);
     label(line2, line2Name, dashboard, text2, 706, top + 9, 46, 15);
-    line1->setFont(arialPx(12, true));
-    line2->setFont(arialPx(12, true));
+    line1->setFont(ArialPx(12, true));
+    line2->setFont(ArialPx(12, true));
 }
 
 // References to the members of one CAN signal definition, so the three
@@ -433,7 +423,7 @@ void MainWindowUi::setupUi(QWidget* form)
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     form->setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
-    form->setFont(arialPx(12));
+    form->setFont(ArialPx(12));
 
     // The colours come from the program's skin (platform/Skin).
     form->setAutoFillBackground(true);
@@ -491,13 +481,13 @@ void MainWindowUi::setupDashboard(QWidget* form)
     // The designed fill is the online look.
     Panel_dashbord->setFill(6118749, 3947580, 3947580, 6447714, 8421504);
     Panel_dashbord->setRounding(8);
-    Panel_dashbord->setCaptionFont(arialPx(24, true));
+    Panel_dashbord->setCaptionFont(ArialPx(24, true));
     Panel_dashbord->setCaptionColors(16777215, 14737632);
     Panel_dashbord->setCursor(Qt::PointingHandCursor);
 
     label(NAMED(Label_Panel_dashboard_offline), Panel_dashbord, QStringLiteral("Press F10 for online"), 0, 104, 756,
           22, Qt::AlignCenter);
-    Label_Panel_dashboard_offline->setFont(arialPx(14, true));
+    Label_Panel_dashboard_offline->setFont(ArialPx(14, true));
     Label_Panel_dashboard_offline->setVisible(false);
 
     // Seven value panels left to right, the lamps in a column on the right.
@@ -541,10 +531,10 @@ void MainWindowUi::setupProgress(QWidget* form)
 {
     place(NAMED(GroupBox_gauge_up_down_loading), form, 104, 426, 560, 84);
     GroupBox_gauge_up_down_loading->setTitle(QStringLiteral("Up_loading"));
-    GroupBox_gauge_up_down_loading->setFont(arialPx(13));
+    GroupBox_gauge_up_down_loading->setFont(ArialPx(13));
     GroupBox_gauge_up_down_loading->setProperty("overlay", true);
     place(NAMED(Gauge_up_down_loading), GroupBox_gauge_up_down_loading, 14, 32, 532, 36);
-    Gauge_up_down_loading->setFont(arialPx(14, true));
+    Gauge_up_down_loading->setFont(ArialPx(14, true));
     GroupBox_gauge_up_down_loading->setVisible(false);
 }
 
@@ -556,9 +546,9 @@ void MainWindowUi::setupPowerPanel(QWidget* form)
 
     label(NAMED(Label_power_to_the_system), panel, QStringLiteral("Power to the System"), 0, 14, 340, 24,
           Qt::AlignCenter);
-    Label_power_to_the_system->setFont(arialPx(18, true));
+    Label_power_to_the_system->setFont(ArialPx(18, true));
     label(NAMED(Label_was_interruped), panel, QStringLiteral("was interruped !!!"), 0, 40, 340, 24, Qt::AlignCenter);
-    Label_was_interruped->setFont(arialPx(18, true));
+    Label_was_interruped->setFont(ArialPx(18, true));
     label(NAMED(Label_see_manual), panel, QStringLiteral("(see manual)"), 0, 66, 340, 18, Qt::AlignCenter);
 
     label(NAMED(Label_Upload2_txt), panel, QStringLiteral("Up-load :"), 20, 110, 120, 34,
@@ -568,7 +558,7 @@ void MainWindowUi::setupPowerPanel(QWidget* form)
           Qt::AlignRight | Qt::AlignVCenter);
     transferButton(NAMED(sBitBtn_Download2), panel, false, 150, 156);
     for (QLabel* l : {Label_Upload2_txt, Label_Download2_txt})
-        l->setFont(arialPx(14, true));
+        l->setFont(ArialPx(14, true));
 
     panel->setVisible(false);
 }
@@ -578,7 +568,7 @@ void MainWindowUi::setupUpDownMenu(QWidget* form)
     place(NAMED(GroupBox_up_download_menu), form, 204, 121, 360, 232);
     QGroupBox* menu = GroupBox_up_download_menu;
     menu->setTitle(QStringLiteral("Up / Down load"));
-    menu->setFont(arialPx(13));
+    menu->setFont(ArialPx(13));
     menu->setProperty("overlay", true);
 
     label(NAMED(Label_Upload_txt), menu, QStringLiteral("Up-load :"), 14, 34, 150, 34,
@@ -588,7 +578,7 @@ void MainWindowUi::setupUpDownMenu(QWidget* form)
           Qt::AlignRight | Qt::AlignVCenter);
     transferButton(NAMED(sBitBtn_Download), menu, false, 176, 80);
     for (QLabel* l : {Label_Upload_txt, Label_Download_txt})
-        l->setFont(arialPx(14, true));
+        l->setFont(ArialPx(14, true));
 
     // The lock is reached by ALT+L; its row stays hidden.
     label(NAMED(Label_program_is_text), menu, QStringLiteral("Lock Program in System:"), 14, 126, 150, 30,
@@ -601,8 +591,8 @@ void MainWindowUi::setupUpDownMenu(QWidget* form)
 
     button(NAMED(Button_stay_offline), menu, QStringLiteral("Stay &Offline"), 104, 182, 120, 32);
     button(NAMED(Button_cancel_Up_download_menu), menu, QStringLiteral("&Cancel"), 234, 182, 102, 32);
-    markDialogKey(Button_stay_offline, "cancel");
-    markDialogKey(Button_cancel_Up_download_menu, "cancel");
+    MarkDialogKey(Button_stay_offline, "cancel");
+    MarkDialogKey(Button_cancel_Up_download_menu, "cancel");
 
     menu->setVisible(false);
 }
@@ -620,14 +610,14 @@ void MainWindowUi::setupOptions(QWidget* form)
     label(NAMED(Label_Serial_number_txt), options, QStringLiteral("Serial number :"), 204, 9, 100, 20);
     label(NAMED(StaticText_Serial_number), options, QStringLiteral("000000"), 306, 9, 90, 20);
     for (QLabel* l : {StaticText_version_info, StaticText_Serial_number})
-        l->setFont(arialPx(12, true));
+        l->setFont(ArialPx(12, true));
 
     setupPumpSettings();
     setupCanSettings();
     label(NAMED(Label_settings_not_available), options,
           QStringLiteral("The access level of this ECU allows no settings to be read"), 5, 170, 689, 24,
           Qt::AlignCenter);
-    Label_settings_not_available->setFont(arialPx(14, true));
+    Label_settings_not_available->setFont(ArialPx(14, true));
     Label_settings_not_available->setVisible(false);
 
     button(NAMED(Button_Change_User_Access_level), options, QStringLiteral("Change User access level"), 12, 452, 190,
@@ -635,8 +625,8 @@ void MainWindowUi::setupOptions(QWidget* form)
     button(NAMED(Button_Scaling), options, QStringLiteral("Scaling"), 214, 452, 100, 32);
     button(NAMED(Button_ok_Options_menu), options, QStringLiteral("&Ok"), 466, 452, 106, 32);
     button(NAMED(Button_Cancel_Options_menu), options, QStringLiteral("&Cancel"), 582, 452, 106, 32);
-    markDialogKey(Button_ok_Options_menu, "default");
-    markDialogKey(Button_Cancel_Options_menu, "cancel");
+    MarkDialogKey(Button_ok_Options_menu, "default");
+    MarkDialogKey(Button_Cancel_Options_menu, "cancel");
     place(NAMED(CheckBox_read_back), options, 324, 452, 136, 32);
     CheckBox_read_back->setText(QStringLiteral("Verify download"));
     CheckBox_read_back->setToolTip(QStringLiteral("After a download, read the settings back from the ECU and "
@@ -652,17 +642,17 @@ void MainWindowUi::setupPumpSettings()
     place(NAMED(GroupBox_Pump_settings), Panel_Options, 5, 35, 689, 306);
     QGroupBox* g = GroupBox_Pump_settings;
     g->setTitle(QStringLiteral("Pump settings"));
-    g->setFont(arialPx(13));
+    g->setFont(ArialPx(13));
 
     // Two columns: caption, control, unit.
     auto rowY = [](int row) { return 20 + row * 38; };
     auto caption = [g](QLabel*& member, const QString& name, const QString& text, int x, int w, int y) {
         label(member, name, g, text, x, y, w, 22, Qt::AlignRight | Qt::AlignVCenter);
-        member->setFont(arialPx(12));
+        member->setFont(ArialPx(12));
     };
     auto unit = [g](QLabel*& member, const QString& name, const QString& text, int x, int y) {
         label(member, name, g, text, x, y, 130, 22);
-        member->setFont(arialPx(12));
+        member->setFont(ArialPx(12));
     };
     const QString nbsp(QChar(0x00A0));
 
@@ -741,7 +731,7 @@ void MainWindowUi::setupCanSettings()
     place(NAMED(GroupBox_CAN_settings), Panel_Options, 19, 45, 664, 402);
     QGroupBox* box = GroupBox_CAN_settings;
     box->setTitle(QStringLiteral("CAN settings"));
-    box->setFont(arialPx(13));
+    box->setFont(ArialPx(13));
 
     label(NAMED(Label_CAN_Msg_preset_values_txt), box, QStringLiteral("Msg preset values :"), 10, 24, 130, 24,
           Qt::AlignRight | Qt::AlignVCenter);

@@ -21,14 +21,6 @@
 namespace {
 const char* const kDialogKey = "dialogKey";
 
-QFont arialPx(int pixels, bool bold = false)
-{
-    QFont f(ArialFamily());
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
 template <class W>
 W* make(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
@@ -60,13 +52,12 @@ QGroupBox* makeView(QWidget* parent, const char* name, const QString& title, int
 {
     QGroupBox* g = make<QGroupBox>(parent, name, x, y, w, h);
     g->setTitle(title);
-    g->setFont(arialPx(13));
+    g->setFont(ArialPx(13));
     g->setProperty("overlay", true);
     g->setVisible(false);
     return g;
 }
 
-void markDialogKey(QPushButton* b, const char* role) { b->setProperty(kDialogKey, QLatin1String(role)); }
 
 // The password edit shows capitals only, as the controller compares them,
 // and takes only characters that are one byte each on the wire.
@@ -156,6 +147,8 @@ QFrame* makePanel(QWidget* parent, const char* name, int x, int y, int w, int h)
 }
 } // namespace
 
+void MarkDialogKey(QPushButton* b, const char* role) { b->setProperty(kDialogKey, QLatin1String(role)); }
+
 void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
 {
     // ---------------------------------------------------------- pump test
@@ -174,7 +167,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     sStickyLabel_test_slider_waarde =
         makeLabel(sGroupBox_Pump_test, "sStickyLabel_test_slider_waarde", QStringLiteral("0 %"),
                   sTrackBar_Test_slider->geometry().right() + 1 + 10, 50, 80, 40);
-    sStickyLabel_test_slider_waarde->setFont(arialPx(18, true));
+    sStickyLabel_test_slider_waarde->setFont(ArialPx(18, true));
 
     sGroupBox2 = make<QGroupBox>(sGroupBox_Pump_test, "sGroupBox2", 30, 110, 630, 280);
     sGroupBox2->setTitle(QStringLiteral("Push the button to start the test"));
@@ -197,7 +190,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
                                                            55, 110, 50, 50);
     SpeedButton_output_test_flowtest->setImageIndex(PictureButton::MeasuringCupWhite);
     for (QLabel* l : {Label_fuelpump_continue, Label_fuelpump_test, Label_flowtest_60_sec, Label_flowtest_flow_test})
-        l->setFont(arialPx(16, true));
+        l->setFont(ArialPx(16, true));
 
     sArcGauge_pump_test_teller = make<ArcGauge>(sGroupBox2, "sArcGauge_pump_test_teller", 435, 50, 170, 170);
     sArcGauge_pump_test_teller->setMaximum(60);
@@ -215,7 +208,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
     Panel_set_communicationport = makePanel(port, "Panel_set_communicationport", 3, 24, 315, 32);
     Label_set_communicationport =
         makeLabel(Panel_set_communicationport, "Label_set_communicationport", QStringLiteral("Port:"), 12, 4, 44, 24);
-    Label_set_communicationport->setFont(arialPx(13, true));
+    Label_set_communicationport->setFont(ArialPx(13, true));
     Edit_commport = make<QLineEdit>(Panel_set_communicationport, "Edit_commport", 60, 4, 150, 24);
     Edit_commport->setReadOnly(true);
 
@@ -229,7 +222,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
         makeButton(port, "Button_Save_set_communicationport", QStringLiteral("&Save"), 212, 66, 96, 28);
     Button_Cancel_set_communicationport =
         makeButton(port, "Button_Cancel_set_communicationport", QStringLiteral("&Cancel"), 212, 102, 96, 28);
-    markDialogKey(Button_Cancel_set_communicationport, "cancel");
+    MarkDialogKey(Button_Cancel_set_communicationport, "cancel");
 
     // Covers the buttons while the search runs.
     Panel_searching_com_port = makePanel(port, "Panel_searching_com_port", 3, 24, 315, 162);
@@ -237,8 +230,8 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
                                          QStringLiteral("Searching Com port"), 0, 50, 315, 26, Qt::AlignCenter);
     Label_searching_please_wait = makeLabel(Panel_searching_com_port, "Label_searching_please_wait",
                                             QStringLiteral("please wait"), 0, 80, 315, 22, Qt::AlignCenter);
-    Label_searching_com_port->setFont(arialPx(16, true));
-    Label_searching_please_wait->setFont(arialPx(13, true));
+    Label_searching_com_port->setFont(ArialPx(16, true));
+    Label_searching_please_wait->setFont(ArialPx(13, true));
     Panel_searching_com_port->setVisible(false);
 
     // Docked at the bottom of the view.
@@ -287,7 +280,7 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
         makeView(form, "GroupBox_Change_password", QStringLiteral("Change password"), 196, 147, 321, 152);
     Label_custompassword_txt = makeLabel(GroupBox_Change_password, "Label_custompassword_txt",
                                          QStringLiteral("Enter Password :"), 20, 30, 280, 22);
-    Label_custompassword_txt->setFont(arialPx(13, true));
+    Label_custompassword_txt->setFont(ArialPx(13, true));
     MaskEdit_Password = make<QLineEdit>(GroupBox_Change_password, "MaskEdit_Password", 20, 56, 281, 28);
     MaskEdit_Password->setEchoMode(QLineEdit::Password);
     MaskEdit_Password->setMaxLength(10);
@@ -314,14 +307,14 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
         makeButton(sGroupBox_Scaling, "Button_Change_scaling_main", QStringLiteral("Chan&ge"), 240, 92, 100, 30);
     Button_Cancel_Scaling_main =
         makeButton(sGroupBox_Scaling, "Button_Cancel_Scaling_main", QStringLiteral("&Cancel"), 352, 92, 100, 30);
-    markDialogKey(Button_Change_scaling_main, "default");
-    markDialogKey(Button_Cancel_Scaling_main, "cancel");
+    MarkDialogKey(Button_Change_scaling_main, "default");
+    MarkDialogKey(Button_Cancel_Scaling_main, "cancel");
 
     // Covers the group's own controls while a new scale is tried.
     Panel_Scaling_in_Progress = makePanel(sGroupBox_Scaling, "Panel_Scaling_in_Progress", 96, 18, 497, 126);
     Label_please_wait = makeLabel(Panel_Scaling_in_Progress, "Label_please_wait",
                                   QStringLiteral("Scaling in Progress please wait."), 0, 12, 497, 26, Qt::AlignCenter);
-    Label_please_wait->setFont(arialPx(16, true));
+    Label_please_wait->setFont(ArialPx(16, true));
     Label_restart_the_program_after_that_txt =
         makeLabel(Panel_Scaling_in_Progress, "Label_restart_the_program_after_that_txt",
                   QStringLiteral("(restart the program after saving)"), 0, 42, 497, 22, Qt::AlignCenter);
@@ -329,8 +322,8 @@ void MainWindowUiViews::setupViews(QWidget* form, QWidget* optionsPanel)
         makeButton(Panel_Scaling_in_Progress, "Button_Save_Scaling", QStringLiteral("&Save"), 140, 80, 100, 30);
     Button_Cancel_Scaling =
         makeButton(Panel_Scaling_in_Progress, "Button_Cancel_Scaling", QStringLiteral("&Cancel"), 257, 80, 100, 30);
-    markDialogKey(Button_Save_Scaling, "default");
-    markDialogKey(Button_Cancel_Scaling, "cancel");
+    MarkDialogKey(Button_Save_Scaling, "default");
+    MarkDialogKey(Button_Cancel_Scaling, "cancel");
     Panel_Scaling_in_Progress->setVisible(false);
 
     for (QWidget* view : {static_cast<QWidget*>(sGroupBox_Pump_test), static_cast<QWidget*>(GroupBox_set_communicationport),

@@ -90,3 +90,6 @@ struct MainWindowUiViews {
     // property "dialogKey" is "cancel" or "default").
     void setupViews(QWidget* form, QWidget* optionsPanel);
 };
+
+// Marks `button` as the one Esc ("cancel") or Enter ("default") presses.
+void MarkDialogKey(QPushButton* button, const char* role);

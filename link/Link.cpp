@@ -473,6 +473,16 @@ void Link::resumePolling()
     pollLiveData();
 }
 
+void Link::cancelAccess()
+{
+    requestAfterPoll_ = nullptr;
+    accessAnswerAwaited_ = false;
+    passwordToResend_.clear();
+    if (pendingTag_ == Tag::CheckPassword || pendingTag_ == Tag::ChangePassword ||
+        pendingTag_ == Tag::SendAccessLevel)
+        resumePolling();
+}
+
 void Link::sendRestart() { send(Tag::Restart, Frame::Restart()); }
 
 void Link::sendLock()

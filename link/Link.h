@@ -185,6 +185,10 @@ public:
     void changePassword(const QString& text);
     // Reads again and polls (when online with the port open).
     void resumePolling();
+    // The access dialogue closed: a password or level request not yet sent
+    // is dropped, and polling resumes if the dialogue's own request held the
+    // line (a transfer running meanwhile keeps it).
+    void cancelAccess();
 
     // --- the port search ---
     // Probes each candidate in turn (the first eleven) for the dongle.

@@ -144,7 +144,9 @@ void Link::bytesReceived(int count)
             events_.liveDataReceived(received_);
             commErrors_ = 0;
             clearReceived();
-            if (requestAfterPoll_)
+            // Unless the poll's answer started a transfer (the read-back after
+            // a download): then the request waits for the poll after it.
+            if (requestAfterPoll_ && !stopped_)
                 std::exchange(requestAfterPoll_, nullptr)();
         }
         break;

@@ -1,6 +1,7 @@
 #pragma once
 // The window designs use Arial and Tahoma. Away from Windows we draw them with
 // the metric-compatible Liberation Sans, so text fits the designed positions.
+#include <QFont>
 #include <QString>
 
 inline QString ArialFamily()
@@ -19,4 +20,13 @@ inline QString TahomaFamily()
 #else
     return QStringLiteral("Liberation Sans");
 #endif
+}
+
+// Arial at a size in pixels, as the window designs give their text.
+inline QFont ArialPx(int pixels, bool bold = false)
+{
+    QFont f(ArialFamily());
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
 }

@@ -52,6 +52,36 @@ bool checksumOk(const QByteArray& frame)
     return frame.size() >= 2 && checksum(frame.left(frame.size() - 1)) == byteAt(frame, frame.size() - 1);
 }
 
+// Bytes an answer on this line may begin with (the PC's first-byte filter).
+bool startsAnswer(quint8 b)
+{
+    static const QByteArray letters("ABCDLPRSVYZafp\x82\x83\x84");
+    return letters.contains(char(b));
+}
+
+const std::pair<Fault, const char*> kFaultNames[] = {
+    {Fault::DropAnswer, "drop"},
+    {Fault::BadChecksum, "bad-checksum"},
+    {Fault::Split, "split"},
+    {Fault::StrayByte, "stray"},
+    {Fault::WrongLetter, "wrong-letter"},
+    {Fault::Delay, "delay"},
+    {Fault::Silent, "silent"},
+    {Fault::Vanish, "vanish"},
+    {Fault::ForeignDongle, "foreign-dongle"},
+    {Fault::NewerController, "newer-controller"},
+    {Fault::ForeignController, "foreign-controller"},
+    {Fault::LateStrayByte, "late-stray"},
+    {Fault::PassingLetter, "passing-letter"},
+    {Fault::ShortAnswer, "short"},
+    {Fault::LongAnswer, "long"},
+    {Fault::LongValidAnswer, "long-valid"},
+    {Fault::GarbagePrefix, "garbage"},
+    {Fault::ByteByByte, "byte-by-byte"},
+    {Fault::Flood, "flood"},
+    {Fault::SilentAfterRestart, "silent-after-restart"},
+};
+
 // A value that rises from 0 to `amplitude` and falls back over `periodMs`.
 int triangle(qint64 t, qint64 periodMs, int amplitude)
 {
@@ -62,6 +92,32 @@ int triangle(qint64 t, qint64 periodMs, int amplitude)
 }
 
 } // namespace
+
+QString FaultName(Fault f)
+{
+    for (const auto& [fault, name] : kFaultNames) {
+        if (fault == f)
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+std::optional<Fault> FaultByName(const QString& name)
+{
+    for (const auto& [fault, n] : kFaultNames) {
+        if (name == QLatin1String(n))
+            return fault;
+    }
+    return std::nullopt;
+}
+
+QStringList FaultNames()
+{
+    QStringList out;
+    for (const auto& entry : kFaultNames)
+        out << QString::fromLatin1(entry.second);
+    return out;
+}
 
 quint8 checksum(const QByteArray& bytes)
 {
@@ -135,6 +191,15 @@ quint32 Device::random()
     return quint32(rngState_ >> 32);
 }
 
+char Device::noise()
+{
+    for (;;) {
+        const quint8 b = quint8(random());
+        if (!startsAnswer(b))
+            return char(b);
+    }
+}
+
 void Device::next(Fault f, int count)
 {
     if (f == Fault::Vanish) {
@@ -154,10 +219,20 @@ void Device::next(Fault f, int count)
         pending_[f] += count;
 }
 
+void Device::at(int request, Fault f, int count)
+{
+    if (request <= requests_)
+        next(f, count);
+    else
+        armed_.insert({request, {f, count}});
+}
+
 void Device::clearFaults()
 {
     pending_.clear();
+    armed_.clear();
     silent_ = false;
+    mutedAfterRestart_ = false;
 }
 
 void Device::setSlowLine(bool split, bool stray, int extraDelayMs)
@@ -172,6 +247,8 @@ void Device::reappear()
     vanished_ = false;
     dongleConfigured = false;
     partial_.clear();
+    // A re-plugged dongle owes nothing.
+    answeredAtMs_ = lineFreeAtMs_ = 0;
 }
 
 bool Device::take(Fault f)
@@ -208,7 +285,12 @@ std::vector<Chunk> Device::receive(const QByteArray& bytes, Parity parity, qint6
         if (log_.size() >= kLogLimit)
             log_.erase(log_.begin(), log_.begin() + kLogLimit / 2);
         log_.push_back({nowMs, parity, frame});
-        for (Chunk& ch : deliver(answerFor(frame, parity, nowMs)))
+        ++requests_;
+        for (auto [it, end] = armed_.equal_range(requests_); it != end; it = armed_.erase(it))
+            next(it->second.first, it->second.second);
+        if (vanished_)
+            return out;
+        for (Chunk& ch : deliver(answerFor(frame, parity, nowMs), nowMs))
             out.push_back(std::move(ch));
     }
     return out;
@@ -222,7 +304,7 @@ QByteArray Device::answerFor(const QByteArray& frame, Parity parity, qint64 nowM
     // The dongle talks in Space parity, the controller behind it in Mark.
     if (parity == Parity::Space)
         return dongleAnswer(frame);
-    if (!dongleConfigured || controllerSilent)
+    if (!dongleConfigured || controllerSilent || mutedAfterRestart_)
         return QByteArray();
     return controllerAnswer(frame, nowMs);
 }
@@ -262,6 +344,8 @@ QByteArray Device::controllerAnswer(const QByteArray& frame, qint64 nowMs)
         return liveData(nowMs);
     case 'R':
         powerInterrupted = false;
+        if (take(Fault::SilentAfterRestart))
+            mutedAfterRestart_ = true;
         return "R";
     case 'L':
         locked = true;
@@ -366,54 +450,113 @@ QByteArray Device::liveData(qint64 nowMs) const
     return withChecksum(d);
 }
 
-std::vector<Chunk> Device::deliver(QByteArray answer)
+std::vector<Chunk> Device::deliver(QByteArray answer, qint64 nowMs)
 {
     std::vector<Chunk> out;
     if (answer.isEmpty())
         return out;
     if (take(Fault::DropAnswer))
         return out;
-    // Single-byte acknowledgements carry no checksum.
+    auto fixChecksum = [&answer] { answer[answer.size() - 1] = char(checksum(answer.left(answer.size() - 1))); };
+    // Single-byte acknowledgements carry no checksum; a page is exactly as
+    // long as asked, every other answer with content "N bytes or more".
     const bool hasChecksum = answer.size() > 1;
+    const bool openLength = hasChecksum && answer[0] != 'Z';
     if (take(Fault::WrongLetter)) {
         answer[0] = 'N';
         if (hasChecksum)
-            answer[answer.size() - 1] = char(checksum(answer.left(answer.size() - 1)));
+            fixChecksum();
+    }
+    if (take(Fault::PassingLetter)) {
+        answer[0] = answer[0] == 'Y' ? 'D' : 'Y';
+        if (hasChecksum)
+            fixChecksum();
+    }
+    if (openLength && take(Fault::LongValidAnswer)) {
+        QByteArray more;
+        for (int n = 1 + int(random() % 6); n > 0; --n)
+            more.append(char(' ' + random() % 95)); // printable: texts stay texts
+        answer.insert(answer.size() - 1, more);
+        fixChecksum();
     }
     if (hasChecksum && take(Fault::BadChecksum))
         answer[answer.size() - 1] = char(byteAt(answer, answer.size() - 1) + 1);
-    const bool stray = take(Fault::StrayByte) || slowStray_;
-    if (stray) {
+    if (hasChecksum && take(Fault::ShortAnswer))
+        answer.truncate(1 + int(random() % quint32(answer.size() - 1)));
+    if (take(Fault::LongAnswer)) {
+        for (int n = 2 + int(random() % 7); n > 0; --n)
+            answer.append(noise());
+        while (byteAt(answer, answer.size() - 1) == checksum(answer.left(answer.size() - 1)))
+            answer[answer.size() - 1] = noise();
+    }
+    if (take(Fault::StrayByte) || slowStray_) {
         // Never the byte that would make the longer answer look valid.
         quint8 extra = quint8(random());
         if (extra == checksum(answer))
             ++extra;
         answer.append(char(extra));
     }
-    int delay = latencyMs + slowExtraMs_;
+    if (take(Fault::GarbagePrefix)) {
+        QByteArray garbage;
+        for (int n = 1 + int(random() % 8); n > 0; --n)
+            garbage.append(noise());
+        answer.prepend(garbage);
+    }
+
+    int processing = latencyMs + slowExtraMs_;
     if (take(Fault::Delay))
-        delay += kDelayFaultMs;
-    // A single byte cannot be split: the fault waits for a longer answer.
-    const bool split = answer.size() >= 2 && (take(Fault::Split) || slowSplit_);
-    if (!split) {
-        out.push_back({delay, answer});
-        return out;
+        processing += kDelayFaultMs;
+    // Taken up once the answer before is out, and never before bytes already
+    // on the wire.
+    qint64 at = qMax(qMax(nowMs, answeredAtMs_) + processing, lineFreeAtMs_);
+    auto put = [&](const QByteArray& bytes) { out.push_back({int(at - nowMs), bytes}); };
+
+    if (answer.size() >= 2 && take(Fault::ByteByByte)) {
+        for (qsizetype i = 0; i < answer.size(); ++i) {
+            if (i > 0)
+                at += 1 + int(random() % 2);
+            put(answer.mid(i, 1));
+        }
+    } else if (answer.size() >= 2 && (take(Fault::Split) || slowSplit_)) {
+        // A single byte cannot be split: the fault waits for a longer answer.
+        const int pieces = qMin<int>(2 + int(random() % 3), int(answer.size()));
+        std::vector<int> cuts;
+        while (int(cuts.size()) < pieces - 1) {
+            const int cut = 1 + int(random() % quint32(answer.size() - 1));
+            if (std::find(cuts.begin(), cuts.end(), cut) == cuts.end())
+                cuts.push_back(cut);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.push_back(int(answer.size()));
+        int from = 0;
+        for (int cut : cuts) {
+            if (from > 0)
+                at += 1 + int(random() % 3);
+            put(answer.mid(from, cut - from));
+            from = cut;
+        }
+    } else {
+        put(answer);
     }
-    const int pieces = qMin<int>(2 + int(random() % 3), int(answer.size()));
-    std::vector<int> cuts;
-    while (int(cuts.size()) < pieces - 1) {
-        const int cut = 1 + int(random() % quint32(answer.size() - 1));
-        if (std::find(cuts.begin(), cuts.end(), cut) == cuts.end())
-            cuts.push_back(cut);
+    answeredAtMs_ = at;
+
+    if (take(Fault::LateStrayByte)) {
+        at += kLateStrayMs;
+        put(QByteArray(1, noise()));
     }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.push_back(int(answer.size()));
-    int from = 0;
-    for (int cut : cuts) {
-        out.push_back({delay, answer.mid(from, cut - from)});
-        delay += 1 + int(random() % 3);
-        from = cut;
+    if (take(Fault::Flood)) {
+        // About 92 bytes a millisecond at 921600 baud.
+        for (int left = 256 + int(random() % 3841); left > 0;) {
+            const int n = qMin(left, 64 + int(random() % 449));
+            QByteArray chunk(n, Qt::Uninitialized);
+            for (char& c : chunk)
+                c = noise();
+            at += 1 + n / 92;
+            put(chunk);
+            left -= n;
+        }
     }
+    lineFreeAtMs_ = at;
     return out;
 }
 

@@ -21,10 +21,12 @@ namespace sim {
 PtyServer::PtyServer(Clock& clock, Device& device, QObject* parent)
     : QObject(parent), clock_(clock), device_(device)
 {
+    device_.onVanish = [this] { hangUp(); };
 }
 
 PtyServer::~PtyServer()
 {
+    device_.onVanish = nullptr;
     for (int id : std::as_const(inFlight_))
         clock_.cancel(id);
     delete notifier_;
@@ -97,7 +99,7 @@ bool PtyServer::start()
 void PtyServer::readMaster()
 {
     char buf[512];
-    for (;;) {
+    while (master_ >= 0) {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0)
             break;
@@ -126,6 +128,8 @@ void PtyServer::readMaster()
 void PtyServer::writeMaster(int id, const QByteArray& bytes)
 {
     inFlight_.remove(id);
+    if (master_ < 0)
+        return;
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.constData() + done, size_t(bytes.size() - done));
@@ -140,6 +144,25 @@ void PtyServer::writeMaster(int id, const QByteArray& bytes)
     }
 }
 
+void PtyServer::hangUp()
+{
+    if (master_ < 0)
+        return;
+    for (int id : std::as_const(inFlight_))
+        clock_.cancel(id);
+    inFlight_.clear();
+    if (flood_)
+        flood_->stop();
+    // Called from within the notifier's own signal.
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
+    notifier_ = nullptr;
+    ::close(master_);
+    master_ = -1;
+    if (onHangUp)
+        onHangUp();
+}
+
 #else
 
 bool PtyServer::start()
@@ -150,6 +173,7 @@ bool PtyServer::start()
 
 void PtyServer::readMaster() {}
 void PtyServer::writeMaster(int, const QByteArray&) {}
+void PtyServer::hangUp() {}
 
 #endif
 
@@ -181,7 +205,7 @@ void PtyServer::floodStep()
     }
 #if defined(Q_OS_UNIX)
     // What the line does not take (nobody reads the other side) is lost.
-    const ssize_t w = ::write(master_, chunk.constData(), size_t(chunk.size()));
+    const ssize_t w = master_ < 0 ? 0 : ::write(master_, chunk.constData(), size_t(chunk.size()));
     if (w > 0)
         floodSent_ += w;
 #endif

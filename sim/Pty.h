@@ -36,6 +36,12 @@ public:
     bool setLogFile(const QString& path);
     // After this many answers the device goes silent (0: never).
     void setSilentAfter(int answers) { silentAfter_ = answers; }
+    // When the device vanishes the pseudo-terminal hangs up, as an unplugged
+    // adapter does: the client's reads fail and the slave's path is gone.
+    // Our own slave descriptor stays open until the server ends, so that no
+    // other process's terminal can take the path while a client may still
+    // try it.
+    std::function<void()> onHangUp;
     // Line noise: `bytes` random bytes (0: without end) at about
     // `bytesPerSecond`, besides the answers. `done` runs with the number of
     // bytes the line took once all are sent.
@@ -51,6 +57,7 @@ private:
     void writeMaster(int id, const QByteArray& bytes);
     void writeLog(double readAtMs);
     void floodStep();
+    void hangUp();
 
     Clock& clock_;
     Device& device_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 #include "link/ComIni.h"
@@ -30,6 +31,15 @@ bool ScratchProgramFolder::pointAt(const QString& target)
     return std::rename(next.constData(), linkPath_.toLocal8Bit().constData()) == 0;
 #else
     Q_UNUSED(target);
+    return false;
+#endif
+}
+
+bool ScratchProgramFolder::removeLink()
+{
+#ifdef Q_OS_UNIX
+    return ::unlink(linkPath_.toLocal8Bit().constData()) == 0 || errno == ENOENT;
+#else
     return false;
 #endif
 }

@@ -19,6 +19,10 @@ public:
     const QString& linkPath() const { return linkPath_; }
     // Points the link at `target`, replacing any earlier target in one step.
     bool pointAt(const QString& target);
+    // The link is gone: opening the port fails with "No such file or
+    // directory" whatever has become of its last target. True when there is
+    // no link afterwards.
+    bool removeLink();
     bool writeComIni() const;
 
 private:

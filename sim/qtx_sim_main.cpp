@@ -3,6 +3,7 @@
 // asked, saves the controller's settings as a map file.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cstdio>
 
 #include "platform/Clock.h"
@@ -58,8 +59,16 @@ int main(int argc, char* argv[])
         QStringLiteral("misstore-word"),
         QStringLiteral("Acknowledge writes to settings word N (0-31) but store it with its lowest bit flipped."),
         QStringLiteral("N"));
+    const QCommandLineOption faultOpt(
+        QStringLiteral("fault"),
+        QStringLiteral("Fault KIND on the next COUNT answers (default 1) from request N on (default: from the "
+                       "start), requests counted from 1 as the log lists them; may be repeated. \"delay@12x3\": "
+                       "the answers to requests 12 to 14 each 600 ms late, queued behind each other. "
+                       "\"vanish@N\" (N required): the line hangs up at request N (\"VANISHED\" is printed). Kinds: %1.")
+            .arg(sim::FaultNames().join(QStringLiteral(", "))),
+        QStringLiteral("KIND[@N][xCOUNT]"));
     parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
-                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt});
+                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt, faultOpt});
     parser.process(app);
     if (parser.isSet(versionOpt)) {
         std::fputs(qPrintable(VersionText(QCoreApplication::applicationName())), stdout);
@@ -92,8 +101,26 @@ int main(int argc, char* argv[])
         device.accessWord = quint16(number(accessOpt, 0xFFFF));
     if (parser.isSet(misstoreOpt))
         device.misstoredWord = int(number(misstoreOpt, 31));
+    for (const QString& spec : parser.values(faultOpt)) {
+        static const QRegularExpression form(QStringLiteral("^([a-z-]+)(?:@([0-9]{1,9}))?(?:x([0-9]{1,9}))?$"));
+        const QRegularExpressionMatch m = form.match(spec);
+        const std::optional<sim::Fault> fault = m.hasMatch() ? sim::FaultByName(m.captured(1)) : std::nullopt;
+        const int request = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        const int count = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+        // The line can only vanish under a client that has opened it.
+        const bool vanishAtOnce = fault == sim::Fault::Vanish && request == 0;
+        if (!fault || (!m.captured(2).isEmpty() && request < 1) || count < 1 || vanishAtOnce) {
+            std::fprintf(stderr, "qtx-sim: bad value for --fault: %s\n", qPrintable(spec));
+            return 2;
+        }
+        device.at(request, *fault, count);
+    }
 
     sim::PtyServer server(clock, device);
+    server.onHangUp = [] {
+        std::printf("VANISHED\n");
+        std::fflush(stdout);
+    };
     if (parser.isSet(silentOpt))
         server.setSilentAfter(int(number(silentOpt, 1 << 30)));
     if (parser.isSet(logOpt) && !server.setLogFile(parser.value(logOpt))) {

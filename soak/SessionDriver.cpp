@@ -24,6 +24,19 @@ SessionDriver::SessionDriver(Options options)
         if (!AccessDialogue::prompt(step).isEmpty())
             prompt_ = AccessDialogue::prompt(step);
     });
+    QObject::connect(&s, &Session::uploaded, [this](const SettingsWords& words) {
+        if (onUploaded)
+            onUploaded(words);
+    });
+    QObject::connect(&s, &Session::readBackDone,
+                     [this](const SettingsWords&, const std::optional<SettingsWords>& read) {
+                         if (read && onReadBack)
+                             onReadBack(*read);
+                     });
+    QObject::connect(&s, &Session::finished, [this](Transfer t, TransferOutcome o) {
+        if (t == Transfer::Download && o == TransferOutcome::Completed && onDownloadCompleted)
+            onDownloadCompleted(session_->transfers().writtenWords());
+    });
     s.setTestMode(options.args.contains(QStringLiteral("-T"), Qt::CaseInsensitive));
     s.startUp(!options.args.contains(QStringLiteral("-C"), Qt::CaseInsensitive));
 }
@@ -78,6 +91,11 @@ bool SessionDriver::accessViewShown() const
 QString SessionDriver::passwordPrompt() const { return prompt_; }
 
 quint16 SessionDriver::settingsWord(int address) const { return quint16(session_->image()[address]); }
+
+void SessionDriver::setSettingsWords(const SettingsWords& words)
+{
+    session_->setImage(words, session_->link().settingsIdentification());
+}
 
 quint8 SessionDriver::pendingTag() const { return session_->link().pendingTag(); }
 

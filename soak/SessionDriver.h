@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SimComPort.h"
+#include "settings/SettingsImage.h"
 #include "sim/Device.h"
 
 class Session;
@@ -60,6 +61,8 @@ public:
     QString passwordPrompt() const;
     // The word a download writes at `address`.
     quint16 settingsWord(int address) const;
+    // What the next download writes, with the identification in hand.
+    void setSettingsWords(const SettingsWords& words);
     // Tag of the request the link last sent.
     quint8 pendingTag() const;
 
@@ -67,6 +70,13 @@ public:
     // (`blockLength` words for a block read) on an open port.
     void awaitAnswer(quint8 tag, int blockLength);
     void receive(const QByteArray& bytes) { port_.inject(bytes); }
+
+    // What the session reports of the settings: the image an upload read,
+    // the read-back after a download, and the words a completed download
+    // (its restart answered) wrote.
+    std::function<void(const SettingsWords&)> onUploaded;
+    std::function<void(const SettingsWords&)> onReadBack;
+    std::function<void(const SettingsWords&)> onDownloadCompleted;
 
 private:
     class User;

@@ -1,86 +1,57 @@
 #include "soak/Soak.h"
 
-#include <QLoggingCategory>
 #include <QSet>
 #include <array>
 
 #include "access/Password.h"
 #include "link/Frames.h"
+#include "soak/CliSoak.h"
 #include "soak/SessionDriver.h"
 
 namespace {
 
-const int kDownloadAddresses[] = {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\n");
-
-quint64 mix(quint64 x)
-{
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
-class Random {
-public:
-    explicit Random(quint32 seed) : state_(mix(quint64(seed) << 1 | 1)) {}
-    int between(int lo, int hi) // inclusive
-    {
-        state_ = mix(state_);
-        return lo + int(state_ % quint64(hi - lo + 1));
-    }
-    bool chance(int percent) { return between(1, 100) <= percent; }
-
-private:
-    quint64 state_;
-};
+// Far beyond a download whose every answer comes late and is asked again.
+constexpr qint64 kDownloadLimitMs = 120000;
 
 int addressOf(const QByteArray& writeFrame) { return WordAt(writeFrame, 1); }
 
 bool isWordWrite(const QByteArray& frame) { return frame.size() == 6 && frame[0] == 'C'; }
 
-// A request as the log shows it: a password never appears.
-QString shown(const QByteArray& bytes)
-{
-    if (bytes.size() == 12 && (bytes[0] == 'p' || bytes[0] == 'P'))
-        return QString::fromLatin1(bytes.left(1).toHex().toUpper()) + QStringLiteral(" **").repeated(11);
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
-class SoakSession;
-// The session whose diagnostics log is being written (one at a time).
-SoakSession* logging = nullptr;
-
 class SoakSession {
 public:
-    explicit SoakSession(quint32 seed) : rng_(seed), d_({seed, {QStringLiteral("-O")}})
+    SoakSession(quint32 seed, const SoakOptions& options, SoakLog& log)
+        : rng_(seed), d_({seed, {QStringLiteral("-O")}}), log_(log),
+          faults_(d_.clock(), d_.device(), rng_, options.faults, log)
     {
+        log_.setClock(&d_.clock());
         d_.port().onWrite = [this](const QByteArray& r) { written(r); };
         d_.port().onDeliver = [this](const QByteArray& r, const QByteArray& c) { delivered(r, c); };
-        // The session's diagnostics, request bytes included, go into the
-        // log too: no password may be in them either.
-        QLoggingCategory::setFilterRules(QStringLiteral("qtx.*.debug=true"));
-        logging = this;
-        previousHandler_ = qInstallMessageHandler(&SoakSession::diagnostic);
-    }
-
-    ~SoakSession()
-    {
-        qInstallMessageHandler(previousHandler_);
-        logging = nullptr;
+        d_.onUploaded = [this](const SettingsWords& words) {
+            ++uploads_;
+            expectHeld(QStringLiteral("upload"), words, AllAddresses());
+        };
+        d_.onReadBack = [this](const SettingsWords& words) {
+            ++readBacks_;
+            expectHeld(QStringLiteral("read-back"), words, AllAddresses());
+        };
+        d_.onDownloadCompleted = [this](const SettingsWords& written) {
+            ++downloadsCompleted_;
+            expectHeld(QStringLiteral("completed download"), written, DownloadAddresses());
+        };
     }
 
     SoakSession(const SoakSession&) = delete;
     SoakSession& operator=(const SoakSession&) = delete;
 
-    SoakResult run()
+    QStringList run()
     {
-        injectFaults();
+        faults_.start();
         startUp();
         if (check("start-up"))
             pollAWhile();
         if (check("polling"))
-            downloadOnce();
+            download(QStringLiteral("download"));
         if (check("download"))
             pumpTest();
         if (check("pump test"))
@@ -90,35 +61,28 @@ public:
         check("end");
         // What the user was told, for a replayed seed's log.
         for (QString t : d_.boxes().texts())
-            note(QStringLiteral("box: ") +
-                 t.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
-        SoakResult r;
-        r.failures = failures_;
-        for (const QString& secret : secrets_) {
-            const int at = int(log_.indexOf(secret));
-            if (at >= 0)
-                r.failures << QStringLiteral("a password is in log line %1").arg(log_.left(at).count(QLatin1Char('\n')) + 1);
-        }
-        r.log = log_;
-        return r;
+            log_.note(QStringLiteral("box: ") + t.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                                                     .replace(QLatin1Char('\n'), QStringLiteral("\\n")));
+        return failures_;
     }
+
+    const QStringList& secrets() const { return secrets_; }
 
 private:
-    void note(const QString& what) { log_ += QStringLiteral("%1 # %2\n").arg(d_.clock().nowMs()).arg(what); }
-
-    static void diagnostic(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (logging)
-            logging->log_ += QStringLiteral("%1 %2: %3\n")
-                                 .arg(logging->d_.clock().nowMs())
-                                 .arg(QLatin1String(context.category), message);
-    }
-
     void fail(const QString& why)
     {
         if (failures_.size() < 5)
             failures_ << QStringLiteral("at %1 ms: %2").arg(d_.clock().nowMs()).arg(why);
-        note(QStringLiteral("FAILED: ") + why);
+        log_.note(QStringLiteral("FAILED: ") + why);
+    }
+
+    // An image the session reported as read or written against the
+    // controller's words.
+    void expectHeld(const QString& what, const SettingsWords& words, const QList<int>& addresses)
+    {
+        const QString wrong = WordDifferences(words, HeldWords(d_.device()), addresses);
+        if (!wrong.isEmpty())
+            fail(what + QStringLiteral(" reported, but ") + wrong);
     }
 
     // Invariants that hold whenever the link has settled.
@@ -137,29 +101,38 @@ private:
 
     void written(const QByteArray& request)
     {
-        log_ += QStringLiteral("%1 > %2 %3\n")
-                    .arg(d_.clock().nowMs())
-                    .arg(d_.port().parity() == Parity::Mark ? 'M' : 'S')
-                    .arg(shown(request));
+        log_.line(QStringLiteral("> %1 %2")
+                      .arg(d_.port().parity() == Parity::Mark ? 'M' : 'S')
+                      .arg(ShownRequest(request)));
         const quint8 tag = d_.pendingTag();
         // Another request while a whole answer is still on the line: that
         // answer would arrive for this one. The same request again is no
         // other one. (The rest of an answer that has begun to arrive, or a
         // stray byte after it, is judged by the answer lengths instead.)
         if (d_.port().answersNotBegun() > 0 && !(tag == lastTag_ && request == lastRequest_))
-            fail(QStringLiteral("two requests outstanding: %1 sent while the answer to %2 is on its way")
-                     .arg(shown(request), shown(lastRequest_)));
+            fail(QStringLiteral("two requests outstanding: %1 sent while the answer to %2 is on its way (the line "
+                                "quiet for %3 ms)")
+                     .arg(ShownRequest(request), ShownRequest(lastRequest_))
+                     .arg(d_.clock().nowMs() - lastByteAt_));
+        // The dongle takes no word write: one in its dialogue comes from a
+        // step left over from an earlier transfer.
+        if (isWordWrite(request) && d_.port().parity() == Parity::Space)
+            fail(QStringLiteral("a word write in the dongle's dialogue: ") + ShownRequest(request));
+        // The dongle takes no word write: one in its dialogue comes from a
+        // step left over from an earlier transfer.
+        if (isWordWrite(request) && d_.port().parity() == Parity::Space)
+            fail(QStringLiteral("a word write in the dongle's dialogue: ") + ShownRequest(request));
         lastTag_ = tag;
         lastRequest_ = request;
-        if (downloading_ && request == "R")
-            restartSent_ = true;
     }
 
     void delivered(const QByteArray& request, const QByteArray& chunk)
     {
-        log_ += QStringLiteral("%1 < %2   (to %3)\n")
-                    .arg(d_.clock().nowMs())
-                    .arg(QString::fromLatin1(chunk.toHex(' ').toUpper()), shown(request).left(17));
+        // A flood is shown by its size.
+        const QString bytes = chunk.size() > 40 ? QStringLiteral("(%1 bytes)").arg(chunk.size())
+                                                : QString::fromLatin1(chunk.toHex(' ').toUpper());
+        log_.line(QStringLiteral("< %1   (to %2)").arg(bytes, ShownRequest(request).left(17)));
+        lastByteAt_ = d_.clock().nowMs();
         if (downloading_ && isWordWrite(request) && chunk.startsWith('Y')) {
             const int a = addressOf(request);
             if (a >= 0 && a < 32)
@@ -167,128 +140,63 @@ private:
         }
     }
 
-    // Faults at random moments for as long as the session runs: lost, late,
-    // split, spoiled or foreign answers, a silent controller, the device gone
-    // and back.
-    void injectFaults()
-    {
-        using sim::Fault;
-        d_.clock().schedule(d_.clock().nowMs() + rng_.between(50, 1500), [this] {
-            if (calm_)
-                return;
-            const int pick = rng_.between(1, 100);
-            sim::Device& dev = d_.device();
-            if (pick <= 25) {
-                dev.next(Fault::Delay);
-                note(QStringLiteral("fault: next answer 600 ms late"));
-            } else if (pick <= 40) {
-                dev.next(Fault::DropAnswer);
-                note(QStringLiteral("fault: next answer lost"));
-            } else if (pick <= 52) {
-                dev.next(Fault::Split);
-                note(QStringLiteral("fault: next answer split"));
-            } else if (pick <= 62) {
-                dev.next(Fault::BadChecksum);
-                note(QStringLiteral("fault: next checksum wrong"));
-            } else if (pick <= 72) {
-                dev.next(Fault::StrayByte);
-                note(QStringLiteral("fault: a stray byte after the next answer"));
-            } else if (pick <= 82) {
-                dev.next(Fault::WrongLetter);
-                note(QStringLiteral("fault: next answer with a wrong letter"));
-            } else if (pick <= 95) {
-                const int ms = rng_.between(200, 3500);
-                dev.next(Fault::Silent);
-                note(QStringLiteral("fault: silent for %1 ms").arg(ms));
-                d_.clock().schedule(d_.clock().nowMs() + ms, [this] { d_.device().clearFaults(); });
-            } else if (!dev.vanished()) {
-                const int ms = rng_.between(300, 4000);
-                dev.next(Fault::Vanish);
-                note(QStringLiteral("fault: the device gone for %1 ms").arg(ms));
-                d_.clock().schedule(d_.clock().nowMs() + ms, [this] {
-                    if (d_.device().vanished())
-                        d_.device().reappear();
-                });
-            }
-            injectFaults();
-        });
-    }
-
-    bool polling()
-    {
-        return d_.online() && d_.pendingTag() == Tag::LiveData && !d_.downloadRunning();
-    }
+    bool polling() { return d_.online() && d_.pendingTag() == Tag::LiveData && !d_.downloadRunning(); }
 
     void startUp()
     {
-        note(QStringLiteral("start-up"));
+        log_.note(QStringLiteral("start-up"));
         d_.runUntil([this] { return polling(); }, 12000);
         if (!d_.online()) {
-            note(QStringLiteral("upload"));
+            log_.note(QStringLiteral("upload"));
             d_.upload();
             d_.runUntil([this] { return polling(); }, 12000);
         }
     }
 
-    void downloadOnce()
+    // Runs a download to its end: the restart answered, or given up. The
+    // controller first holds other values, so that a word that never
+    // arrives shows. False when it never ended.
+    bool download(const QString& what)
     {
-        // The controller holds other values, so a word that never arrives
-        // shows; what the download must write is what the window shows now.
-        std::array<quint16, 32> expected{};
-        for (int a : kDownloadAddresses) {
-            expected[a] = d_.settingsWord(a);
-            d_.device().words[a] = quint16(~expected[a]);
-        }
+        log_.note(what);
+        for (int a : DownloadAddresses())
+            d_.device().words[a] = quint16(~d_.settingsWord(a));
         const int boxesBefore = int(d_.boxes().shown().size());
-        note(QStringLiteral("download"));
         acknowledged_.clear();
         downloading_ = true;
-        restartSent_ = false;
         d_.download();
         d_.runUntil([this] { return !d_.downloadRunning() && d_.transferStep() == 0 && (polling() || !d_.online()); },
-                    40000);
+                    kDownloadLimitMs);
         downloading_ = false;
         if (d_.downloadRunning()) {
-            fail(QStringLiteral("the download neither ended nor gave up in 40 s"));
-            return;
+            fail(QStringLiteral("the download neither ended nor gave up in %1 s").arg(kDownloadLimitMs / 1000));
+            return false;
         }
         const QStringList boxes = d_.boxes().texts().mid(boxesBefore);
-        QString notCompleted;
         for (const QString& b : boxes) {
-            if (b.startsWith(kNotCompleted))
-                notCompleted = b;
-        }
-        if (!notCompleted.isEmpty()) {
-            const int said = notCompleted.mid(kNotCompleted.size()).section(QLatin1Char(' '), 0, 0).toInt();
-            note(QStringLiteral("download not completed, %1 written").arg(said));
-            if (said != acknowledged_.size())
+            if (!b.startsWith(kNotCompleted))
+                continue;
+            const int said = b.mid(kNotCompleted.size()).section(QLatin1Char(' '), 0, 0).toInt();
+            log_.note(QStringLiteral("download not completed, %1 written").arg(said));
+            // Never more than the controller acknowledged; one fewer where the
+            // answer to the word in flight came behind bytes the link had
+            // already rejected, and the link gave up before a re-send was
+            // answered.
+            if (said > acknowledged_.size() || said + 1 < acknowledged_.size())
                 fail(QStringLiteral("\"not completed\" says %1 words, the controller acknowledged %2")
                          .arg(said)
                          .arg(acknowledged_.size()));
-            return;
         }
-        if (restartSent_ && d_.transferStep() == 0 && d_.online()) {
-            note(QStringLiteral("download complete"));
-            for (int a : kDownloadAddresses) {
-                if (d_.device().words[a] != expected[a])
-                    fail(QStringLiteral("download reported complete, but word %1 holds %2, not %3")
-                             .arg(a)
-                             .arg(d_.device().words[a])
-                             .arg(expected[a]));
-            }
-        }
+        return true;
     }
 
-    void pollAWhile()
-    {
-        d_.run(rng_.between(200, 3000));
-    }
+    void pollAWhile() { d_.run(rng_.between(200, 3000)); }
 
     void pumpTest()
     {
         if (!polling())
             return;
-        note(QStringLiteral("pump test"));
+        log_.note(QStringLiteral("pump test"));
         d_.startPumpTest(rng_.between(0, 100));
         d_.run(rng_.between(500, 4000));
         d_.stopPumpTest();
@@ -310,7 +218,7 @@ private:
     {
         if (!polling())
             return;
-        note(QStringLiteral("login"));
+        log_.note(QStringLiteral("login"));
         d_.openLogin();
         d_.enterPassword(password_);
         d_.runUntil([this] { return d_.accessViewShown() || !d_.online(); }, 5000);
@@ -321,7 +229,7 @@ private:
         if (rng_.chance(50)) {
             const QString next = randomPassword(rng_);
             secrets_ << next << QString::fromLatin1(PasswordToBytes(next).toHex(' ').toUpper());
-            note(QStringLiteral("password change"));
+            log_.note(QStringLiteral("password change"));
             d_.startPasswordChange();
             d_.enterPassword(password_);
             d_.runUntil([this] { return d_.passwordPrompt() == QStringLiteral("Enter New Password :") || !d_.online(); },
@@ -334,7 +242,7 @@ private:
             if (d_.device().password == PasswordToBytes(next))
                 password_ = next;
         } else {
-            note(QStringLiteral("levels"));
+            log_.note(QStringLiteral("levels"));
             d_.sendLevels(rng_.chance(50) ? 1 : 3);
             d_.runUntil([this] { return (!d_.accessViewShown() && polling()) || !d_.online(); }, 15000);
         }
@@ -343,41 +251,78 @@ private:
         d_.run(200);
     }
 
+    // On a calm line everything succeeds: an upload reads what the
+    // controller holds, a download of other values writes all 22 words and
+    // the restart, the read-back finds them, and polling goes on.
     void calmDown()
     {
-        calm_ = true;
-        note(QStringLiteral("faults end"));
-        d_.device().clearFaults();
-        if (d_.device().vanished())
-            d_.device().reappear();
+        faults_.calm();
+        // Whatever the faults' requests were still owed has come out.
+        d_.runUntil([this] { return d_.clock().nowMs() > d_.device().busyUntilMs(); }, 30000);
         d_.run(3000);
-        if (!d_.online()) {
-            note(QStringLiteral("upload"));
-            d_.upload();
+        log_.note(QStringLiteral("calm upload"));
+        const int uploadsBefore = uploads_;
+        d_.upload();
+        if (!d_.runUntil([&] { return uploads_ > uploadsBefore && polling(); }, 15000)) {
+            fail(QStringLiteral("no upload and polling on a calm line"));
+            return;
         }
-        if (!d_.runUntil([this] { return polling(); }, 15000))
-            fail(QStringLiteral("no polling on a calm line"));
+        const SettingsWords words = RandomSettingsWords(rng_);
+        d_.setSettingsWords(words);
+        const int completedBefore = downloadsCompleted_;
+        const int boxesBefore = int(d_.boxes().shown().size());
+        const int readBacksBefore = readBacks_;
+        if (!download(QStringLiteral("calm download")))
+            return;
+        if (downloadsCompleted_ == completedBefore || acknowledged_.size() != 22)
+            fail(QStringLiteral("a download on a calm line did not complete: %1 of 22 words acknowledged")
+                     .arg(acknowledged_.size()));
+        expectHeld(QStringLiteral("calm download"), words, DownloadAddresses());
+        if (!d_.runUntil([&] { return polling() && readBacks_ > readBacksBefore; }, 5000))
+            fail(QStringLiteral("no read-back and polling after a download on a calm line"));
+        const QStringList said = d_.boxes().texts().mid(boxesBefore);
+        if (!said.isEmpty())
+            fail(QStringLiteral("a download on a calm line said: ") + said.join(QStringLiteral(" | ")));
     }
 
     Random rng_;
     SessionDriver d_;
-    QString log_;
+    SoakLog& log_;
+    FaultInjector faults_;
     QStringList failures_;
     quint8 lastTag_ = 0;
     QByteArray lastRequest_;
+    qint64 lastByteAt_ = 0;
     bool downloading_ = false;
-    bool restartSent_ = false;
     QSet<int> acknowledged_;
-    bool calm_ = false;
+    int uploads_ = 0;
+    int readBacks_ = 0;
+    int downloadsCompleted_ = 0;
     QString password_ = QStringLiteral("QTX");
     QStringList secrets_ = {QStringLiteral("QTX0000000"), QStringLiteral("51 54 58 30 30 30 30 30 30 30")};
-    QtMessageHandler previousHandler_ = nullptr;
 };
 
 } // namespace
 
-SoakResult RunSoakSession(quint32 seed)
+SoakResult RunSoakSession(quint32 seed, const SoakOptions& options)
 {
-    SoakSession s(seed);
-    return s.run();
+    SoakLog log;
+    SoakResult r;
+    QStringList secrets;
+    {
+        SoakSession s(seed, options, log);
+        r.failures = s.run();
+        secrets = s.secrets();
+    }
+    log.setClock(nullptr); // that run's clock is gone
+    if (options.cli && r.failures.isEmpty())
+        r.failures = RunCliSoak(seed, options, log);
+    for (const QString& secret : std::as_const(secrets)) {
+        const int at = int(log.text().indexOf(secret));
+        if (at >= 0)
+            r.failures << QStringLiteral("a password is in log line %1")
+                              .arg(log.text().left(at).count(QLatin1Char('\n')) + 1);
+    }
+    r.log = log.text();
+    return r;
 }

@@ -1,14 +1,17 @@
 // qtx-soak: N controller sessions against the simulated controller in
 // virtual time, each under random line faults from its seed, with the link's
 // invariants checked. Prints passed/failed and the failing seeds; one seed
-// with --log prints its wire log.
+// with --log prints its wire log. --faults limits the line faults drawn on
+// (names as qtx-sim's --fault gives them); --no-cli leaves out qtx-cli's
+// commands.
 //
-//   qtx-soak [N] [--seed S] [--jobs J] [--log]
+//   qtx-soak [N] [--seed S] [--jobs J] [--log] [--faults all|KIND,KIND...] [--no-cli]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "soak/Soak.h"
@@ -51,6 +54,7 @@ struct Options {
     quint32 seed = 1;
     int jobs = 2;
     bool log = false;
+    SoakOptions soak;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -78,6 +82,11 @@ bool parse(int argc, char** argv, Options& o)
             o.jobs = int(v);
         } else if (!std::strcmp(a, "--log")) {
             o.log = true;
+        } else if (!std::strcmp(a, "--no-cli")) {
+            o.soak.cli = false;
+        } else if (!std::strcmp(a, "--faults")) {
+            if (i + 1 >= argc || !ParseSoakFaults(QString::fromLocal8Bit(argv[++i]), &o.soak.faults))
+                return false;
         } else {
             char* end = nullptr;
             o.sessions = std::strtol(a, &end, 10);
@@ -101,7 +110,7 @@ int runShare(const Options& o, long first, long step, std::FILE* out)
     for (long i = first; i < o.sessions; i += step) {
         const quint32 seed = quint32(o.seed + quint32(i));
         currentSeed = std::sig_atomic_t(seed);
-        const SoakResult r = RunSoakSession(seed);
+        const SoakResult r = RunSoakSession(seed, o.soak);
         if (o.log)
             std::fprintf(out, "%s", qPrintable(r.log));
         if (!r.failures.isEmpty()) {
@@ -119,7 +128,13 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: qtx-soak [N] [--seed S] [--jobs J] [--log]\n");
+        QStringList kinds;
+        for (sim::Fault f : SoakFaults())
+            kinds << sim::FaultName(f);
+        std::fprintf(stderr,
+                     "usage: qtx-soak [N] [--seed S] [--jobs J] [--log] [--faults all|KIND,KIND...] [--no-cli]\n"
+                     "fault kinds: %s\n",
+                     qPrintable(kinds.join(QLatin1Char(','))));
         return 2;
     }
     std::signal(SIGSEGV, onCrash);
@@ -140,22 +155,36 @@ int main(int argc, char** argv)
         failed = runShare(o, 0, 1, stdout);
     } else {
         // One process per job, each with its share of the seeds; a job that
-        // crashes has named its seed already.
-        std::vector<pid_t> children;
+        // crashes has named its seed already. Each tells its count of
+        // failures through a pipe of its own: an exit status holds no more
+        // than 255.
+        std::vector<std::pair<pid_t, int>> children;
         for (int k = 0; k < jobs; ++k) {
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                std::perror("qtx-soak: pipe");
+                return 2;
+            }
             const pid_t pid = ::fork();
-            if (pid == 0)
-                std::_Exit(qMin(runShare(o, k, jobs, stdout), 100));
-            children.push_back(pid);
+            if (pid == 0) {
+                ::close(fds[0]);
+                const int n = runShare(o, k, jobs, stdout);
+                [[maybe_unused]] const ssize_t w = ::write(fds[1], &n, sizeof n);
+                std::_Exit(0);
+            }
+            ::close(fds[1]);
+            children.push_back({pid, fds[0]});
         }
-        for (pid_t pid : children) {
+        for (const auto& [pid, fd] : children) {
+            int n = 0;
+            const bool told = ::read(fd, &n, sizeof n) == ssize_t(sizeof n);
+            ::close(fd);
             int status = 0;
             ::waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) {
-                failed += WEXITSTATUS(status);
-            } else {
+            if (told && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                failed += n;
+            else
                 crashed = true;
-            }
         }
     }
     const double seconds = double(elapsed.elapsed()) / 1000.0;
@@ -163,7 +192,9 @@ int main(int argc, char** argv)
         std::printf("passed: %ld sessions in %.1f s\n", o.sessions, seconds);
         return 0;
     }
-    std::printf("failed: %d sessions%s (in %.1f s); replay one with: scripts/soak 1 --seed S --log\n", failed,
+    std::printf("failed: %d sessions%s (in %.1f s); replay one with: scripts/soak 1 --seed S --log (and the same "
+                "--faults, --no-cli)\n",
+                failed,
                 crashed ? ", and a job crashed" : "", seconds);
     return 1;
 }

@@ -11,15 +11,12 @@
 
 #include "access/Password.h"
 #include "harness/Harness.h"
+#include "link/Frames.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
-void startUp(Harness& h)
-{
-    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D" &&
-                                        h.wire()[h.wire().size() - 2] == "D"; }, 5000));
-}
 
 void type(Harness& h, const QString& text)
 {
@@ -71,7 +68,7 @@ TEST(Password, BytesOnTheWire)
 TEST(Password, LoginRightAndWrong)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     h.device().password = "SECRET0000";
     f.sBitBtn_options_F4Click();
@@ -105,7 +102,7 @@ TEST(Password, LoginRightAndWrong)
 TEST(Password, NoPollOvertakesThePasswordCheck)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     h.device().latencyMs = 250; // a slow answer, while the poll clock keeps ticking
     f.sBitBtn_options_F4Click();
@@ -128,7 +125,7 @@ TEST(Password, NoPollOvertakesThePasswordCheck)
 TEST(Password, ChangeWithMismatchThenSuccess)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     reachNewPasswordStep(h);
     type(h, "NEW1");
@@ -171,7 +168,7 @@ TEST(Password, ARefusedChangeKeepsTheNewPasswordAtItsStep)
     for (const char* way : ways) {
         SCOPED_TRACE(way);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         reachNewPasswordStep(h);
         type(h, "NEW1");
@@ -211,7 +208,7 @@ TEST(Password, TheFieldTakesOnlyCharactersOfOneByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
         f.Button_Change_User_Access_levelClick();
@@ -244,7 +241,7 @@ TEST(AccessLevels, SendingTheLevels)
     };
     for (const auto& c : cases) {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         f.ui.CheckBox_Motor_en_ECU_diagnostics_visible->setChecked(c.visible);
         f.ui.CheckBox_Motor_en_ECU_diagnostics_resetable->setChecked(c.resetable);
@@ -268,7 +265,7 @@ TEST(AccessLevels, SendingTheLevels)
 TEST(AccessLevels, RefusedAndAcceptedChange)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.run(10); // the last poll's answer is in
     TForm1& f = h.form();
     h.device().refuseAccessWrite = true;
@@ -318,7 +315,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
 TEST(AccessLevels, ChangePasswordIsOfferedOnceLoggedIn)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     logIn(h);
     TForm1& f = h.form();
     EXPECT_TRUE(f.ui.Button_Change_password->isEnabled());
@@ -345,7 +342,7 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
     }
     {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
         f.Button_Change_User_Access_levelClick();
@@ -361,7 +358,7 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
     for (const auto& l : levels) {
         SCOPED_TRACE(l.level);
         Harness h;
-        startUp(h);
+        StartUp(h);
         logIn(h);
         TForm1& f = h.form();
         f.ui.CheckBox_Display_dashboard_only->setChecked(l.dashboardOnly);
@@ -384,7 +381,7 @@ TEST(AccessLevels, LevelsTickedButNotSentRestrictNothing)
     // Only what the controller holds restricts the window; boxes ticked and
     // then cancelled show the levels in force again.
     Harness h;
-    startUp(h);
+    StartUp(h);
     logIn(h);
     TForm1& f = h.form();
     f.ui.CheckBox_No_access_to_ECU->setChecked(true);
@@ -393,4 +390,52 @@ TEST(AccessLevels, LevelsTickedButNotSentRestrictNothing)
     EXPECT_EQ(h.functionKeys(), "11111");
     f.FormKeyDown(121, false);
     EXPECT_FALSE(f.IsOnline()) << "F10 works as before";
+}
+
+TEST(Password, APasswordTypedAsTheReadBackBeginsWaitsForItAndClosingTheViewLeavesItAlone)
+{
+    // The poll whose answer starts a download's read-back also had the
+    // password check waiting behind it. The check went out at once, in the
+    // middle of the page reads: its answer was taken for a late one, the
+    // dialogue never heard back, and closing it sent a poll in place of the
+    // next page, leaving the read-back running for good.
+    for (const bool closeMeanwhile : {false, true}) {
+        SCOPED_TRACE(closeMeanwhile ? "closed during the read-back" : "left open");
+        Harness h;
+        StartUp(h);
+        TForm1& f = h.form();
+        Session& s = f.session();
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return std::as_const(s.transfers()).restartAnswered() && f.link().pendingTag() == Tag::LiveData &&
+                                            f.link().responseTimeout.enabled(); },
+                               10000))
+            << h.wire().join(" | ").toStdString();
+        h.clearWire();
+        s.access().openLogin();
+        s.access().enter(QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$")));
+        if (closeMeanwhile) {
+            ASSERT_TRUE(h.runUntil([&] { return f.link().pendingTag() == Tag::ReadBlock; }, 2000));
+            s.access().cancel();
+        }
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !s.transfers().busy(); }, 10000))
+            << h.wire().join(" | ").toStdString();
+        h.run(500);
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
+        const QStringList w = h.wire();
+        const int password = int(std::find_if(w.begin(), w.end(), [](const QString& r) { return r.startsWith("70"); }) -
+                                 w.begin());
+        int lastPage = -1;
+        for (int i = 0; i < w.size(); ++i) {
+            if (w[i].startsWith("5A"))
+                lastPage = i;
+        }
+        EXPECT_EQ(w.filter(QRegularExpression("^5A")).size(), 4) << "each page read once: " << w.join(" | ").toStdString();
+        if (closeMeanwhile) {
+            EXPECT_EQ(password, w.size()) << "a closed dialogue sends nothing";
+            EXPECT_EQ(s.access().step(), AccessDialogue::Step::Closed);
+        } else {
+            EXPECT_GT(password, lastPage) << w.join(" | ").toStdString();
+            EXPECT_EQ(s.access().step(), AccessDialogue::Step::Levels);
+        }
+    }
 }

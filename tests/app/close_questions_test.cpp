@@ -9,7 +9,6 @@
 #include "harness/Harness.h"
 
 namespace {
-bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
 
 QStringList visibleWindows()
 {
@@ -41,7 +40,7 @@ TEST(CloseQuestions, EditsOnScreenAskSaveDiscardOrCancel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
         TForm1& f = h.form();
         h.boxes().clear();
         if (c.edit)
@@ -73,12 +72,12 @@ TEST(CloseQuestions, AWindowClosedBeforeItWasShownAsksNothing)
 TEST(CloseQuestions, WhatWasDownloadedOpenedOrSavedIsNotAskedAbout)
 {
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
     EXPECT_TRUE(f.SettingsEdited());
     f.sBitBtn_DownloadClick();
-    ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 10000));
+    ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && Polling(h); }, 10000));
     EXPECT_FALSE(f.SettingsEdited()) << "downloaded";
     f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
     h.nextFile = h.dir() + "saved.Qtx";
@@ -95,7 +94,7 @@ TEST(CloseQuestions, ADownloadThatIsWritingAsksFirst)
     // 0: Enter, which presses the default button.
     for (const int answer : {int(MsgNo), int(MsgYes), 0}) {
         Harness h;
-        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
         TForm1& f = h.form();
         f.sBitBtn_DownloadClick();
         ASSERT_TRUE(h.runUntil([&] { return f.session().transfers().downloadRunning(); }, 5000));
@@ -112,7 +111,7 @@ TEST(CloseQuestions, ADownloadThatIsWritingAsksFirst)
 TEST(Closing, EveryOtherWindowClosesWithTheMainWindowAndTheProgramEnds)
 {
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     f.FormKeyDown(72, true); // ALT+H: shortcuts
     f.AdvSmoothStatusIndicator1Click(); // mode information

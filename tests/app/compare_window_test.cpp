@@ -12,7 +12,6 @@
 #include "settings/MapFile.h"
 
 namespace {
-bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
 
 QStringList differingRows(const CompareView& v)
 {
@@ -32,7 +31,7 @@ TEST(CompareWindow, TheProgramsOwnWindowsOpenWithinALowScreen)
     Harness::Options low;
     low.screen = QRect(0, 0, 800, 480);
     Harness h(low);
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     h.form().ShowComparison(h.form().OnScreenWords(), QStringLiteral("same"));
     h.form().FormKeyDown(120, false); // F9
     ASSERT_NE(h.form().compareWindow(), nullptr);
@@ -49,7 +48,7 @@ TEST(CompareWindow, TheProgramsOwnWindowsOpenWithinALowScreen)
 TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
 {
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     // The screen holds one change the controller does not have.
     f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 5);
@@ -76,7 +75,7 @@ TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
     h.clearWire();
     h.boxes().answer(MsgYes);
     f.FormKeyDown(117, false);
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && h.wire().contains("5A 00 1B 00 05 7A"); }, 5000))
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h) && h.wire().contains("5A 00 1B 00 05 7A"); }, 5000))
         << h.wire().join(" | ").toStdString();
     EXPECT_EQ(differingRows(*f.compareWindow()), QStringList{"max pump current :"});
     EXPECT_EQ(f.compareWindow()->Table_compare->horizontalHeaderItem(CompareView::SecondColumn)->text(), "ECU");
@@ -90,7 +89,7 @@ TEST(CompareWindow, F6BesideTheControllerKeepsABackupOnlyOfSettingsNotKeptAlread
     QTemporaryDir data;
     const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     const BackupStore store(BackupStore::DefaultFolder());
     const auto kept = [&] { return store.backupsOf(f.link().serialNumber()).size(); };
@@ -100,7 +99,7 @@ TEST(CompareWindow, F6BesideTheControllerKeepsABackupOnlyOfSettingsNotKeptAlread
         h.clearWire();
         h.boxes().answer(MsgYes);
         f.FormKeyDown(117, false);
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && h.wire().contains("5A 00 1B 00 05 7A"); }, 5000))
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && h.wire().contains("5A 00 1B 00 05 7A"); }, 5000))
             << h.wire().join(" | ").toStdString();
     };
     compareWithController();

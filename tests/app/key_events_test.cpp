@@ -20,7 +20,6 @@ void runModalDialog()
     d.exec();
 }
 
-bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
 } // namespace
 
 TEST(KeyPreview, EachKeyActsOnceWhateverDialogOrBoxItOpens)
@@ -41,7 +40,7 @@ TEST(KeyPreview, EachKeyActsOnceWhateverDialogOrBoxItOpens)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
         TForm1& f = h.form();
         if (c.newerController)
             f.link().setSettingsIdentification("QTXABA001");
@@ -67,7 +66,7 @@ TEST(KeyPreview, EachKeyActsOnceWhateverDialogOrBoxItOpens)
 TEST(KeyPreview, EnterInThePasswordFieldSendsThePasswordOnce)
 {
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
     f.Button_Change_User_Access_levelClick();

@@ -21,9 +21,7 @@
 
 #include "app/MainWindowUi.h"
 #include "platform/Fonts.h"
-
-// Readable failures for texts.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "harness/QtPrinting.h"
 
 namespace {
 const QString kNbsp(QChar(0x00A0));

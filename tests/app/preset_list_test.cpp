@@ -12,7 +12,6 @@
 #include "harness/Harness.h"
 
 namespace {
-bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
 
 int presetCell(TForm1& f, int row, int column)
 {
@@ -23,7 +22,7 @@ int presetCell(TForm1& f, int row, int column)
 TEST(PresetList, LeavingItChangesNothingPickingAnItemAppliesIt)
 {
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));

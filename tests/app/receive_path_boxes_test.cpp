@@ -11,11 +11,6 @@
 
 namespace {
 
-bool polling(Harness& h)
-{
-    const QStringList w = h.wire();
-    return w.size() >= 2 && w.last() == "D" && w[w.size() - 2] == "D";
-}
 
 } // namespace
 
@@ -60,7 +55,7 @@ TEST(ReceivePathBoxes, BoxesThatAnswersBringOpenAfterTheReceiveHandlerReturned)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness h;
-        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
         QStringList insideTheHandler;
         h.boxes().onShow = [&](const RecordingMessageBoxes::Box& box) {
             if (h.form().session().inReceivePath())
@@ -78,7 +73,7 @@ TEST(ReceivePathBoxes, AFileMismatchAnsweredIgnoreGoesOnWithTheDownload)
     // The question is asked after the handler returned; its answer still
     // decides: Ignore writes the words, after the advice to upload.
     Harness h;
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     f.link().setSettingsIdentification("QTXBAC001");
     h.boxes().answer(MsgIgnore); // newer

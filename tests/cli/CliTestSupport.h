@@ -11,9 +11,8 @@
 #include "settings/MapFile.h"
 #include "settings/SettingsImage.h"
 #include "sim/Device.h"
+#include "harness/QtPrinting.h"
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace clitest {
 

@@ -176,22 +176,31 @@ TEST(CliOnTheSession, WriteWritesTheTwentyTwoWordsTheRestartAndReadsThemBack)
 
 TEST(CliOnTheSession, AControllerFallingSilentEndsAWriteOrAWatchWithTheNoAnswerCode)
 {
-    clitest::MapFileFolder files;
-    Wired write;
-    write.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
-    ASSERT_TRUE(write.runUntil([&] { return write.requests('C') == 5; }));
-    write.device.next(sim::Fault::Silent);
-    ASSERT_TRUE(write.finish()) << write.shown();
-    EXPECT_EQ(write.code, ExitCode::Controller) << write.shown();
-    // The window's warning with the words the controller took, then why.
-    EXPECT_TRUE(write.err.contains("Download is not completed !!!\n         5 of the 22 settings words are written "
-                                   "to the ECU"))
-        << write.shown();
-    EXPECT_TRUE(write.err.contains(ErrorText("Communication is offline: no answer from the controller")))
-        << write.shown();
-    EXPECT_TRUE(write.err.contains("5 of the 22 settings words were written (acknowledged by the controller); the "
-                                   "restart was not sent; the settings were not verified."))
-        << write.shown();
+    // Silent after a few words, and after all but the last: a word short is
+    // not completed.
+    for (const int acknowledged : {5, 21}) {
+        SCOPED_TRACE(acknowledged);
+        clitest::MapFileFolder files;
+        Wired write;
+        write.start(Command(CliCommand::Write, MapFile(files, "QTXAAC001")));
+        ASSERT_TRUE(write.runUntil([&] { return write.requests('C') == acknowledged; }));
+        write.device.next(sim::Fault::Silent);
+        ASSERT_TRUE(write.finish()) << write.shown();
+        EXPECT_EQ(write.code, ExitCode::Controller) << write.shown();
+        // The window's warning with the words the controller took, then why.
+        EXPECT_TRUE(write.err.contains(QString("Download is not completed !!!\n         %1 of the 22 settings words "
+                                               "are written to the ECU")
+                                           .arg(acknowledged)))
+            << write.shown();
+        EXPECT_TRUE(write.err.contains(ErrorText("Communication is offline: no answer from the controller")))
+            << write.shown();
+        EXPECT_TRUE(write.err.contains(QString("%1 of the 22 settings words were written (acknowledged by the "
+                                               "controller); the restart was not sent; the settings were not "
+                                               "verified.")
+                                           .arg(acknowledged)))
+            << write.shown();
+        EXPECT_FALSE(write.err.contains("All 22")) << write.shown();
+    }
 
     Wired watch;
     watch.start(Command(CliCommand::Watch));

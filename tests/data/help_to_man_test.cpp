@@ -84,8 +84,9 @@ TEST(HelpToMan, EveryItemAndLineOfTheProgramsHelpIsOnItsPage)
             << "NAME, SYNOPSIS and DESCRIPTION, then a section per heading";
         const QString words = Words(page);
         for (const QString& line : lines.mid(1)) {
-            if (!heading.match(line).hasMatch())
+            if (!heading.match(line).hasMatch()) {
                 EXPECT_TRUE(words.contains(line.simplified())) << line.toStdString();
+            }
         }
     }
 }

@@ -35,13 +35,9 @@
 #include "platform/Widgets.h"
 #include "settings/SettingsImage.h"
 #include "sim/Device.h"
+#include "harness/QtPrinting.h"
 #include "tests/e2e/E2eSupport.h"
 
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using e2e::Request;
 using e2e::waitUntil;
@@ -126,6 +122,15 @@ protected:
         return true;
     }
     e2e::SimProcess& sim() { return *sims_.back(); }
+    // The simulator gone as an unplugged adapter goes, its name first: the
+    // kernel gives a dead pseudo-terminal's number to the next one opened,
+    // so a path left pointing at it may lead into another process's terminal.
+    void unplugSim()
+    {
+        if (!folder_.removeLink())
+            ADD_FAILURE() << "cannot remove " << folder_.linkPath().toStdString();
+        sim().kill();
+    }
     QStringList wire() { return e2e::texts(sim().requests()); }
 
     // The main window as the program builds it, on our port, clock and boxes.
@@ -381,7 +386,7 @@ TEST_F(AppE2E, SimulatorKilledMidPollThenRestarted)
 {
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
-    sim().kill();
+    unplugSim();
     // The event loop runs on: a zero-timer posted now fires at once.
     bool fired = false;
     QTimer::singleShot(0, &f, [&] { fired = true; });
@@ -486,7 +491,7 @@ TEST_F(AppE2E, ADeviceLostWhilePollingGivesOneBoxAndTheNextUploadReopens)
 {
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
-    sim().kill();
+    unplugSim();
     // The failed read is the receive handler's read error; its retry finds
     // the port closed and the link goes offline. Nothing else is said.
     ASSERT_TRUE(waitUntil([&] { return !f.IsOnline() && !port_.isOpen() && linkSettled(f); }, kTestMs)) << state();
@@ -507,7 +512,7 @@ TEST_F(AppE2E, ADeviceLostWhileTheLinkIsStoppedIsReopenedByTheNextConnection)
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
     f.link().stop(); // the link stopped with the port open, as after a refused controller
-    sim().kill();
+    unplugSim();
     ASSERT_TRUE(waitUntil([&] { return !port_.isOpen(); }, kTestMs)) << "a lost port reports closed";
     EXPECT_FALSE(f.IsOnline());
     EXPECT_TRUE(boxes_.shown().isEmpty()) << state();

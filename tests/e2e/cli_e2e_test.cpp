@@ -275,6 +275,37 @@ TEST_F(CliE2E, ReadThenWriteOfTheSameFileLeavesTheControllerAsItWas)
     EXPECT_EQ(MapFileWords(imagePath()), SimWords());
 }
 
+TEST_F(CliE2E, PageAnswersThatComeLateOrSpoiledAreNeverSavedAsAnotherPage)
+{
+    // A read's requests: 1-7 the dongle and the controller's identification,
+    // 8-11 the four settings pages. Late answers queue behind each other as
+    // on a real dongle: three answers to page 3 (after a stray byte made it
+    // go out again) once came in where page 4 was due, and were saved as it.
+    const struct {
+        const char* what;
+        QStringList faults;
+    } cases[] = {
+        {"a stray byte after page 2, then page 3 answered late each time", {"late-stray@9", "delay@10x3"}},
+        {"page 1 answered late twice", {"delay@8x2"}},
+        {"a 'Y' where page 3 was due", {"passing-letter@10"}},
+        {"page 2 answered with a valid answer and more", {"long-valid@9"}},
+        {"page 4 answered in single bytes", {"byte-by-byte@11"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList args;
+        for (const QString& f : c.faults)
+            args << "--fault" << f;
+        ASSERT_TRUE(startSim(args));
+        const QString file = dir_.filePath(QStringLiteral("read.Qtx"));
+        QFile::remove(file);
+        const CliResult read = cli("read", {file, "--no-backup"});
+        stopSim();
+        ASSERT_EQ(read.code, 0) << Shown(read) << "\n" << wire().join(" | ").toStdString();
+        EXPECT_EQ(MapFileWords(file), MapFileWords(imagePath())) << wire().join(" | ").toStdString();
+    }
+}
+
 TEST_F(CliE2E, TheSessionGoesToTheLogForSupportNotToStandardError)
 {
     ASSERT_TRUE(startSim());
@@ -443,6 +474,20 @@ TEST_F(CliE2E, APortVanishingEndsTheCommandWithThePortCode)
             << err.toStdString();
         EXPECT_TRUE(err.contains(c.said)) << err.toStdString();
     }
+}
+
+TEST_F(CliE2E, AControllerSilentAfterItsRestartEndsTheWriteWithTheNoAnswerCode)
+{
+    // The restart answered, then nothing: the command once waited for a
+    // read-back that never began, until it was killed.
+    ASSERT_TRUE(startSim({"--fault", "silent-after-restart"}));
+    clitest::MapFileFolder files;
+    const CliResult r = cli("write", {files.write("QTXAAC001", SimWords()), "--no-backup"});
+    EXPECT_EQ(r.code, ToInt(ExitCode::Controller)) << Shown(r);
+    EXPECT_TRUE(r.err.contains(
+        "All 22 settings words were written; the restart was answered; the settings were not verified."))
+        << Shown(r);
+    EXPECT_TRUE(wire().contains("M 52")) << wire().join(" | ").toStdString();
 }
 
 // --- Refusals, backups and output (one block) ---
@@ -739,5 +784,81 @@ TEST_F(CliE2E, CompareKeepsNoSecondBackupOfUnchangedSettingsAndNoneWithNoBackup)
         const CliResult r = compare({});
         EXPECT_EQ(r.code, 0) << Shown(r);
         EXPECT_EQ(BackupsIn(data.path()).size(), 1u);
+    }
+}
+
+// Scripts branch on the number: each way a command ends, with the code as
+// written in --help (not the enum's name, which would move with a swap).
+TEST_F(CliE2E, EachWayACommandEndsHasItsExitCode)
+{
+    const QString file = WriteMapFile(dir_.filePath(QStringLiteral("e.Qtx")), "QTXAAC001", ChangedWords());
+    ASSERT_FALSE(file.isEmpty());
+    const QString read = dir_.filePath(QStringLiteral("r.Qtx"));
+    enum class Then { Wait, Unplug, CtrlC };
+    const struct {
+        const char* what;
+        QStringList sim;
+        QStringList cli; // with the simulator's --port unless it names one
+        Then then;       // once the wire shows three requests starting with `after`
+        QString after;
+        int code;
+        QString said; // on standard output or standard error
+    } cases[] = {
+        {"info", {}, {"info"}, Then::Wait, "", 0, "Serial number: QT240117"},
+        {"compare, settings differ", {}, {"compare", file}, Then::Wait, "", 1, "2 of the settings differ"},
+        {"an unknown option", {}, {"info", "--simulat"}, Then::Wait, "", 2, "unknown option '--simulat'"},
+        {"no such port", {}, {"info", "--port", dir_.filePath(QStringLiteral("ttyUSB9"))}, Then::Wait, "", 3,
+         "COM port not available or USB cable not connected"},
+        {"the port unplugged during a watch", {}, {"watch"}, Then::Unplug, "M 44", 3, "is gone: "},
+        {"a dongle of another model", {"--dongle-id", "Q03CAN105"}, {"info"}, Then::Wait, "", 4,
+         "This CAN dongle version nr : Q03CAN105"},
+        {"the dongle silent after its identification", {"--silent-after", "1"}, {"info"}, Then::Wait, "", 4,
+         "no answer from the CAN dongle"},
+        {"a silent controller", {"--silent-controller"}, {"info"}, Then::Wait, "", 5,
+         "no answer from the controller"},
+        {"read, no access", {"--access-word", "16"}, {"read", read}, Then::Wait, "", 6, "read refused by the access level"},
+        {"read, a newer controller", {"--controller-id", "QTXABA001"}, {"read", read}, Then::Wait, "", 7,
+         "ECU is newer then the PC software"},
+        {"read, an unsupported controller", {"--controller-id", "QTXAAD001"}, {"read", read}, Then::Wait, "", 7,
+         "is not supported by this software"},
+        {"write, the map file missing", {}, {"write", dir_.filePath(QStringLiteral("none.Qtx"))}, Then::Wait, "", 8,
+         "No such file or directory"},
+        {"write, a word read back differently", {"--misstore-word", "17"}, {"write", file}, Then::Wait, "", 9,
+         "RPM CAN Id: written"},
+        // Slow answers, so that the write is still going on.
+        {"write, Ctrl+C", {"--latency", "40"}, {"write", file}, Then::CtrlC, "M 43", 130,
+         "Download is not completed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(startSim(c.sim));
+        QStringList args = c.cli;
+        if (!args.contains("--port"))
+            args << "--port" << sim_->port();
+        QProcess cli;
+        cli.start(QStringLiteral(QTX_CLI_PATH), args);
+        ASSERT_TRUE(cli.waitForStarted(kCommandMs));
+        if (c.then != Then::Wait) {
+            ASSERT_TRUE(e2e::waitUntil(
+                [&] {
+                    return wire().filter(QRegularExpression("^" + c.after)).size() >= 3 ||
+                           cli.state() == QProcess::NotRunning;
+                },
+                kCommandMs));
+            ASSERT_EQ(cli.state(), QProcess::Running) << cli.readAllStandardError().toStdString();
+            if (c.then == Then::Unplug)
+                sim_->kill();
+            else
+                ::kill(pid_t(cli.processId()), SIGINT);
+        }
+        const bool ended = cli.waitForFinished(kCommandMs);
+        if (!ended)
+            cli.kill();
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        ASSERT_TRUE(ended) << "did not end; " << err.toStdString();
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), c.code) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE((out + err).contains(c.said)) << out.toStdString() << err.toStdString();
     }
 }

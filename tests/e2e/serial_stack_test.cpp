@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -181,4 +182,53 @@ TEST_F(SerialStack, TheSimulatorGoingAwayIsAFailedReadAndClosesThePort)
     EXPECT_EQ(lineErrors_, 0);
     EXPECT_FALSE(port_.isOpen());
     EXPECT_FALSE(port_.write("V"));
+}
+
+// qtx-sim's faults at chosen requests, over a real tty: late answers queue
+// behind each other as on a real dongle, and a vanish hangs the line up and
+// takes the port's path with it.
+TEST(SimFaultsOverATty, LateAnswersQueueAndAVanishHangsUp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    e2e::SimProcess sim(dir.filePath(QStringLiteral("requests.log")));
+    ASSERT_TRUE(sim.start({"--seed", "5", "--latency", "2", "--fault", "delay@1x2", "--fault", "vanish@4"}))
+        << sim.why().toStdString();
+    SerialComPort port;
+    QByteArray rx;
+    QElapsedTimer sinceSend;
+    qint64 firstAt = -1, secondAt = -1;
+    int readErrors = 0;
+    port.onRxChar = [&](int n) {
+        rx += port.read(n);
+        if (firstAt < 0 && rx.size() >= 11)
+            firstAt = sinceSend.elapsed();
+        if (secondAt < 0 && rx.size() >= 22)
+            secondAt = sinceSend.elapsed();
+    };
+    port.onReadError = [&] { ++readErrors; };
+    port.setPortName(sim.port());
+    port.setParity(Parity::Space);
+    ASSERT_TRUE(port.open()) << port.errorString().toStdString();
+
+    // Two requests at once, both answers 600 ms late: the second is taken
+    // up only once the first is out.
+    sinceSend.start();
+    ASSERT_TRUE(port.write("VV"));
+    ASSERT_TRUE(waitUntil([&] { return rx.size() >= 22; }, kStartMs)) << rx.toHex(' ').toStdString();
+    EXPECT_GE(firstAt, 600);
+    EXPECT_GE(secondAt, 1200);
+    EXPECT_EQ(rx.left(11), rx.mid(11, 11));
+    EXPECT_EQ(rx.left(4), "VQ02");
+
+    rx.clear();
+    ASSERT_TRUE(port.write("V"));
+    ASSERT_TRUE(waitUntil([&] { return rx.size() >= 11; }, kAnswerMs)) << "request 3 is answered";
+    ASSERT_TRUE(port.write("V"));
+    ASSERT_TRUE(waitUntil([&] { return readErrors > 0; }, kStartMs)) << "request 4 hangs the line up";
+    EXPECT_TRUE(waitUntil([&] { return sim.output().contains(QStringLiteral("VANISHED")); }, kStartMs));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(sim.port())) << "the path goes with the line";
+    EXPECT_FALSE(port.open());
+    EXPECT_EQ(sim.requests().size(), 4);
 }

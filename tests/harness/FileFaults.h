@@ -126,3 +126,6 @@ bool MakeNode(const QString& kind, const QString& path, QString* why);
 
 // One case of a table that this system cannot set up: said, not failed.
 void SkipCase(const QString& why);
+
+// "what: " and the text of errno, for the reasons the harness gives.
+QString SystemError(const char* what);

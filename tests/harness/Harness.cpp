@@ -1,5 +1,7 @@
 #include "harness/Harness.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QPushButton>
 
@@ -56,6 +58,17 @@ int Harness::Boxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
 void Harness::show() { form_->show(); }
 
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+bool Polling(const Harness& h)
+{
+    const QStringList w = h.wire();
+    return w.size() >= 2 && w.last() == "D" && w[w.size() - 2] == "D";
+}
+
+void StartUp(Harness& h)
+{
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
+}
 
 QStringList Harness::wire() const
 {

@@ -110,3 +110,8 @@ private:
 
 // Bytes as spaced upper-case hex.
 QString Hex(const QByteArray& bytes);
+
+// Connected, uploaded and polling: the last two requests were polls.
+bool Polling(const Harness& h);
+// Runs until the window polls (at most 5 s of virtual time).
+void StartUp(Harness& h);

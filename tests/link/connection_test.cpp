@@ -10,6 +10,8 @@
 
 #include "harness/Harness.h"
 #include "link/Frames.h"
+#include "link/Link.h"
+#include "platform/SimComPort.h"
 
 namespace {
 const char* kSetup1 = "82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE";
@@ -18,6 +20,66 @@ const char* kSetup3 = "84 08 8C";
 const char* kAccess = "61 41 42 43 44 6B";
 
 QString parityOf(const sim::LogEntry& e) { return e.parity == Parity::Mark ? "M" : "S"; }
+
+// The link on its own, with what it hands on and sends as one timeline.
+class LinkWatcher : public LinkEvents, public SessionUser {
+public:
+    LinkWatcher() : link(clock, port, *this, *this)
+    {
+        port.onWrite = [this](const QByteArray& request) { seen << "sent " + Hex(request); };
+    }
+    VirtualClock clock;
+    sim::Device device;
+    SimComPort port{clock, device};
+    QStringList seen;
+    Link link;
+
+    void onlineChanged(bool online) override { seen << QString("online %1").arg(online); }
+    void commErrorsShown(int) override {}
+    void identificationChanged() override { seen << "identification changed"; }
+    void progressHidden() override { seen << "progress hidden"; }
+    void pageBytesArrived(int) override {} // progress, not a judgement
+    void portSearchEnded(const QString& found) override { seen << "port found " + found; }
+    void controllerIdentified() override { seen << "controller identified"; }
+    void downloadCancelled() override { seen << "download cancelled"; }
+    void accessWordReceived(int word) override { seen << QString("access word %1").arg(word); }
+    void pageReceived() override { seen << "page " + Hex(link.received()); }
+    void liveDataReceived(const QByteArray& answer) override { seen << "live data " + Hex(answer); }
+    void wordAcknowledged(int address) override { seen << QString("word %1 acknowledged").arg(address); }
+    void restartAnswered() override { seen << "restart answered"; }
+    void lockAnswered() override { seen << "lock answered"; }
+    void accessAnswered(quint8 tag, bool accepted) override
+    {
+        seen << QString("%1 answered %2").arg(QChar(tag)).arg(accepted ? "OK" : "NO");
+    }
+    bool pollTickTaken() override { return false; }
+    void writeResent() override { seen << "write re-sent"; }
+    void stopSequencer() override {}
+    void connectRetryDue() override { seen << "connect retry"; }
+    void linkLost(LinkFailure) override { seen << "link lost"; }
+    void connectionEnded(LinkFailure) override { seen << "connection ended"; }
+    int say(MsgIcon, const QString& text, int buttons, Question) override
+    {
+        seen << "said " + text;
+        return buttons & -buttons;
+    }
+};
+
+// An answer cut in two at every place, and in pieces of every size down to
+// single bytes.
+QList<QList<QByteArray>> EverySplit(const QByteArray& answer)
+{
+    QList<QList<QByteArray>> out;
+    for (int cut = 1; cut < answer.size(); ++cut)
+        out.append({answer.left(cut), answer.mid(cut)});
+    for (int size = 1; size < answer.size() - 1; ++size) {
+        QList<QByteArray> pieces;
+        for (int at = 0; at < answer.size(); at += size)
+            pieces << answer.mid(at, size);
+        out.append(pieces);
+    }
+    return out;
+}
 
 QStringList wireWithParity(const Harness& h)
 {
@@ -203,6 +265,67 @@ TEST(Receiver, AnswersSplitOverSeveralEventsAreJoined)
     EXPECT_TRUE(h.form().IsOnline());
     EXPECT_EQ(h.form().link().commErrors(), 0);
     EXPECT_EQ(h.form().ui.StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
+}
+
+TEST(Receiver, EveryAnswerInEverySplitIsJudgedOnceAndOnlyWhenComplete)
+{
+    // Answers of the least length each kind may have: nothing may be judged
+    // before its last byte, and the whole answer is taken once, whatever
+    // pieces the port delivers it in.
+    const QByteArray dongle = WithChecksum("VQ02CAN105"), controller = WithChecksum("VQTXAAC001");
+    const QByteArray access = WithChecksum(QByteArray("a\x01\x02", 3));
+    const QByteArray page1 = WithChecksum("Z" + QByteArray::fromHex("000102030405060708090A0B0C0D0E0F"
+                                                                   "101112131415161718191A1B1C1D1E1F"));
+    const QByteArray page4 = WithChecksum("Z" + QByteArray::fromHex("0A0B0C0D0E0F10111213"));
+    const QByteArray live = WithChecksum("D" + QByteArray::fromHex("0539000A001E0000000000000000000000000000000000"
+                                                                  "0000000000"));
+    const struct {
+        const char* what;
+        quint8 tag;
+        int blockLength;
+        QByteArray answer;
+        QStringList seen;
+    } cases[] = {
+        {"port search", Tag::Probe, 0, dongle, {"port found ttyQ"}},
+        {"dongle", Tag::Connect, 0, dongle, {QString("sent ") + kSetup1}},
+        {"controller", Tag::Version, 0, controller, {"identification changed", "controller identified"}},
+        {"controller before a download", Tag::VersionForDownload, 0, controller,
+         {"online 1", QString("sent ") + kAccess}},
+        {"serial number", Tag::SerialNumber, 0, WithChecksum("S240117"),
+         {"identification changed", "online 1", QString("sent ") + kAccess}},
+        {"access word", Tag::AccessLevel, 0, access, {"access word 258"}},
+        {"access word before a download", Tag::AccessLevelForDownload, 0, access, {"access word 258"}},
+        {"page 1", Tag::ReadBlock, 16, page1, {"page " + Hex(page1)}},
+        {"page 4", Tag::ReadBlock, 5, page4, {"page " + Hex(page4)}},
+        {"live data", Tag::LiveData, 0, live, {"live data " + Hex(live)}},
+        {"access level written", Tag::SendAccessLevel, 0, WithChecksum("AOK"), {"A answered OK"}},
+        {"password checked", Tag::CheckPassword, 0, WithChecksum("pNO"), {"p answered NO"}},
+        {"password changed", Tag::ChangePassword, 0, WithChecksum("POK"), {"P answered OK"}},
+    };
+    for (const auto& c : cases) {
+        // Each kind up to its first wrong split.
+        [&] {
+            for (const QList<QByteArray>& pieces : EverySplit(c.answer)) {
+                QStringList sizes;
+                for (const QByteArray& p : pieces)
+                    sizes << QString::number(p.size());
+                SCOPED_TRACE(std::string(c.what) + ", pieces of " + sizes.join(' ').toStdString());
+                LinkWatcher w;
+                Link& link = w.link;
+                link.startPortSearch({"ttyQ"});
+                link.awaitAnswer(c.tag, c.blockLength);
+                for (int i = 0; i + 1 < pieces.size(); ++i) {
+                    w.port.inject(pieces[i]);
+                    ASSERT_EQ(w.seen, QStringList()) << "judged after " << i + 1 << " pieces";
+                    ASSERT_FALSE(link.stopped()) << "rejected after " << i + 1 << " pieces";
+                }
+                w.port.inject(pieces.last());
+                ASSERT_EQ(w.seen, c.seen);
+                ASSERT_FALSE(link.stopped());
+                ASSERT_EQ(link.commErrors(), 0);
+            }
+        }();
+    }
 }
 
 TEST(Receiver, AStrayByteIsTakenAsTheChecksumAndRejected)

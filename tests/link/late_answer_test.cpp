@@ -19,16 +19,7 @@ const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\
                                              "written to the ECU\r\r\nPlease download the settings again !!!");
 const int kDownloadAddresses[] = {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
-bool polling(Harness& h)
-{
-    const QStringList w = h.wire();
-    return w.size() >= 2 && w.last() == "D" && w[w.size() - 2] == "D";
-}
 
-void startUp(Harness& h)
-{
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
-}
 
 // A poll has just gone out and its answer is on its way.
 bool pollInFlight(TForm1& f) { return f.link().pendingTag() == Tag::LiveData && f.link().responseTimeout.enabled(); }
@@ -61,6 +52,61 @@ bool controllerHoldsTheWindowsWords(Harness& h)
             return false;
     }
     return true;
+}
+
+// From the next poll on, the controller leaves the polls to the test: it
+// answers them in order `answersAt` ms after the first went out (fewer
+// times than polls: the rest never come), and `press` runs `pressAt` ms
+// after that poll. The first other request is answered `latencyMs` after
+// it goes out, as the controller does from then on.
+struct LatePolls {
+    QList<qint64> answersAt;
+    qint64 pressAt = 0;
+    int latencyMs = 2;
+};
+
+// Returns the time the first late poll went out; the wire is cleared before it.
+qint64 PressAfterLatePolls(Harness& h, const LatePolls& late, const std::function<void()>& press)
+{
+    const QByteArray pollAnswer = WithChecksum("D" + QByteArray(28, '\0'));
+    h.clearWire();
+    h.port().onWrite = [&h, &late, pollAnswer, first = qint64(-1), polls = 0,
+                        other = false](const QByteArray& request) mutable {
+        const qint64 now = h.clock().nowMs();
+        if (other) {
+            h.device().latencyMs = 2;
+        } else if (request == "D") {
+            if (first < 0)
+                first = now;
+            h.device().next(sim::Fault::Silent);
+            if (polls < late.answersAt.size())
+                h.clock().schedule(first + late.answersAt[polls], [&h, pollAnswer] { h.port().inject(pollAnswer); });
+            ++polls;
+        } else {
+            other = true;
+            h.device().clearFaults();
+            h.device().latencyMs = late.latencyMs;
+        }
+    };
+    if (!h.runUntil([&] { return !h.device().log().empty(); }, 1000))
+        return -1;
+    const qint64 first = h.device().log().front().timeMs;
+    h.run(late.pressAt);
+    press();
+    return first;
+}
+
+// The requests from `since` on, each as "ms request" with the ms from `since`.
+QStringList WireSince(const Harness& h, qint64 since)
+{
+    QStringList out;
+    const QStringList w = h.wire();
+    const auto& log = h.device().log();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].timeMs >= since)
+            out << QString("%1 %2").arg(log[i].timeMs - since).arg(w[int(i)]);
+    }
+    return out;
 }
 } // namespace
 
@@ -162,7 +208,7 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     // straight after, then listens again. The late 'Y' must not stand for
     // word 18: the download ends with every word in the controller.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     spoilControllerWords(h);
     f.sBitBtn_DownloadClick();
@@ -173,7 +219,7 @@ TEST(LateAnswers, ALateAcknowledgementNeverPassesForTheNextWord)
     h.device().next(sim::Fault::Silent);
     h.run(200); // the late acknowledgement arrives meanwhile
     h.device().clearFaults();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().downloadRunning(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_TRUE(controllerHoldsTheWindowsWords(h));
     // The read-back finds every word as sent.
@@ -189,7 +235,7 @@ TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)
     Harness::Options o;
     o.before = [](Harness& h) { h.device().next(sim::Fault::Delay); };
     Harness h(o);
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     EXPECT_EQ(h.form().ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     EXPECT_EQ(h.form().link().commErrors(), 0);
@@ -236,7 +282,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
     // file-match question: the window was online and stays live.
     for (const char* which : {"newer", "file match"}) {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         const bool newer = QByteArray(which) == "newer";
         f.link().setSettingsIdentification(newer ? "QTXABA001" : "QTXBAC001");
@@ -249,7 +295,7 @@ TEST(LateAnswers, ACancelledDownloadGoesBackToPolling)
         EXPECT_EQ(writeCount(h), 0);
         EXPECT_FALSE(f.session().transfers().downloadRunning());
         EXPECT_TRUE(f.IsOnline());
-        EXPECT_TRUE(polling(h)) << h.wire().join(" | ").toStdString();
+        EXPECT_TRUE(Polling(h)) << h.wire().join(" | ").toStdString();
     }
 }
 
@@ -258,7 +304,7 @@ TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
     // Stale acknowledgements of word 0 come with its own; then the
     // controller falls silent and the link gives up on word 1.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 1; }));
@@ -274,7 +320,7 @@ TEST(DownloadEnd, TheWrittenCountIsOfDistinctAcknowledgedWords)
 TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.run(10);
     h.device().next(sim::Fault::Silent);
     h.form().sBitBtn_DownloadClick();
@@ -285,10 +331,52 @@ TEST(DownloadEnd, GivingUpBeforeTheFirstWordSaysNothingWasWritten)
     EXPECT_FALSE(h.form().session().transfers().downloadRunning());
 }
 
+TEST(DownloadEnd, OnlyAWordShortIsNotCompletedWhateverIsLostAfterTheLast)
+{
+    // The controller falls silent from one request on: the last word, the
+    // restart, or the first poll after it (before the read-back began).
+    const QString allWritten = QStringLiteral("All 22 settings words are written to the ECU\r\r\nbut the connection was "
+                                              "lost before %1\r\r\nPlease upload the settings and check them !!!");
+    const struct {
+        const char* what;
+        std::function<bool(const QByteArray&)> silentFrom;
+        int acknowledged;
+        QString box;
+    } cases[] = {
+        {"the 22nd word unanswered", [](const QByteArray& r) { return r.startsWith('C') && WordAt(r, 1) == 31; }, 21,
+         kNotCompleted.arg(21)},
+        {"the restart unanswered", [](const QByteArray& r) { return r == "R"; }, 22,
+         allWritten.arg("the ECU restarted")},
+        {"the link lost before the read-back", [](const QByteArray& r) { return r == "D"; }, 22,
+         allWritten.arg("they were read back and checked")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        StartUp(h);
+        TForm1& f = h.form();
+        spoilControllerWords(h);
+        bool writing = false;
+        h.port().onWrite = [&](const QByteArray& request) {
+            writing = writing || request.startsWith('C');
+            if (writing && c.silentFrom(request))
+                h.device().next(sim::Fault::Silent);
+        };
+        f.sBitBtn_DownloadClick();
+        ASSERT_TRUE(h.runUntil([&] { return !f.IsOnline(); }, 10000)) << h.wire().join(" | ").toStdString();
+        h.run(1000); // a second box would be up by now
+        EXPECT_EQ(f.session().transfers().wordsAcknowledged(), c.acknowledged);
+        EXPECT_EQ(controllerHoldsTheWindowsWords(h), c.acknowledged == 22);
+        ASSERT_EQ(h.boxes().shown().size(), 1) << h.boxes().texts().join('|').toStdString();
+        EXPECT_EQ(h.boxes().shown()[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(h.boxes().shown()[0].text, c.box);
+    }
+}
+
 TEST(DownloadEnd, AFailedConnectEndsTheDownload)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.Button_stay_offlineClick();
     ASSERT_FALSE(h.port().isOpen());
@@ -313,7 +401,7 @@ TEST(Access, PasswordAndLevelRequestsWaitForThePollOnItsWay)
     } cases[] = {{Login, "70"}, {Levels, "41"}, {Change, "50"}};
     for (const auto& c : cases) {
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         const QString old = QString::fromLatin1(h.device().password).remove(QRegularExpression("0+$"));
         auto okWith = [&](const QString& text) {
@@ -358,7 +446,7 @@ TEST(Access, PasswordAndLevelRequestsWaitForThePollOnItsWay)
 TEST(PumpTestStart, TheFirstWriteGoesOnceWhileAPollIsOnItsWay)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.FormKeyDown(116, false);
     f.ui.sTrackBar_Test_slider->setValue(55);
@@ -378,7 +466,7 @@ TEST(Polling, AnUnansweredPollIsRepeatedOnceEveryHundredMilliseconds)
     // time-out counts an error every 500 ms, and never are two polls sent
     // at once.
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.run(10);
     h.device().next(sim::Fault::Silent);
     h.clearWire();
@@ -431,7 +519,7 @@ TEST(LateAnswers, AStalePageAnswerNeverPassesForTheNextPage)
         }
     };
     TForm1& f = h.form();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     EXPECT_GE(page3Sent, 2) << h.wire().join(" | ").toStdString();
     const SettingsWords& read = f.session().transfers().uploadedWords();
     for (int a = 0; a < 32; ++a) {
@@ -447,7 +535,7 @@ TEST(LateAnswers, ARequestHeldForALineThatNeverSettlesGivesUp)
     // line brings a stray byte every 200 ms, so it is never quiet for long
     // enough: the wait counts its time-outs and the link gives up.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     ASSERT_TRUE(h.runUntil([&] { return pollInFlight(f); }, 1000));
     h.device().next(sim::Fault::Silent);
@@ -465,6 +553,77 @@ TEST(LateAnswers, ARequestHeldForALineThatNeverSettlesGivesUp)
     EXPECT_TRUE(nothingScheduled(f));
 }
 
+namespace {
+// Lock and Download as the user presses them, with the first request each sends.
+const struct {
+    const char* name;
+    QString first;
+    void (TForm1::*press)();
+} kPresses[] = {
+    {"lock", "L", &TForm1::SpeedButton_lock_unlockClick},
+    {"download", "V", &TForm1::sBitBtn_DownloadClick},
+};
+} // namespace
+
+TEST(LateAnswers, APressedTransferWaitsOnTheWireForEveryOwedPollAnswerOrAQuietSecond)
+{
+    // A poll goes out at 0 and is answered late, if at all; the poll clock
+    // repeats it every 100 ms until Lock or Download is pressed. The
+    // transfer's first request (X) waits until every poll answer owed has
+    // come, or until a second has passed without a byte or a send.
+    const struct {
+        const char* what;
+        LatePolls late;
+        QStringList wire; // ms from the first poll
+    } cases[] = {
+        {"one answer owed, late", {{900}, 10}, {"0 D", "900 X"}},
+        {"one answer owed, never", {{}, 10}, {"0 D", "1000 X"}},
+        {"two answers owed, both late", {{700, 1400}, 110}, {"0 D", "100 D", "1400 X"}},
+        {"two answers owed, the second never", {{700}, 110}, {"0 D", "100 D", "1700 X"}},
+        {"two answers owed, neither comes", {{}, 110}, {"0 D", "100 D", "1100 X"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& p : kPresses) {
+            SCOPED_TRACE(std::string(c.what) + ", " + p.name);
+            Harness h;
+            StartUp(h);
+            TForm1& f = h.form();
+            const qint64 first = PressAfterLatePolls(h, c.late, [&] { (f.*p.press)(); });
+            ASSERT_GE(first, 0);
+            ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 10000))
+                << h.wire().join(" | ").toStdString();
+            QStringList expected = c.wire;
+            expected.last().replace("X", p.first);
+            EXPECT_EQ(WireSince(h, first).mid(0, int(expected.size())), expected);
+            EXPECT_TRUE(f.IsOnline());
+            EXPECT_EQ(writeCount(h), p.first == "V" ? 22 : 0);
+        }
+    }
+}
+
+TEST(LateAnswers, AHeldRequestGetsItsWholeTimeOutOnceItGoesOut)
+{
+    // Held from 90 ms (a time-out counted at 590), the request goes out at
+    // 900 with the poll's late answer, and its own answer takes 300 ms: not
+    // too long for a time-out that starts when it goes out, so it is not
+    // sent again.
+    const QStringList after[] = {{"1300 D"}, {"1200 82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& p = kPresses[i];
+        SCOPED_TRACE(p.name);
+        Harness h;
+        StartUp(h);
+        TForm1& f = h.form();
+        LatePolls late{{900}, 10, 300};
+        const qint64 first = PressAfterLatePolls(h, late, [&] { (f.*p.press)(); });
+        ASSERT_GE(first, 0);
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 10000))
+            << h.wire().join(" | ").toStdString();
+        EXPECT_EQ(WireSince(h, first).mid(0, 3), QStringList({"0 D", "900 " + p.first}) + after[i]);
+        EXPECT_TRUE(f.IsOnline());
+    }
+}
+
 TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
 {
     // A second download (or an upload, a lock) asked for while a download
@@ -473,7 +632,7 @@ TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
     for (const char* second : {"download", "upload", "lock"}) {
         SCOPED_TRACE(second);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         spoilControllerWords(h);
         h.clearWire();
@@ -485,7 +644,7 @@ TEST(Transfers, ATransferNeverStartsWhileAnotherRuns)
             f.session().upload();
         else
             f.session().lock();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 15000))
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 15000))
             << h.wire().join(" | ").toStdString();
         EXPECT_EQ(writeCount(h), 22) << h.wire().join(" | ").toStdString();
         EXPECT_EQ(h.wire().count("R"), 1);
@@ -500,7 +659,7 @@ TEST(Transfers, GoingOfflineResetsTheStepSequencer)
     // Offline in the middle of the word writes: the next download starts
     // from its first word, with no step of the first left to run.
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.session().download();
     ASSERT_TRUE(h.runUntil([&] { return writeCount(h) == 9; }));
@@ -511,7 +670,7 @@ TEST(Transfers, GoingOfflineResetsTheStepSequencer)
     h.clearWire();
     h.boxes().clear();
     ASSERT_TRUE(f.session().download());
-    ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().busy(); }, 15000))
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().busy(); }, 15000))
         << h.wire().join(" | ").toStdString();
     EXPECT_EQ(writeCount(h), 22);
     EXPECT_EQ(h.wire().indexOf(Hex(Frame::WriteWord(Frame::WritePayload(0, f.PackSettingsWord(0))))),

@@ -11,18 +11,11 @@
 #include "harness/Harness.h"
 #include "platform/Gauges.h"
 
-namespace {
-void startUp(Harness& h)
-{
-    ASSERT_TRUE(h.runUntil([&] { return h.wire().size() >= 2 && h.wire().last() == "D" &&
-                                        h.wire()[h.wire().size() - 2] == "D"; }, 5000));
-}
-} // namespace
 
 TEST(PumpTest, FlowTestRunsSixtySecondsAlternatingWritesAndPolls)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.FormKeyDown(116, false);
     ASSERT_TRUE(f.ui.sGroupBox_Pump_test->isVisibleTo(&f));
@@ -72,7 +65,7 @@ TEST(PumpTest, FlowTestRunsSixtySecondsAlternatingWritesAndPolls)
 TEST(PumpTest, ContinuousTestAndClose)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.sBitBtn_Pump_test_F5Click();
     f.ui.sTrackBar_Test_slider->setValue(100);
@@ -116,7 +109,7 @@ TEST(PumpTest, OpensOnlyWhileOnlineWithThePortOpen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offline);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         ASSERT_TRUE(f.ui.sBitBtn_Pump_test_F5->isEnabled());
         // A test started online ends with the link.

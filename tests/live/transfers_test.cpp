@@ -39,13 +39,7 @@ std::array<int, 32> deviceWords(const sim::Device& d)
     return w;
 }
 
-bool polling(Harness& h) { return h.wire().size() >= 2 && h.wire().last() == "D" && h.wire()[h.wire().size() - 2] == "D"; }
 
-// Connected, uploaded and polling.
-void startUp(Harness& h)
-{
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
-}
 
 // Every word the download writes, as "address=value".
 QStringList writes(const Harness& h)
@@ -76,7 +70,7 @@ SettingsRecord recordWith(std::initializer_list<std::pair<int, int>> values, Set
 TEST(Upload, AtStartReadsFourPagesThenPolls)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     const QStringList w = h.wire();
     const int a = w.indexOf(kAccess);
     ASSERT_GE(a, 0);
@@ -139,13 +133,13 @@ TEST(Upload, PageWithBadChecksumIsReadAgain)
     h.device().next(sim::Fault::BadChecksum);
     ASSERT_TRUE(h.runUntil([&] { return h.wire().count(kPages[1]) == 2; }, 2000));
     EXPECT_EQ(h.form().ui.Label_comm_errors->text().right(1), "1");
-    startUp(h);
+    StartUp(h);
 }
 
 TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     f.ui.SpinEdit_Pump_min->setValue(10);
     f.ui.SpinEdit_Pump_max->setValue(90);
@@ -155,7 +149,7 @@ TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
     f.ui.AdvSpinEdit_PumpCan_Id->setText("$7E8");
     h.clearWire();
     f.sBitBtn_DownloadClick();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
     QStringList expected;
     for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
         expected << QString("%1=%2").arg(a).arg(f.PackSettingsWord(a) & 0xFFFF);
@@ -193,7 +187,7 @@ TEST(Download, IsReadBackAndChecked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         // The options view's switch, kept in the user's options file by its
         // "Send to ECU", which starts the download.
@@ -206,7 +200,7 @@ TEST(Download, IsReadBackAndChecked)
         h.clearWire();
         f.Button_ok_Options_menuClick();
         EXPECT_EQ(ReadReadBackOption(UserFiles::ForProgramIn(f.ProgramDirectory)), c.readBack);
-        ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && polling(h); }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && Polling(h); }, 10000));
         h.run(500);
         const QStringList w = h.wire();
         const int r = w.indexOf("R");
@@ -224,7 +218,7 @@ TEST(Download, IsReadBackAndChecked)
             EXPECT_EQ(h.boxes().shown()[0].icon, c.icon);
             EXPECT_EQ(h.boxes().shown()[0].text, c.text);
         }
-        EXPECT_TRUE(polling(h)) << "polling again after the read-back";
+        EXPECT_TRUE(Polling(h)) << "polling again after the read-back";
         // What was read back is kept as the newest backup of this controller.
         const std::vector<Backup> kept = BackupStore(BackupStore::DefaultFolder()).backupsOf(f.link().serialNumber());
         ASSERT_FALSE(kept.empty());
@@ -240,12 +234,12 @@ TEST(Download, IsReadBackAndChecked)
 TEST(Download, AWordAnsweredNIsWrittenAgain)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.clearWire();
     h.form().sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return writes(h).size() == 3; }));
     h.device().next(sim::Fault::WrongLetter); // the fourth word's answer
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000));
     QStringList w = writes(h);
     ASSERT_EQ(w.size(), 23);
     EXPECT_EQ(w[3], w[4]) << "the same word again, before the next";
@@ -257,17 +251,48 @@ TEST(Download, AWordAnsweredNIsWrittenAgain)
     EXPECT_EQ(h.form().link().commErrors(), 0);
 }
 
+TEST(Download, SpoiledAnswersSpreadOverItNeverAddUpToGivingUp)
+{
+    // Six words each lose their first answer, more than the link takes in a
+    // row; every acknowledgement in between starts the count again, so the
+    // download ends whole.
+    for (const sim::Fault fault : {sim::Fault::WrongLetter, sim::Fault::DropAnswer}) {
+        SCOPED_TRACE(fault == sim::Fault::WrongLetter ? "answered N" : "unanswered");
+        Harness h;
+        StartUp(h);
+        TForm1& f = h.form();
+        // The controller holds other words than those sent (words 6-15 are never written).
+        for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
+            h.device().words[a] = quint16(~f.PackSettingsWord(a));
+        QList<int> spoiled{1, 4, 17, 20, 24, 29};
+        h.port().onWrite = [&](const QByteArray& request) {
+            if (request.size() == 6 && request[0] == 'C' && spoiled.removeOne(WordAt(request, 1)))
+                h.device().next(fault);
+        };
+        h.clearWire();
+        f.sBitBtn_DownloadClick();
+        EXPECT_TRUE(h.runUntil([&] { return h.wire().contains("R") && Polling(h); }, 20000))
+            << h.wire().join(" | ").toStdString();
+        EXPECT_TRUE(spoiled.isEmpty());
+        EXPECT_EQ(writes(h).size(), 22 + 6);
+        EXPECT_EQ(writes(h).removeDuplicates(), 6);
+        EXPECT_TRUE(f.IsOnline());
+        EXPECT_EQ(controlWords(f), deviceWords(h.device()));
+        EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
+    }
+}
+
 TEST(Download, FromTheOptionsViewWhileOnline)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     TForm1& f = h.form();
     h.run(10); // the last poll's answer is in
     f.sBitBtn_options_F4Click();
     f.ui.SpinEdit_Prime_puls_length->setValue(7);
     h.clearWire();
     f.Button_ok_Options_menuClick();
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000));
     EXPECT_EQ(h.wire().first().left(2), "43") << "no connection sequence: " << h.wire().first().toStdString();
     EXPECT_EQ(writes(h).size(), 22);
     EXPECT_FALSE(h.wire().contains(kAccess));
@@ -277,7 +302,7 @@ TEST(Download, FromTheOptionsViewWhileOnline)
 TEST(Download, PartialDownloadIsReported)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.clearWire();
     h.form().sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return writes(h).size() == 9; }));
@@ -382,10 +407,10 @@ TEST(Transfers, FileMatchQuestion)
 TEST(Lock, SendsLAndResumesPolling)
 {
     Harness h;
-    startUp(h);
+    StartUp(h);
     h.clearWire();
     h.form().FormKeyDown(76, true);
-    ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 2000));
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 2000));
     EXPECT_EQ(h.wire().first(), "L");
     EXPECT_TRUE(h.device().locked);
 }
@@ -414,7 +439,7 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
     for (const SettingsRecord& set : sets) {
         SCOPED_TRACE(n++);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         applyRecord(f, set);
         ASSERT_EQ(f.ReadSettingsFromControls(), set) << "controls hold the set";
@@ -430,13 +455,13 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         // through the controller
         h.boxes().clear();
         f.sBitBtn_DownloadClick();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().downloadRunning(); }, 10000));
         EXPECT_EQ(h.boxes().texts(), QStringList{"Download verified: all 22 settings words match"});
         h.boxes().clear();
         applyRecord(f, initial == set ? sets[1] : initial);
         f.sBitBtn_UploadClick();
         h.clearWire();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 10000));
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000));
         EXPECT_EQ(f.ReadSettingsFromControls(), set) << "through the controller";
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     }
@@ -457,7 +482,7 @@ TEST(Transfers, FunctionKeysWaitForTheEndOfEveryTransfer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         Harness h;
-        startUp(h);
+        StartUp(h);
         TForm1& f = h.form();
         ASSERT_EQ(h.functionKeys(), "11111");
         h.clearWire();
@@ -469,7 +494,7 @@ TEST(Transfers, FunctionKeysWaitForTheEndOfEveryTransfer)
             f.FormKeyDown(key, false);
         for (QWidget* view : f.ui.overlayViews())
             EXPECT_FALSE(view->isVisibleTo(&f)) << view->objectName().toStdString();
-        ASSERT_TRUE(h.runUntil([&] { return polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
         if (c.download) {
             EXPECT_EQ(writes(h).size(), 22);
             EXPECT_TRUE(h.wire().contains("R"));
@@ -489,7 +514,7 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
         Harness h(fromOptionsView ? QStringList{"-O"} : QStringList{"-O", "-C"});
         TForm1& f = h.form();
         if (fromOptionsView) {
-            startUp(h);
+            StartUp(h);
             h.run(10); // the last poll's answer is in
             f.link().setPageStart({});
             f.sBitBtn_options_F4Click();
@@ -512,7 +537,7 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
             f.FormKeyDown(80, true);
         }
         EXPECT_EQ(f.ui.Gauge_up_down_loading->maximum(), 66);
-        ASSERT_TRUE(h.runUntil([&] { return polling(h) && !f.session().transfers().downloadRunning(); }, 10000))
+        ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().downloadRunning(); }, 10000))
             << h.wire().join(" | ").toStdString();
         QStringList expected;
         for (int a : addresses)
@@ -529,7 +554,7 @@ TEST(Download, TextTypedIntoAListIsNeitherSavedNorSent)
         for (const char* action : actions) {
             SCOPED_TRACE(std::string(presetList ? "preset list, " : "load input, ") + action);
             Harness h;
-            startUp(h);
+            StartUp(h);
             h.run(10);
             TForm1& f = h.form();
             f.sBitBtn_options_F4Click();
@@ -547,7 +572,7 @@ TEST(Download, TextTypedIntoAListIsNeitherSavedNorSent)
             EXPECT_TRUE(writes(h).isEmpty()) << h.wire().join(" | ").toStdString();
             EXPECT_FALSE(QFile::exists(h.nextFile));
             EXPECT_TRUE(f.ui.Panel_Options->isVisibleTo(&f)) << "left open to choose from the list";
-            EXPECT_TRUE(polling(h)) << "the link goes on as before";
+            EXPECT_TRUE(Polling(h)) << "the link goes on as before";
         }
     }
 }

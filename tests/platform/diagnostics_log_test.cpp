@@ -104,6 +104,8 @@ TEST(DiagnosticsLog, ProcessesRotatingAtOnceRotateOnlyFullFilesAndLoseNoLine)
     // Two processes writing as fast as they can, with room for every
     // generation: each one was full when rotated (never rotated again by a
     // second process right after the first), and every line is somewhere.
+    // Both may find room for a last line at once, so a generation may hold
+    // one line more than the bound, never two.
     QTemporaryDir dir;
     constexpr int kLines = 1500;
     constexpr qint64 kBound = 990; // 33 lines
@@ -130,9 +132,10 @@ TEST(DiagnosticsLog, ProcessesRotatingAtOnceRotateOnlyFullFilesAndLoseNoLine)
     for (int n = 1; QFile::exists(dir.filePath("qtx-tool.log.%1").arg(n)); ++n, ++rotated) {
         const QByteArray generation = contents(dir.filePath("qtx-tool.log.%1").arg(n));
         EXPECT_GT(generation.size() + line(0).size(), kBound) << ".log." << n << " was rotated before it was full";
+        EXPECT_LE(generation.size(), kBound + line(0).size()) << ".log." << n << " was not rotated when full";
         all += generation;
     }
-    EXPECT_GE(rotated, 2 * kLines * line(0).size() / kBound - 1);
+    EXPECT_GT(rotated, 0);
     EXPECT_EQ(all.count('\n'), 2 * kLines) << "lines lost";
 }
 

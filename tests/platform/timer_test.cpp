@@ -142,11 +142,16 @@ TEST(QtClock, RunsEventsInTimeOrderOnTheEventLoopButNotCancelledOnes)
     clock.cancel(dropped);
     EXPECT_TRUE(order.isEmpty()) << "nothing runs outside the event loop";
 
+    // All four due when the loop first wakes (as on a loaded machine): they
+    // run in time order, and the one an event scheduled waits for the loop
+    // to go round once, after those that were due already.
+    while (clock.nowMs() <= now + 3)
+        ;
     QElapsedTimer waited;
     waited.start();
     while (order.size() < 4 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_EQ(order, (QStringList{"a", "b", "b again", "c"}));
+    EXPECT_EQ(order, (QStringList{"a", "b", "c", "b again"}));
 }
 
 TEST(QtClock, DataThatCameInWhileTheLoopWasHeldUpIsReadBeforeATimeOutDueMeanwhile)

@@ -14,8 +14,8 @@
 
 #include "app/MainWindowUi.h"
 #include "settings/SettingsCatalogue.h"
+#include "harness/QtPrinting.h"
 
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 const QString kNbsp(QChar(0x00A0));

@@ -14,7 +14,7 @@ using sim::Fault;
 namespace {
 
 QByteArray H(const char* hex) { return QByteArray::fromHex(hex); }
-std::string Hex(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
+std::string Spaced(const QByteArray& b) { return b.toHex(' ').toUpper().toStdString(); }
 
 QByteArray joined(const std::vector<Chunk>& chunks)
 {
@@ -126,13 +126,13 @@ TEST(SimDevice, AnswersEveryRequest)
         if (c.prepare)
             c.prepare(r.d);
         const auto chunks = r.send(H(c.request), c.parity);
-        EXPECT_EQ(Hex(joined(chunks)), Hex(H(c.answer)));
+        EXPECT_EQ(Spaced(joined(chunks)), Spaced(H(c.answer)));
         if (!chunks.empty()) {
             EXPECT_EQ(chunks.size(), 1u);
             EXPECT_EQ(chunks[0].delayMs, r.d.latencyMs);
         }
         ASSERT_EQ(r.d.log().size(), 4u) << "every complete request is logged";
-        EXPECT_EQ(Hex(r.d.log().back().request), Hex(H(c.request)));
+        EXPECT_EQ(Spaced(r.d.log().back().request), Spaced(H(c.request)));
         EXPECT_EQ(r.d.log().back().parity, c.parity);
         EXPECT_EQ(r.d.log().back().timeMs, r.now);
         if (c.check)
@@ -206,10 +206,10 @@ TEST(SimDevice, RequestsSplitOverSeveralWrites)
             got += joined(r.d.receive(page.mid(from, c.cuts[i]), p, t));
             from += c.cuts[i];
         }
-        EXPECT_EQ(Hex(got), c.answered ? Hex(answer) : std::string());
+        EXPECT_EQ(Spaced(got), c.answered ? Spaced(answer) : std::string());
         EXPECT_EQ(r.d.log().size(), c.answered ? 1u : 0u);
         // Whatever was left over, the next request is understood.
-        EXPECT_EQ(Hex(joined(r.d.receive(H("52"), Parity::Mark, t + 60))), "52");
+        EXPECT_EQ(Spaced(joined(r.d.receive(H("52"), Parity::Mark, t + 60))), "52");
     }
 }
 
@@ -241,61 +241,256 @@ TEST(SimDevice, GarbageNeverCrashesNorGrowsBuffers)
     // dongle up or not; set it up again in Space).
     r.now += 100;
     r.setUp();
-    EXPECT_EQ(Hex(r.ask("52")), "52");
+    EXPECT_EQ(Spaced(r.ask("52")), "52");
 }
+
+// Bytes an answer may begin with: noise must never be one.
+bool StartsAnswer(char c) { return QByteArray("ABCDLPRSVYZafp\x82\x83\x84").contains(c); }
 
 TEST(SimDevice, Faults)
 {
     const QByteArray serial = H("53 51 54 32 34 30 31 31 37 27");
+    using Check = std::function<void(const std::vector<Chunk>&, int latency)>;
+    auto noise = [](const QByteArray& b) {
+        for (char c : b)
+            EXPECT_FALSE(StartsAnswer(c)) << Spaced(b);
+    };
     const struct {
         Fault fault;
-        std::function<void(const std::vector<Chunk>&, int latency)> check;
+        const char* request; // the answer spoiled
+        Check check;
+        // Waits for an answer it can spoil: a restart's single byte, or a
+        // page (exact length), goes first untouched.
+        const char* passedOver = nullptr;
     } cases[] = {
-        {Fault::DropAnswer, [](const std::vector<Chunk>& c, int) { EXPECT_TRUE(c.empty()); }},
-        {Fault::BadChecksum,
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("53 51 54 32 34 30 31 31 37 28"))); }},
-        {Fault::WrongLetter,
-         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Hex(joined(c)), Hex(H("4E 51 54 32 34 30 31 31 37 22"))); }},
-        {Fault::StrayByte,
+        {Fault::DropAnswer, "53", [](const std::vector<Chunk>& c, int) { EXPECT_TRUE(c.empty()); }},
+        {Fault::BadChecksum, "53",
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("53 51 54 32 34 30 31 31 37 28"))); },
+         "52"},
+        {Fault::WrongLetter, "53",
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("4E 51 54 32 34 30 31 31 37 22"))); }},
+        {Fault::PassingLetter, "53",
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), Spaced(H("59 51 54 32 34 30 31 31 37 2D"))); }},
+        {Fault::PassingLetter, "43 00 02 0A 5A A9",
+         [&](const std::vector<Chunk>& c, int) { EXPECT_EQ(Spaced(joined(c)), "44") << "not the 'Y' that was due"; }},
+        {Fault::StrayByte, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 1u);
              EXPECT_EQ(c[0].delayMs, latency);
              ASSERT_EQ(c[0].bytes.size(), serial.size() + 1);
-             EXPECT_EQ(Hex(c[0].bytes.left(serial.size())), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes.left(serial.size())), Spaced(serial));
              EXPECT_NE(quint8(c[0].bytes.back()), sim::checksum(serial)) << "never a valid longer answer";
          }},
-        {Fault::Split,
+        {Fault::LateStrayByte, "53",
+         [&](const std::vector<Chunk>& c, int latency) {
+             ASSERT_EQ(c.size(), 2u);
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
+             EXPECT_EQ(c[0].delayMs, latency);
+             ASSERT_EQ(c[1].bytes.size(), 1);
+             EXPECT_EQ(c[1].delayMs, latency + Device::kLateStrayMs) << "a chunk of its own, later";
+             noise(c[1].bytes);
+         }},
+        {Fault::ShortAnswer, "53",
+         [&](const std::vector<Chunk>& c, int) {
+             const QByteArray all = joined(c);
+             EXPECT_GE(all.size(), 1);
+             EXPECT_LT(all.size(), serial.size());
+             EXPECT_EQ(Spaced(all), Spaced(serial.left(all.size())));
+         },
+         "52"},
+        {Fault::LongAnswer, "53",
+         [&](const std::vector<Chunk>& c, int) {
+             ASSERT_EQ(c.size(), 1u);
+             const QByteArray all = c[0].bytes;
+             EXPECT_GE(all.size(), serial.size() + 2);
+             EXPECT_LE(all.size(), serial.size() + 8);
+             EXPECT_EQ(Spaced(all.left(serial.size())), Spaced(serial));
+             noise(all.mid(serial.size()));
+             EXPECT_NE(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << "no valid longer answer";
+         }},
+        {Fault::LongValidAnswer, "53",
+         [&](const std::vector<Chunk>& c, int) {
+             ASSERT_EQ(c.size(), 1u);
+             const QByteArray all = c[0].bytes;
+             EXPECT_GE(all.size(), serial.size() + 1);
+             EXPECT_LE(all.size(), serial.size() + 6);
+             EXPECT_EQ(Spaced(all.left(serial.size() - 1)), Spaced(serial.left(serial.size() - 1)));
+             EXPECT_EQ(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << "valid over all of it";
+         },
+         "5A 00 16 00 05 75"},
+        {Fault::GarbagePrefix, "53",
+         [&](const std::vector<Chunk>& c, int) {
+             ASSERT_EQ(c.size(), 1u);
+             const QByteArray all = c[0].bytes;
+             const qsizetype garbage = all.size() - serial.size();
+             EXPECT_GE(garbage, 1);
+             EXPECT_LE(garbage, 8);
+             EXPECT_EQ(Spaced(all.mid(garbage)), Spaced(serial));
+             noise(all.left(garbage));
+         }},
+        {Fault::Split, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              EXPECT_GE(c.size(), 2u);
              EXPECT_LE(c.size(), 4u);
-             EXPECT_EQ(Hex(joined(c)), Hex(serial));
+             EXPECT_EQ(Spaced(joined(c)), Spaced(serial));
              EXPECT_EQ(c.front().delayMs, latency);
              for (size_t i = 1; i < c.size(); ++i) {
                  EXPECT_GT(c[i].delayMs, c[i - 1].delayMs);
                  EXPECT_LE(c[i].delayMs - c[i - 1].delayMs, 5);
              }
+         },
+         "52"},
+        {Fault::ByteByByte, "53",
+         [&](const std::vector<Chunk>& c, int latency) {
+             ASSERT_EQ(c.size(), size_t(serial.size()));
+             EXPECT_EQ(Spaced(joined(c)), Spaced(serial));
+             EXPECT_EQ(c.front().delayMs, latency);
+             for (size_t i = 1; i < c.size(); ++i) {
+                 EXPECT_GE(c[i].delayMs - c[i - 1].delayMs, 1);
+                 EXPECT_LE(c[i].delayMs - c[i - 1].delayMs, 2);
+             }
+         },
+         "52"},
+        {Fault::Flood, "53",
+         [&](const std::vector<Chunk>& c, int latency) {
+             ASSERT_GE(c.size(), 2u);
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
+             EXPECT_EQ(c[0].delayMs, latency);
+             const QByteArray flood = joined(c).mid(serial.size());
+             EXPECT_GE(flood.size(), 256);
+             EXPECT_LE(flood.size(), 4096);
+             noise(flood);
+             for (size_t i = 1; i < c.size(); ++i)
+                 EXPECT_GT(c[i].delayMs, c[i - 1].delayMs) << "at line speed, in order";
          }},
-        {Fault::Delay,
+        {Fault::Delay, "53",
          [&](const std::vector<Chunk>& c, int latency) {
              ASSERT_EQ(c.size(), 1u);
              EXPECT_EQ(c[0].delayMs, latency + 600);
-             EXPECT_EQ(Hex(c[0].bytes), Hex(serial));
+             EXPECT_EQ(Spaced(c[0].bytes), Spaced(serial));
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.fault));
+        SCOPED_TRACE(sim::FaultName(c.fault).toStdString() + " on " + c.request);
         Rig r;
         r.setUp();
         r.d.latencyMs = 5;
         r.d.next(c.fault);
-        // Acknowledgements carry no checksum and cannot be split: those faults
-        // wait for an answer they can spoil.
-        if (c.fault == Fault::BadChecksum || c.fault == Fault::Split) {
-            EXPECT_EQ(Hex(r.ask("52")), "52");
+        if (c.passedOver) {
+            const QByteArray untouched = r.d.receive(H(c.passedOver), Parity::Mark, r.now += 1000).at(0).bytes;
+            const bool restart = QByteArray(c.passedOver) == "52";
+            EXPECT_EQ(untouched.size(), restart ? 1 : 12);
+            EXPECT_EQ(quint8(untouched.back()), restart ? 0x52 : sim::checksum(untouched.chopped(1)));
         }
-        c.check(r.send(H("53")), 5);
-        EXPECT_EQ(Hex(r.ask("53")), Hex(serial)) << "only the next answer";
+        r.now += 1000;
+        c.check(r.send(H(c.request)), 5);
+        r.now += 1000;
+        const QByteArray clean = c.request == QByteArray("53") ? serial : H("59");
+        EXPECT_EQ(Spaced(r.ask(c.request)), Spaced(clean)) << "only the next answer";
     }
+}
+
+TEST(SimDevice, AnswersComeStrictlyInOrder)
+{
+    // Request times and the faults each answer gets; when each answer's
+    // first byte goes out. An answer owed while the next request arrives is
+    // sent first, and the next one takes its own processing time after it.
+    const struct {
+        const char* name;
+        std::vector<qint64> sentAt;
+        std::vector<std::vector<Fault>> faults;
+        std::vector<qint64> firstByteAt;
+    } cases[] = {
+        {"a calm line", {0, 100, 200}, {{}, {}, {}}, {2, 102, 202}},
+        {"one late answer: the next waits for it", {0, 100}, {{Fault::Delay}, {}}, {602, 604}},
+        {"three late answers queue: the last comes 1.3 s after the last send",
+         {0, 80, 500},
+         {{Fault::Delay}, {Fault::Delay}, {Fault::Delay}},
+         {602, 1204, 1806}},
+        {"requests sent faster than answered pile up", {0, 1, 2, 3}, {{}, {}, {}, {}}, {2, 4, 6, 8}},
+        {"a late stray byte comes before the next answer", {0, 5}, {{Fault::LateStrayByte}, {}}, {2, 22}},
+        {"a dropped answer holds nothing up", {0, 100}, {{Fault::DropAnswer}, {}}, {-1, 102}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.setUp();
+        r.now = 10000;
+        std::vector<qint64> lineTimes; // every chunk, in the order returned
+        for (size_t i = 0; i < c.sentAt.size(); ++i) {
+            for (Fault f : c.faults[i])
+                r.d.next(f);
+            const qint64 t = r.now + c.sentAt[i];
+            const auto chunks = r.d.receive("S", Parity::Mark, t);
+            if (c.firstByteAt[i] < 0) {
+                EXPECT_TRUE(chunks.empty());
+                continue;
+            }
+            ASSERT_FALSE(chunks.empty()) << i;
+            EXPECT_EQ(t + chunks.front().delayMs - r.now, c.firstByteAt[i]) << i;
+            for (const Chunk& ch : chunks)
+                lineTimes.push_back(t + ch.delayMs);
+        }
+        EXPECT_TRUE(std::is_sorted(lineTimes.begin(), lineTimes.end())) << "no byte overtakes another";
+    }
+}
+
+TEST(SimDevice, FaultsAtAChosenRequest)
+{
+    // Requests count from 1 over both sides, as qtx-sim's log lists them:
+    // the three set-up frames are 1 to 3.
+    {
+        Rig r;
+        int vanished = 0;
+        r.d.onVanish = [&] { ++vanished; };
+        r.d.at(6, Fault::Vanish);
+        r.setUp();
+        EXPECT_EQ(Spaced(r.ask("53")).substr(0, 2), "53");
+        EXPECT_EQ(Spaced(r.ask("52")), "52");
+        EXPECT_EQ(vanished, 0);
+        EXPECT_TRUE(r.send(H("44")).empty()) << "request 6 is taken, not answered";
+        EXPECT_EQ(vanished, 1);
+        EXPECT_EQ(r.d.requests(), 6);
+        EXPECT_EQ(r.d.log().size(), 6u);
+        EXPECT_TRUE(r.send(H("53")).empty());
+    }
+    {
+        Rig r;
+        r.d.latencyMs = 5;
+        r.d.at(5, Fault::Delay, 2);
+        r.setUp();
+        EXPECT_EQ(r.send(H("53")).at(0).delayMs, 5);
+        EXPECT_EQ(r.send(H("53")).at(0).delayMs, 605);
+        // Sent at 60, taken up when the one before is out at 655.
+        EXPECT_EQ(r.send(H("53")).at(0).delayMs, 655 + 605 - 60);
+        r.now += 2000;
+        EXPECT_EQ(r.send(H("53")).at(0).delayMs, 5);
+    }
+    {
+        // Cleared before it was due: nothing happens.
+        Rig r;
+        r.d.at(4, Fault::Silent);
+        r.d.clearFaults();
+        r.setUp();
+        EXPECT_FALSE(r.send(H("53")).empty());
+    }
+    for (const QString& name : sim::FaultNames())
+        EXPECT_EQ(sim::FaultName(*sim::FaultByName(name)), name);
+    EXPECT_FALSE(sim::FaultByName("late").has_value());
+}
+
+TEST(SimDevice, SilentAfterTheRestart)
+{
+    Rig r;
+    r.setUp();
+    r.d.next(Fault::SilentAfterRestart);
+    EXPECT_EQ(Spaced(r.ask("53")).substr(0, 2), "53") << "waits for the restart";
+    EXPECT_EQ(Spaced(r.ask("52")), "52") << "the restart is answered";
+    EXPECT_TRUE(r.send(H("44")).empty());
+    EXPECT_TRUE(r.send(H("52")).empty());
+    EXPECT_EQ(Spaced(r.ask("56", Parity::Space)).substr(0, 8), "56 51 30") << "the dongle still answers";
+    r.d.clearFaults();
+    EXPECT_EQ(r.ask("44").size(), 30);
 }
 
 TEST(SimDevice, FaultCountsAndCombinations)
@@ -310,7 +505,7 @@ TEST(SimDevice, FaultCountsAndCombinations)
     // Faults combine on one answer: bad checksum, then a stray byte after it.
     r.d.next(Fault::BadChecksum);
     r.d.next(Fault::StrayByte);
-    EXPECT_EQ(Hex(r.ask("53").left(10)), Hex(H("53 51 54 32 34 30 31 31 37 28")));
+    EXPECT_EQ(Spaced(r.ask("53").left(10)), Spaced(H("53 51 54 32 34 30 31 31 37 28")));
 
     r.d.next(Fault::DropAnswer, 5);
     r.d.clearFaults();
@@ -327,7 +522,7 @@ TEST(SimDevice, SilentUntilCleared)
     EXPECT_EQ(r.d.words[2], Device::initialWords()[2]) << "a silent controller takes nothing in";
     EXPECT_EQ(r.d.log().size(), 3u + 5u) << "the requests are still seen on the line";
     r.d.clearFaults();
-    EXPECT_EQ(Hex(r.ask("43 00 02 0A 5A A9")), "59");
+    EXPECT_EQ(Spaced(r.ask("43 00 02 0A 5A A9")), "59");
 }
 
 TEST(SimDevice, IdentityFaults)
@@ -380,11 +575,12 @@ TEST(SimDevice, SlowLine)
     r.d.setSlowLine(true, true, 20);
     const QByteArray serial = H("53 51 54 32 34 30 31 31 37 27");
     for (int i = 0; i < 10; ++i) {
+        r.now += 100; // each answer out before the next request
         const auto c = r.send(H("53"));
         ASSERT_GE(c.size(), 2u);
         EXPECT_EQ(c.front().delayMs, r.d.latencyMs + 20);
         const QByteArray all = joined(c);
-        EXPECT_EQ(Hex(all.left(serial.size())), Hex(serial));
+        EXPECT_EQ(Spaced(all.left(serial.size())), Spaced(serial));
         EXPECT_EQ(all.size(), serial.size() + 1);
     }
     // Many answers: a stray byte never happens to be the valid checksum.
@@ -393,7 +589,7 @@ TEST(SimDevice, SlowLine)
         ASSERT_NE(quint8(all.back()), sim::checksum(all.left(all.size() - 1))) << i;
     }
     r.d.setSlowLine(false, false, 0);
-    EXPECT_EQ(Hex(r.ask("53")), Hex(serial));
+    EXPECT_EQ(Spaced(r.ask("53")), Spaced(serial));
 }
 
 TEST(SimDevice, LiveData)
@@ -433,7 +629,7 @@ TEST(SimDevice, LiveData)
     EXPECT_EQ(word(d, 9), 60) << "pump output";
     EXPECT_EQ(word(d, 15), 0x000B) << "pump bit with the pump running";
 
-    EXPECT_EQ(Hex(r.ask("52")), "52");
+    EXPECT_EQ(Spaced(r.ask("52")), "52");
     d = at(800000);
     EXPECT_EQ(word(d, 15) & 0x0008, 0) << "the restart clears the power-interrupted bit";
 }
