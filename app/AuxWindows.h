@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The separate windows beside the main window: the splash, the mode
 // information, the shortcuts and the CAN preset grid. They hold layout and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qtx-tool's command line. The program's own switches (--simulate, --debug,
 // the screenshot switches, --help, --version) are taken out; what is left

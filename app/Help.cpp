@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F1: the quick-start guide in the language chosen in Language.ini.
 #include "app/AuxWindows.h"
 #include "app/LanguageIni.h"

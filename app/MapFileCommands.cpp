@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2 and F3: map files (*.Qtx) holding one complete settings set together
 // with the identification of the controller it came from.
 #include "app/TForm1.h"

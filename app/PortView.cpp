@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which serial port the link uses, kept in com.ini, and the view to choose it.
 #include "app/SerialPortsDialog.h"
 #include "app/TForm1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: a view of its controller session. It owns every control
 // and the session, binds the controls to the settings, shows what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-tool: configure and watch the Q-TX fuel pump controller through its USB
 // CAN dongle.
 #include <QApplication>

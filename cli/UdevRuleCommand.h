@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qtx-cli udev-rule: the rule for the adapter behind the chosen port, for
 // /etc/udev/rules.d/70-qtx-dongle.rules.

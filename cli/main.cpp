@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli: the controller from the command line, for batch work in a
 // workshop and for scripts. Needs no display.
 #include <QCoreApplication>

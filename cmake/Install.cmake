@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where: the programs in bin/, the plot module in
 # lib/qtx-tool/, the files they read in share/qtx-tool/, the manual pages,
 # the copyright file and changelog, and the desktop entry, icon, MIME type

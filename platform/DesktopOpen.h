@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens a document or a folder with the program the desktop has for it (the
 // help guides, the log's folder), and says why when that cannot be done: no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sections of --help after Qt's options (commands, exit codes, files,
 // environment, examples), set as Qt sets its options. The manual pages are

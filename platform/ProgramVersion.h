@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The version all three programs name: qtx-tool's splash window and
 // --version, qtx-cli --version and qtx-sim --version.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A udev rule that lets the desktop's user (and the dialout group) use one
 // USB serial adapter, without joining dialout: the adapter's vendor, product

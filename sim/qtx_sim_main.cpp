@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-sim: the simulated dongle and controller on a pseudo-terminal. Prints
 // "PORT <slave path>" and serves requests until it is terminated; then, if
 // asked, saves the controller's settings as a map file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the package's changelog (Debian's format) from the release notes in
 // the AppStream data, so that the software centre and the changelog tell the
 // same releases.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one quick-start guide from its HTML source into the PDF that F1 opens.
 //
 //   qtx-helpgen <input.html> <output.pdf>

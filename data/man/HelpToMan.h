@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A manual page in roff, made from a program's --help and --version text:
 // the usage line becomes the synopsis, the text up to the first heading the

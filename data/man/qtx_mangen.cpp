@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a program's manual page from its own --help and --version, at build
 // time, so that the two cannot differ.
 //

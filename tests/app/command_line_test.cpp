@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-tool's command line: the program's own switches come out, the rest go
 // to the window in order, and every switch nobody will look at is named.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help documents, the mode information window and display scaling.
 #include <gtest/gtest.h>
 

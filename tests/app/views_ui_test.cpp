@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay views built by MainWindowUiViews and the separate windows.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli's command line: a command, its file, options anywhere, and every
 // mistake named on standard error with a pointer to --help.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli's exit codes: one each, and --help and the README tell the same.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli udev-rule: the rule for the USB adapter behind a port, read from
 // sysfs by the node's device number. A pseudo-terminal stands for the
 // adapter's node, a scratch tree for /sys.

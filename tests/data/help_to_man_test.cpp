@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages are made from --help: every section, item and line of the
 // help reaches the page, in roff that shows it letter for letter.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program against qtx-sim over a pseudo-terminal, in real time: the
 // QSerialPort backend, Qt's own timers and event loop, the port named by
 // com.ini in the program's folder. What went over the line is read from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli as a user runs it: the real executable, without a display, against
 // qtx-sim on a pseudo-terminal. Every wait is bounded and ends as soon as the
 // program has.

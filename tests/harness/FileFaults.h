@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults of a real file system that root cannot be kept from by permissions:
 // a write that stops part way, a file that never ends, a FIFO nobody reads, a

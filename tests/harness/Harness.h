@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program in virtual time against the simulated dongle and
 // controller: timers and device bytes run in time order as the test advances

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The quick-start guides as a package build makes them: two renderings of
 # one source with one SOURCE_DATE_EPOCH are the same bytes, dated by it in
 # UTC whatever the machine's zone (here one east of it).

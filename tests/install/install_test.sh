@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a scratch prefix, makes the prefix read-only and runs
 # the installed programs from there, as they run from a package.
 # Usage: install_test.sh BUILD_DIR

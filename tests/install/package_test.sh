@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package of a build (cmake/make-deb) and checks it as a
 # Debian maintainer and a desktop would: what it holds and depends on, its
 # manual pages, changelog and copyright file, lintian (no error, no

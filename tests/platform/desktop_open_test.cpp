@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a guide or a folder with the desktop: what xdg-open's end says
 // reaches the caller, and so does an opener that is not there.
 #include <gtest/gtest.h>

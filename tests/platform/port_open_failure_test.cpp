@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a failed connection adds to its box: the system's reason and, where
 // this user may not use the port, how to get access; and the port that a
 // first start uses.

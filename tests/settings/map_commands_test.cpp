@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2 and F3 against real files in a scratch program folder.
 #include <gtest/gtest.h>
 
