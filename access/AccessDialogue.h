@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The access-level and password dialogue with the controller: login, password
 // change and level change, each checked by the controller. No password is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access-level view and the password view over the session's access
 // dialogue: the views show its step, the buttons and the field forward to it.
 #include "app/TForm1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AuxWindows.h"
 
 #include <QDir>
@@ -246,7 +247,9 @@ TForm5::TForm5(QWidget* parent)
     Label_log_folder->setTextFormat(Qt::RichText);
     Label_log_folder->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                   .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded), shown.toHtmlEscaped()));
-    Label_log_folder->setOpenExternalLinks(true);
+    // Opened by the main window, which says so when the desktop cannot.
+    connect(Label_log_folder, &QLabel::linkActivated, this,
+            [this, folder] { emit logFolderRequested(folder); });
     Label_log_folder->setToolTip(QDir::toNativeSeparators(folder));
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The separate windows beside the main window: the splash, the mode
 // information, the shortcuts and the CAN preset grid. They hold layout and
@@ -80,6 +81,8 @@ public:
 signals:
     // F1 pressed while the window has the focus: the main window opens help.
     void helpRequested();
+    // The log folder's link was clicked.
+    void logFolderRequested(const QString& folder);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

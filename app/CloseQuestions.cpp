@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What closing the window would lose: a download cut short, or settings
 // edited on screen that are neither in the controller nor in a file.
 #include "app/TForm1.h"

@@ -1,14 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QStandardPaths>
 
 #include "app/ProgramInfo.h"
 #include "platform/DiagnosticsLog.h"
+#include "platform/HelpText.h"
+#include "settings/BackupStore.h"
 #include "platform/UserFiles.h"
 
 namespace {
 
 QString seeHelp() { return QStringLiteral(" (see %1 --help)").arg(kProgramName); }
+
+// Where the program keeps what it writes, as this user's folders are now.
+QString FilesEnvironmentExamples()
+{
+    const QString config = FolderForDisplay(UserFiles::DefaultConfigFolder());
+    return HelpSection(
+               QStringLiteral("Files"),
+               {{QStringLiteral("com.ini, sc.ini, qtx-tool.ini"),
+                 QStringLiteral("The chosen port, the display scale and the options: beside the program where "
+                                "its folder can be written, else in %1.")
+                     .arg(config)},
+                {FolderForDisplay(DiagnosticsLogFolder()) + kProgramName + QStringLiteral(".log"),
+                 QStringLiteral("The log for support, with .1 and .2 (1 MiB each); --debug adds the bytes on "
+                                "the line.")},
+                {FolderForDisplay(BackupStore::DefaultFolder()) + QLatin1Char('/'),
+                 QStringLiteral("What is read from a controller, kept as map files named "
+                                "SERIAL_yyyy-MM-dd_HH-mm-ss.Qtx, the latest 50 per controller.")},
+                {FolderForDisplay(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                     + QLatin1Char('/'),
+                 QStringLiteral("Recordings of the live values (F8), SERIAL_yyyy-MM-dd_HH-mm-ss.csv.")},
+                {QStringLiteral("share/qtx-tool/"),
+                 QStringLiteral("The CAN presets (Can_preset_QTX.mmu), Language.ini and the quick-start guides: "
+                                "beside the program, else in this folder of the installation "
+                                "(/usr/share/qtx-tool/).")}})
+           + QLatin1Char('\n')
+           + HelpSection(
+               QStringLiteral("Environment"),
+               {{QStringLiteral("XDG_CONFIG_HOME"),
+                 QStringLiteral("The settings' folder when not beside the program (~/.config).")},
+                {QStringLiteral("XDG_DATA_HOME"), QStringLiteral("The backups' folder (~/.local/share).")},
+                {QStringLiteral("XDG_STATE_HOME"), QStringLiteral("The log's folder (~/.local/state).")},
+                {QStringLiteral("QT_LOGGING_RULES"),
+                 QStringLiteral("\"qtx.*.debug=true\" logs every request and answer in hex, as --debug does.")},
+                {QStringLiteral("QT_QPA_PLATFORM"),
+                 QStringLiteral("\"offscreen\" runs the window without a display (for --screenshot).")}})
+           + QLatin1Char('\n')
+           + HelpSection(QStringLiteral("Examples"),
+                         {{QStringLiteral("qtx-tool --simulate"),
+                           QStringLiteral("Try the program on the built-in simulated controller.")},
+                          {QStringLiteral("qtx-tool ~/maps/truck.Qtx"),
+                           QStringLiteral("Open a map file and offer to download it.")},
+                          {QStringLiteral("qtx-tool -O -C"),
+                           QStringLiteral("Start without the splash window and without connecting.")},
+                          {QStringLiteral("qtx-tool --simulate -O --screenshot main.png"),
+                           QStringLiteral("Save a picture of the main window and quit.")}});
+}
 
 // The option among `options` that `arg` names as the parser reads it
 // ("--name", "-name", "--name=value"), or null.
@@ -33,13 +83,9 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Configure and watch the Q-TX fuel pump controller through its USB CAN dongle.\n\n"
-                       "Of the parameters left once the -- switches are taken out, only the first three\n"
-                       "are looked at, and for -1 .. -9 only the first two.\n\n"
-                       "The chosen port (com.ini) and display scale (sc.ini) are kept beside the program,\n"
-                       "or in %1 where its folder cannot be written.\n"
-                       "The log is %2%3.log.")
-            .arg(FolderForDisplay(UserFiles::DefaultConfigFolder()), FolderForDisplay(DiagnosticsLogFolder()),
-                 kProgramName));
+                       "A map file (FILE.Qtx) is opened as F2 opens one, and the download offered.\n"
+                       "Of the parameters left once the -- switches and the file are taken out, only\n"
+                       "the first three are looked at, and for -1 .. -9 only the first two."));
 
     // The program's own switches.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
@@ -82,8 +128,9 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
                             QStringLiteral("Test mode: present version code AAB and show the \"mmu\" button of "
                                            "the preset grid.")),
          3},
-        {QCommandLineOption(QStringLiteral("1"), QStringLiteral("Use port COM1 when com.ini cannot be read; "
-                                                                "-2 .. -9 likewise COM2 .. COM9.")),
+        {QCommandLineOption(QStringLiteral("1"), QStringLiteral(
+                                "Use the Windows port name COM1 when com.ini cannot be read; -2 .. -9 pick "
+                                "COM2 .. COM9. On Linux choose the port with the port button instead.")),
          2},
         {ports2to9, 2},
     };
@@ -98,12 +145,12 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
     ToolCommandLine out;
     if (parser.isSet(help)) {
         // The usage line names the program, not the path it was started by.
-        out.answer = QStringLiteral("Usage: %1 [switches]\n").arg(kProgramName)
-                     + parser.helpText().section(QLatin1Char('\n'), 1);
+        out.answer = QStringLiteral("Usage: %1 [switches] [FILE.Qtx]\n").arg(kProgramName)
+                     + parser.helpText().section(QLatin1Char('\n'), 1) + QLatin1Char('\n') + FilesEnvironmentExamples();
         return out;
     }
     if (parser.isSet(version)) {
-        out.answer = kProgramName + QLatin1Char(' ') + kVersionLabel + QLatin1Char('\n');
+        out.answer = VersionText(kProgramName);
         return out;
     }
     out.simulate = parser.isSet(simulate);
@@ -129,7 +176,14 @@ ToolCommandLine ParseToolCommandLine(const QStringList& arguments)
             continue;
         }
         const QCommandLineOption* o = ownEnded ? nullptr : named(own, arg);
-        if (!o) {
+        if (!o && !arg.startsWith(QLatin1Char('-'))) {
+            // The desktop opens a map file this way (the entry's %f).
+            if (out.mapFile.isEmpty())
+                out.mapFile = arg;
+            else
+                out.problems << QStringLiteral("%1: only one map file is opened, not '%2'%3")
+                                    .arg(kProgramName, arg, seeHelp());
+        } else if (!o) {
             out.windowArgs << arg;
         } else if (!o->valueName().isEmpty() && !arg.contains(QLatin1Char('='))) {
             if (i + 1 == arguments.size())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F6: the settings on screen beside a map file or beside the controller.
 #include "app/CompareView.h"
 #include "app/TForm1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Two settings sets side by side ("On screen" beside a map file or the
 // controller): every setting by its label with both values and units, the

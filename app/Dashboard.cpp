@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dashboard: the live values and the lamps.
 #include "app/TForm1.h"
 #include "live/LiveData.h"

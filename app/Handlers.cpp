@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Binds the controls' events to the window's handlers. Only user actions are
 // bound: a value set from code runs no handler.
 #include "app/AuxWindows.h"

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F1: the quick-start guide in the language chosen in Language.ini.
 #include "app/AuxWindows.h"
 #include "app/LanguageIni.h"
 #include "app/TForm1.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -29,9 +31,19 @@ void TForm1::OpenHelpDocument()
         Box(MsgIcon::Warning, QStringLiteral("Can't find:  ") + HelpDocumentName);
         return;
     }
-    // Any other failure of the viewer is the desktop's to report.
-    if (platform_.openDocument)
-        platform_.openDocument(path);
+    OpenDocument(path);
+}
+
+void TForm1::OpenDocument(const QString& path)
+{
+    if (!platform_.openDocument)
+        return;
+    // Without a viewer nothing would happen at all: say so, and where the
+    // file is, so that the user can open it another way.
+    platform_.openDocument(path, [this, path](const QString& reason) {
+        Box(MsgIcon::Warning,
+            QStringLiteral("Can't open:  ") + QDir::toNativeSeparators(path) + QStringLiteral("\r\r\n") + reason);
+    });
 }
 
 void TForm1::sBitBtn_Help_F1Click() { OpenHelpDocument(); }

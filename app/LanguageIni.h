@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Language.ini: the help language, a little-endian 32-bit code at the start
 // of the file (3: Dutch, anything else: English).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's frame: function keys, dashboard, power-interruption
 // panel, Up/Down load menu, transfer progress and the options view with the

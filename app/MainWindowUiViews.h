@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's overlay views other than the options view, the function
 // keys and the dashboard: the pump test, the communication port, the access

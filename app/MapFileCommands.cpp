@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2 and F3: map files (*.Qtx) holding one complete settings set together
 // with the identification of the controller it came from.
 #include "app/TForm1.h"
@@ -7,8 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 namespace {
+Q_LOGGING_CATEGORY(lcMapFiles, "qtx.app")
 const QString kDefaultName = QStringLiteral("noname.Qtx");
 constexpr int kReadBackRecords = 73; // records 6 to 72 are read back after a save
 } // namespace
@@ -65,8 +68,12 @@ bool TForm1::SaveMapFile()
 void TForm1::sBitBtn_openfile_F2Click()
 {
     const QString path = platform_.chooseFile(false, ProgramDirectory, QString());
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        OpenMapFileAndOfferDownload(path);
+}
+
+void TForm1::OpenMapFileAndOfferDownload(const QString& path)
+{
     MapFileName = path;
     OpenMapFile();
 
@@ -105,6 +112,7 @@ void TForm1::OpenMapFile()
         PutPageWords(words, page, pageBytes);
     }
     MarkSettingsKept();
+    qCInfo(lcMapFiles).noquote() << "map file opened:" << MapFileName;
     WarnOfUnusualMapFile(bytes->size(), words);
 }
 

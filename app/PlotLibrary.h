@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot window is built into a library of its own, with Qt Charts, and
 // loaded the first time a plot window opens: until then the program has

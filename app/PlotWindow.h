@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plot window: the live values against time, each chosen series on a
 // scale of its own in the dashboard's units, the lamps as steps along the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which serial port the link uses, kept in com.ini, and the view to choose it.
 #include "app/SerialPortsDialog.h"
 #include "app/TForm1.h"
@@ -157,8 +158,8 @@ void TForm1::Button_open_device_managerClick()
     const QString bat = ShippedFile(QStringLiteral("Com_view.bat"));
     if (!QFileInfo::exists(bat))
         Box(MsgIcon::Warning, QStringLiteral("Can't find:  Com_view.bat"));
-    else if (platform_.openDocument)
-        platform_.openDocument(bat);
+    else
+        OpenDocument(bat);
 #else
     // No device manager here: the system's own account of its serial ports.
     SerialPortsDialog ports(platform_.serialPortDetails, this);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CAN message presets: read once at start into the grid window, offered by
 // name in the preset list, copied into the three signal definitions.
 #include "app/AuxWindows.h"

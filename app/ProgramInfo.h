@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program says of itself: in its title, --version and desktop menus.
 #include <QIcon>

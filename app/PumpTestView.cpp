@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pump test view over the session's pump test: the slider sets the
 // output, the two picture buttons start and stop the tests, the arc gauge
 // counts the flow test's seconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a download is read back and checked: kept in the user's options
 // file (qtx-tool.ini) as "ReadBackAfterDownload=0" or "=1", on when absent.

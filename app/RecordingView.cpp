@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording the live data to a file (F8) and the live plot (F9), both fed by
 // every accepted live-data answer of the session.
 #include "app/PlotLibrary.h"

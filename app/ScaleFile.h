@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // sc.ini: one 4-byte record, the display scale in pixels per inch as an
 // unsigned 16-bit little-endian number followed by two reserved bytes.

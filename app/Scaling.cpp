@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display scaling: try a pixels-per-inch value, save it to sc.ini, or go back.
 #include "app/AuxWindows.h"
 #include "app/CompareView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What "Open device manager" shows where there is no Windows device manager:
 // the serial ports the system knows, with what it knows of each, so the

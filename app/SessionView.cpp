@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the session reports, shown in the window.
 #include "app/TForm1.h"
 #include "widgets/Gauges.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings controls: the value a control shows is the setting. The record
 // is a snapshot taken when the options view opens, for its Cancel.
 #include "app/TForm1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online and offline look of the dashboard.
 #include "app/TForm1.h"
 

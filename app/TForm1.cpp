@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TForm1.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ TForm5& TForm1::ShortcutsWindow()
         aux_.form5 = std::make_unique<TForm5>();
         // F1 in the shortcuts window opens the help as it does here.
         connect(aux_.form5.get(), &TForm5::helpRequested, this, [this] { OpenHelpDocument(); });
+        connect(aux_.form5.get(), &TForm5::logFolderRequested, this,
+                [this](const QString& folder) { OpenDocument(folder); });
         if (CurrentScale != 96)
             ScaleWindow(aux_.form5.get(), CurrentScale);
     }
@@ -191,6 +194,14 @@ void TForm1::FormShow()
     ui.AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
     MarkSettingsKept();
+    // A map file named on the command line (a double click in the file
+    // manager) is opened as F2 opens one, in place of the start-up upload,
+    // which would overwrite its settings.
+    if (!platform_.mapFile.isEmpty()) {
+        session_.startUp(false);
+        OpenMapFileAndOfferDownload(platform_.mapFile);
+        return;
+    }
     session_.startUp(AutoConnect);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: a view of its controller session. It owns every control
 // and the session, binds the controls to the settings, shows what the
@@ -14,6 +15,7 @@
 #include "app/MainWindowUi.h"
 #include "live/Recorder.h"
 #include "session/Session.h"
+#include "platform/DesktopOpen.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
@@ -39,8 +41,9 @@ struct FormPlatform {
     // Chooses a file for the map-file commands: (save?, title, folder, default
     // name) -> path, empty when cancelled.
     std::function<QString(bool save, const QString& folder, const QString& defaultName)> chooseFile;
-    // Opens a document with the desktop's viewer.
-    std::function<void(const QString& path)> openDocument;
+    // Opens a document or a folder with the desktop's program for it;
+    // calls `failed` with the reason when it cannot, possibly later.
+    std::function<void(const QString& path, const OpenFailed& failed)> openDocument;
     // The serial ports the system reports (USB adapters first), and what
     // the system knows of each.
     std::function<QStringList()> serialPorts;
@@ -49,6 +52,7 @@ struct FormPlatform {
     std::function<QRect()> availableGeometry;
     QString programDirectory; // with trailing separator
     QStringList args;         // command-line parameters, program name excluded
+    QString mapFile;          // named on the command line: opened at start as F2 opens one
     // Where the files shipped with the program are; the program folder when empty.
     ShippedFiles shippedFiles;
     // Where recordings go; the user's documents folder when empty.
@@ -151,6 +155,8 @@ public:
     QString ShippedFile(const QString& name) const;
     void SelectHelpDocument();
     void OpenHelpDocument();
+    // Opens a file or folder with the desktop; a box names it when that fails.
+    void OpenDocument(const QString& path);
     // An overlay view other than the progress group is open.
     bool OverlayViewOpen() const;
     bool NoAccess() const;
@@ -258,6 +264,9 @@ public:
 
     // --- map files (app/MapFileCommands.cpp) ---
     void sBitBtn_openfile_F2Click();
+    // What F2 does once a file is chosen: open it, go offline and offer
+    // the download.
+    void OpenMapFileAndOfferDownload(const QString& path);
     void sBitBtn_savefile_F3Click();
     bool SaveMapFile();
     void OpenMapFile();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Function keys, overlay views, the keyboard map and where message boxes go.
 #include "app/AuxWindows.h"
 #include "app/ReadBackOption.h"

@@ -1,13 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-tool: configure and watch the Q-TX fuel pump controller through its USB
 // CAN dongle.
 #include <QApplication>
 #include <QFileDialog>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <cstdio>
 
 #include "app/CommandLine.h"
@@ -16,6 +15,7 @@
 #include "app/Screenshots.h"
 #include "app/TForm1.h"
 #include "platform/Clock.h"
+#include "platform/DesktopOpen.h"
 #include "platform/DiagnosticsLog.h"
 #include "widgets/QtMessageBoxes.h"
 #include "platform/SerialComPort.h"
@@ -91,7 +91,6 @@ int main(int argc, char* argv[])
     platform.port = cmd.simulate ? static_cast<ComPort*>(&simPort) : static_cast<ComPort*>(&serialPort);
     platform.boxes = &boxes;
     platform.execModal = [](QDialog* d) { return d->exec(); };
-    platform.openDocument = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     platform.simulated = cmd.simulate;
     if (cmd.simulate) {
         // The simulated dongle answers on any name; offer one.
@@ -104,8 +103,12 @@ int main(int argc, char* argv[])
     platform.shippedFiles
         = ShippedFiles::ForExecutableIn(QApplication::applicationDirPath(), QStringLiteral(QTX_SHARE_FROM_BIN));
     platform.args = cmd.windowArgs;
+    platform.mapFile = cmd.mapFile;
 
     TForm1* form = nullptr;
+    platform.openDocument = [&form](const QString& path, const OpenFailed& failed) {
+        OpenWithDesktop(path, form, failed);
+    };
     platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
         return ChooseMapFile(form, save, folder, defaultName);
     };

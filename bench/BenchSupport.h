@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measuring tools of the benchmarks: one monotonic clock shared with every
 // process on the machine, a qtx-sim whose log is mapped onto that clock, a

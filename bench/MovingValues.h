@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Live values that move like the simulator's: a voltage that wanders, a pump
 // speed following a slow load, lamps switching now and then. For the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-flood-rss: the program's memory while a device keeps sending and the
 // link is stopped with the port open (nobody reads the port), then whether a
 // valid answer is still read once the link runs again. The real serial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's floor for qtx-cli's memory: a QCoreApplication that runs its
 // event loop for a moment and ends, as a command-line program at its
 // smallest does. (The moment lets the benchmark read its peak memory.)

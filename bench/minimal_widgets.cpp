@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's floor for the benchmarks: one Qt Widgets window with a few
 // labels, one of them updated by a repeating 100 ms timer as the dashboard is
 // by live data. Prints "shown" once the window is shown, for start-up timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-plot-bench: what recording and the plot window cost at ten answers a
 // second, in CPU per second of live data, measured in this process on the
 // program's own classes in virtual time (the window is painted as the event

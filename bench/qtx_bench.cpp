@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-bench: how close the program comes to what the protocol allows, and
 // what it costs beside a minimal Qt Widgets program. Runs qtx-tool against
 // qtx-sim on a pseudo-terminal, prints a table and writes a CSV file.

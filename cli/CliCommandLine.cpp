@@ -1,9 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliCommandLine.h"
 
 #include <QCommandLineParser>
 
 #include "cli/ExitCodes.h"
+#include "platform/DiagnosticsLog.h"
+#include "platform/HelpText.h"
 #include "platform/ProgramVersion.h"
+#include "platform/UdevRule.h"
+#include "platform/UserFiles.h"
+#include "settings/BackupStore.h"
 
 namespace {
 
@@ -33,6 +39,9 @@ const QList<CommandEntry>& Commands()
         {CliCommand::Compare, QStringLiteral("compare"), QStringLiteral("FILE.Qtx [FILE2.Qtx]"), true,
          QStringLiteral("list the settings in which a map file differs from another, or from the controller "
                         "(exit 0: equal, 1: different)")},
+        {CliCommand::UdevRule, QStringLiteral("udev-rule"), QString(), false,
+         QStringLiteral("print a udev rule that lets the user at the desktop use the dongle behind the port, "
+                        "without joining dialout")},
     };
     return commands;
 }
@@ -66,13 +75,56 @@ QString Dashes(const QString& name) { return (name.size() == 1 ? QStringLiteral(
 
 QString CommandsHelp()
 {
-    int width = 0;
+    QList<HelpItem> items;
     for (const CommandEntry& c : Commands())
-        width = qMax(width, int(Synopsis(c).size()));
-    QString text = QStringLiteral("Commands:\n");
-    for (const CommandEntry& c : Commands())
-        text += QStringLiteral("  %1  %2\n").arg(Synopsis(c), -width).arg(c.description);
-    return text;
+        items.append({Synopsis(c), c.description});
+    return HelpSection(QStringLiteral("Commands"), items);
+}
+
+// Where qtx-cli finds and keeps its files, as this user's folders are now.
+QString FilesEnvironmentExamples()
+{
+    return HelpSection(
+               QStringLiteral("Files"),
+               {{QStringLiteral("com.ini"),
+                 QStringLiteral("The port qtx-tool saved: beside the program, else in %1.")
+                     .arg(FolderForDisplay(UserFiles::DefaultConfigFolder()))},
+                {FolderForDisplay(BackupStore::DefaultFolder()) + QLatin1Char('/'),
+                 QStringLiteral("What read, write and compare read from a controller, kept as map files named "
+                                "SERIAL_yyyy-MM-dd_HH-mm-ss.Qtx, the latest 50 per controller.")},
+                {FolderForDisplay(DiagnosticsLogFolder()) + kCliName + QStringLiteral(".log"),
+                 QStringLiteral("The log for support, with .1 and .2 (1 MiB each).")},
+                {kUdevRulePath, QStringLiteral("Where the rule that udev-rule prints is installed.")}})
+           + QLatin1Char('\n')
+           + HelpSection(
+               QStringLiteral("Environment"),
+               {{QStringLiteral("XDG_CONFIG_HOME"),
+                 QStringLiteral("The folder of com.ini when not beside the program (~/.config).")},
+                {QStringLiteral("XDG_DATA_HOME"), QStringLiteral("The backups' folder (~/.local/share).")},
+                {QStringLiteral("XDG_STATE_HOME"), QStringLiteral("The log's folder (~/.local/state).")},
+                {QStringLiteral("QT_LOGGING_RULES"),
+                 QStringLiteral("\"qtx.*=true\" shows the session's log on standard error too; "
+                                "\"qtx.*.debug=true\" adds every request and answer in hex.")}})
+           + QLatin1Char('\n')
+           + HelpSection(
+               QStringLiteral("Examples"),
+               {{QStringLiteral("qtx-cli ports"), QStringLiteral("The serial ports, USB adapters first.")},
+                {QStringLiteral("qtx-cli --port ttyUSB0 info"),
+                 QStringLiteral("The dongle's and the controller's identification, on another port than the "
+                                "saved one.")},
+                {QStringLiteral("qtx-cli read today.Qtx"),
+                 QStringLiteral("Read the settings and save them as a map file.")},
+                {QStringLiteral("qtx-cli write --force old.Qtx"),
+                 QStringLiteral("Write a map file, going on where the window asks \"newer\" or \"does not match\".")},
+                {QStringLiteral("qtx-cli compare a.Qtx b.Qtx"),
+                 QStringLiteral("The settings in which two map files differ.")},
+                {QStringLiteral("qtx-cli watch --seconds 60 --csv run.csv"),
+                 QStringLiteral("The live values for a minute, also recorded into run.csv.")},
+                {QStringLiteral("qtx-cli --simulate watch"),
+                 QStringLiteral("The live values of the built-in simulated controller, until Ctrl+C.")},
+                {QStringLiteral("qtx-cli udev-rule --port ttyUSB0 | sudo tee ") + kUdevRulePath,
+                 QStringLiteral("Let the user at the desktop use the dongle on ttyUSB0 without joining dialout "
+                                "(then plug it in again).")}});
 }
 
 } // namespace
@@ -127,7 +179,7 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         const QCommandLineOption& option;
         bool (*appliesTo)(CliCommand);
     } commandOptions[] = {
-        {port, NeedsController},
+        {port, [](CliCommand c) { return NeedsController(c) || c == CliCommand::UdevRule; }},
         {simulate, NeedsController},
         {force, [](CliCommand c) { return c == CliCommand::Write; }},
         {noVerify, [](CliCommand c) { return c == CliCommand::Write; }},
@@ -145,11 +197,11 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         out.answer = QStringLiteral("Usage: %1 [options] command [FILE.Qtx]\n").arg(kCliName)
                      + parser.applicationDescription() + QStringLiteral("\n\n") + CommandsHelp() + QLatin1Char('\n')
                      + generated.mid(generated.indexOf(QStringLiteral("Options:"))) + QLatin1Char('\n')
-                     + ExitCodeHelp();
+                     + ExitCodeHelp() + QLatin1Char('\n') + FilesEnvironmentExamples();
         return out;
     }
     if (parser.isSet(version)) {
-        out.answer = kCliName + QLatin1Char(' ') + kVersionLabel + QLatin1Char('\n');
+        out.answer = VersionText(kCliName);
         return out;
     }
     if (!parsed) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qtx-cli's command line: one command, its arguments, and options that may
 // stand anywhere. Commands and options are tables, so that a later command
@@ -7,7 +8,7 @@
 
 #include <optional>
 
-enum class CliCommand { Ports, Info, Read, Write, Watch, Lock, Compare };
+enum class CliCommand { Ports, Info, Read, Write, Watch, Lock, Compare, UdevRule };
 
 struct CliOptions {
     CliCommand command = CliCommand::Ports;

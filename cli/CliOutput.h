@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What qtx-cli prints, as pure functions: the answer of each command and its
 // messages, in the window's words where the window has words for it.

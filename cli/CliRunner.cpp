@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliRunner.h"
 
 #include <QFileInfo>
@@ -54,7 +55,10 @@ void CliRunner::start()
         break;
     case CliCommand::Watch: session_.watch(); break;
     case CliCommand::Lock: session_.lockProgram(); break;
-    case CliCommand::Ports: end(ExitCode::Usage, QStringLiteral("ports needs no controller")); break;
+    case CliCommand::Ports:
+    case CliCommand::UdevRule:
+        end(ExitCode::Usage, CommandName(options_.command) + QStringLiteral(" needs no controller"));
+        break;
     }
 }
 
@@ -141,7 +145,8 @@ QString CliRunner::accessRefusal(const ControllerInfo& info) const
     case CliCommand::Watch:
     case CliCommand::Lock: refused = levels.noAccess; break;
     case CliCommand::Info:
-    case CliCommand::Ports: break;
+    case CliCommand::Ports:
+    case CliCommand::UdevRule: break;
     }
     if (!refused)
         return QString();
@@ -322,7 +327,8 @@ void CliRunner::finished()
         break;
     case CliCommand::Watch:
     case CliCommand::Compare: // ended by its comparison
-    case CliCommand::Ports: break;
+    case CliCommand::Ports:
+    case CliCommand::UdevRule: break;
     }
     end(ExitCode::Success);
 }

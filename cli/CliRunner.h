@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one command of qtx-cli against the controller session: asks the
 // session for what the command needs, applies the window's access levels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What qtx-cli needs of the controller session: the one dialogue with the
 // dongle and the controller that the window runs too. The session is wrapped

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ExitCodes.h"
+
+#include "platform/HelpText.h"
 
 const std::vector<ExitCodeInfo>& ExitCodeTable()
 {
@@ -6,7 +9,8 @@ const std::vector<ExitCodeInfo>& ExitCodeTable()
         {ExitCode::Success, QStringLiteral("success")},
         {ExitCode::Different, QStringLiteral("compare: the settings differ")},
         {ExitCode::Usage, QStringLiteral("usage error: unknown command or option, missing or bad argument")},
-        {ExitCode::Port, QStringLiteral("the port cannot be opened, or failed while in use")},
+        {ExitCode::Port, QStringLiteral("the port cannot be opened, or failed while in use; udev-rule: no USB "
+                                        "adapter behind it")},
         {ExitCode::Dongle, QStringLiteral("no answer from the CAN dongle, or a dongle not supported")},
         {ExitCode::Controller, QStringLiteral("no answer from the controller")},
         {ExitCode::AccessLevel, QStringLiteral("refused by the controller's access level")},
@@ -22,10 +26,9 @@ const std::vector<ExitCodeInfo>& ExitCodeTable()
 
 QString ExitCodeHelp()
 {
-    QString text = QStringLiteral("Exit codes:\n");
+    QList<HelpItem> items;
     for (const ExitCodeInfo& e : ExitCodeTable())
-        text += QStringLiteral("  %1  %2%3\n")
-                    .arg(ToInt(e.code), 3)
-                    .arg(e.meaning, e.reserved ? QStringLiteral(" (reserved)") : QString());
-    return text;
+        items.append(
+            {QString::number(ToInt(e.code)), e.meaning + (e.reserved ? QStringLiteral(" (reserved)") : QString())});
+    return HelpSection(QStringLiteral("Exit codes"), items);
 }

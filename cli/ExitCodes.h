@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qtx-cli's exit codes: one per way a command can end, so that a script can
 // tell a missing dongle from a controller that refused. --help and the README

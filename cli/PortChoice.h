@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which serial port qtx-cli opens: --port when given, else the port qtx-tool
 // saved in com.ini (the same file, read the same way), else the first USB

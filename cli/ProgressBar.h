@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A progress bar on standard error while it is a terminal, redrawn in place;
 // nothing at all when it is not (a log or a pipe), so that what a script

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli on the controller session that the window runs too: each command
 // is an upload, a download or a lock of the session, with what the command
 // needs taken from it on the way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli: the controller from the command line, for batch work in a
 // workshop and for scripts. Needs no display.
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include "cli/CliRunner.h"
 #include "cli/PortChoice.h"
 #include "cli/SessionFactory.h"
+#include "cli/UdevRuleCommand.h"
 #include "platform/Clock.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/Files.h"
@@ -72,11 +74,28 @@ QStringList ShippedPresetNames()
     return bytes ? PresetNames(ParsePresetFile(*bytes)) : QStringList();
 }
 
+// The real port: --port, else com.ini, else the first USB adapter.
+PortChoice ChoosePortFor(const CliOptions& options)
+{
+    return ChoosePort(
+        options.port,
+        [] {
+            return UserFiles::ForProgramIn(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
+                .read(kComIniName, kComIniBytes);
+        },
+        SerialPortDetails);
+}
+
 // The command, once the command line is read.
 int Run(const CliOptions& options, StandardOutput& out)
 {
     if (options.command == CliCommand::Ports)
         return Answer(out, PortsText(SerialPortDetails()));
+    if (options.command == CliCommand::UdevRule) {
+        const UdevRuleAnswer rule = UdevRuleCommand(ChoosePortFor(options), QStringLiteral("/sys"));
+        WriteError(rule.err);
+        return rule.code == ExitCode::Success ? Answer(out, rule.out) : ToInt(rule.code);
+    }
 
     QtClock clock;
     const std::unique_ptr<CliSession> session = CreateCliSession(clock, options.port, options.simulate);
@@ -93,18 +112,12 @@ int Run(const CliOptions& options, StandardOutput& out)
     running = &runner;
     if (options.command == CliCommand::Compare || options.command == CliCommand::Write)
         runner.presetNames = ShippedPresetNames();
-    // The real port: --port, else com.ini, else the first USB adapter;
-    // chosen once the map files are read, and opened first, so that a port
-    // that cannot be opened fails at once with the system's reason.
+    // The real port, chosen once the map files are read, and opened first,
+    // so that a port that cannot be opened fails at once with the system's
+    // reason.
     if (!options.simulate && NeedsController(options)) {
         runner.tryPort = [&session, &options]() -> QString {
-            const PortChoice port = ChoosePort(
-                options.port,
-                [] {
-                    return UserFiles::ForProgramIn(QCoreApplication::applicationDirPath() + QLatin1Char('/'))
-                        .read(kComIniName, kComIniBytes);
-                },
-                SerialPortDetails);
+            const PortChoice port = ChoosePortFor(options);
             if (port.name.isEmpty())
                 return QStringLiteral("no port chosen: give --port NAME (%1 ports lists them), or save one in qtx-tool")
                     .arg(kCliName);

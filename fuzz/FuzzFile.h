@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fuzz input as a file for the readers that take a path: an anonymous
 // in-memory file, reached through /proc, gone when this object goes.

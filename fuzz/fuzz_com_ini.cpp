@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // com.ini: any bytes as the port file.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Language.ini: any file as the help language.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map files (*.Qtx): the identification and the four settings pages of any
 // file, parsed into settings.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CAN preset file: any text, split into rows and cells, every cell read
 // as a whole number.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive handler: any bytes, in any split, as the answer to any pending
 // request, with the link's timers running on afterwards.
 #include <QCoreApplication>

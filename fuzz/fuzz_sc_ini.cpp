@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sc.ini: any file as the display scale.
 #include <cstddef>
 #include <cstdint>

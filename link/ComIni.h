@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // com.ini: two 21-byte records, each a length byte (0..20) followed by 20
 // characters: the port name, then the string "Fast".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Request frames of the serial protocol: the two-byte number encoding, the
 // checksum and the byte layout of every request. Pure functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tests on identification strings: positions 1-3 product code (a dongle's
 // model code), 4-6 version code, 7-9 revision. Later characters are ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The protocol has no sequence numbers: an answer that comes after its
 // request was re-sent or abandoned looks like the answer to whatever request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller link: sending, the connection sequence, the port search, and
 // everything about time-outs, retries and giving up. The receive side is in
 // LinkReceive.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controller link: the serial port, every request to the dongle and the
 // controller, how each answer is collected and judged, and everything about

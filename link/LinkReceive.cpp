@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receive state machine: collects the bytes of one answer, judges it by
 // the tag of the pending request (first byte, length, checksum) and acts on
 // it, hands it on, or starts recovery.

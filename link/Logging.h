@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Logging categories of the controller session, for a support engineer's
 // log: connection steps, port errors, time-outs and retries, transfers and

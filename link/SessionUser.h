@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user as the controller session talks to them: the window's message
 // boxes, the command line's standard error. Every message and question of

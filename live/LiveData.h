@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decoding of the live-data answer into the dashboard's texts, and of its
 // status word into the lamps. Pure functions.

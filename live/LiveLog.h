@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording format: a header naming every column with its unit, then one
 // CSV line per accepted live-data answer with the values as the dashboard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the plot remembers of the live values, in a fixed amount of memory
 // however long it runs:

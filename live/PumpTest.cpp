@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything about the pump test.
 #include "live/PumpTest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pump test: the output word 254 is written over and over while a test
 // runs, alternating with live-data polls so the dashboard keeps showing the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a recording: the header, then one line per accepted live-data answer.
 // Lines are collected and written out and synced to the disk once a second,

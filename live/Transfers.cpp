@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upload (controller -> PC), download (PC -> controller) and lock.
 #include "live/Transfers.h"
 

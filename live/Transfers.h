@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Upload (controller -> PC), download (PC -> controller) and lock: the page
 // reads, the step sequencer that paces the word writes, the restart, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time source for every timer and for the simulated device: the Qt event loop
 // in the program, a hand-driven virtual clock in tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial port as the link uses it: 921600 baud, 8 data bits, 1 stop bit,
 // no flow control, Space or Mark parity switched while open. Events arrive on

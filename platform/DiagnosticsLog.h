@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The diagnostics log that a user can send to support: every message that
 // Qt's logging lets through (the boxes shown, and what the link and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and writing the program's small files safely: a user's file is read
 // only as far as its format goes, and a file is replaced only once its new

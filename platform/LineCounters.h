@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line events from a serial driver's error counters. Qt's serial port reports
 // no break or line error; on Linux the driver counts them (the TIOCGICOUNT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/MessageBoxes.h"
 
 int RecordingMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box of the program goes through this service: modal, with its
 // top-left corner at the given screen position (the window's boxes are in

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/PortOpenFailure.h"
 
 #include "platform/Files.h"
+#include "platform/UdevRule.h"
 
 #include <QList>
 
@@ -26,10 +28,14 @@ QString PortOpenFailureLines(const PortOpenFailure& f)
     if (group == QLatin1String("root"))
         return lines + lineBreak + QStringLiteral("Ask the administrator of this computer for access to the port.");
     const QString user = f.userName.isEmpty() ? QStringLiteral("$USER") : f.userName;
+    // Or, without joining the group, a rule for this one adapter.
+    const QString rule = QStringLiteral("qtx-cli udev-rule%1 | sudo tee %2")
+                             .arg(f.port.isEmpty() ? QString() : QStringLiteral(" --port ") + f.port, kUdevRulePath);
     return lines + lineBreak
            + QStringLiteral("To get access, add your user to the group %1 (sudo usermod -aG %1 %2), "
                             "then log out and log in again.")
-                 .arg(group, user);
+                 .arg(group, user)
+           + lineBreak + QStringLiteral("Or let the user at the desktop use this adapter: ") + rule;
 }
 
 QStringList SerialLockFolders()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Why a serial port could not be opened, in the system's words, and what a
 // connection failure box adds to its own text for it: the reason on a line of

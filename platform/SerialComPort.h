@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real serial port: QSerialPort at 921600 baud, 8 data bits, 1 stop bit,
 // no flow control, DTR and RTS held inactive, Space or Mark parity.

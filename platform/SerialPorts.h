@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial ports the system reports, for the port list, the port search and
 // the list of ports shown in place of the Windows device manager.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the files shipped with the program are (the preset file,
 // Language.ini, the quick-start guides): beside the executable first, as in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard output as a command's answer: every write is checked and flushed
 // at once, so that output lost to a full disk or a closed pipe is known

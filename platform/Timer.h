@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Interval timer with the semantics the program relies on: enabling a running
 // timer leaves its interval running; disabling and enabling restarts it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unix signals (SIGINT, SIGTERM …) delivered through the event loop, so that
 // a program ends in order rather than inside a signal handler. One per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the files that the program writes for its user live (com.ini, sc.ini,
 // the options file): beside the program in a portable copy (the files it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole numbers as a technician writes them, in the preset file and in the
 // CAN identifier edits alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One controller session: the link, the transfers, the pump test and the
 // access dialogue, and no widget. A front end (the window, qtx-cli)

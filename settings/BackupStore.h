@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Backups of what a controller held: every settings set read from one is
 // kept as a map file in one folder, named by the controller's serial number

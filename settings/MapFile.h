@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Map files (*.Qtx): 105 little-endian 16-bit records, 210 bytes. Records 0-5
 // hold 12 identification characters (two per record, the first in the high

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CAN preset file: delimited text, one preset per line after a title line.
 #include <QByteArray>

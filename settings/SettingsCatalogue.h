@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every setting as the options view shows it (label, unit, list items, the
 // range its control takes), and the comparison of two settings sets in those

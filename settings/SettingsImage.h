@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings as a record of 40 values, their 32-word image in four pages,
 // and the flags byte of a CAN signal. Pure functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where an upload's settings pages go and where a download's words come from:
 // the window's controls, or an image of their own (the command line, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The far side of the serial line: the USB CAN dongle and the fuel pump
 // controller behind it. A pure model: bytes in (with the parity they were

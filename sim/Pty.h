@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Serves a sim::Device on a pseudo-terminal, so that a program opening the
 // slave side as a serial port talks to the simulated dongle and controller.

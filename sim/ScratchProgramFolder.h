@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program folder for runs against qtx-sim on a pseudo-terminal: com.ini
 // names a symlink in the folder, and the symlink can be repointed at another

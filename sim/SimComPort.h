@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial port wired to the simulated dongle and controller: written bytes
 // go to the device at once, its answer chunks come back through the clock

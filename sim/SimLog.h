@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qtx-sim's request log: one line per complete request,
 // "<ms since start> <S|M> <hex bytes>", the time to the microsecond. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-sim: the simulated dongle and controller on a pseudo-terminal. Prints
 // "PORT <slave path>" and serves requests until it is terminated; then, if
 // asked, saves the controller's settings as a map file.
@@ -8,10 +9,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/ProgramVersion.h"
 #include "platform/UnixSignals.h"
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "sim/Pty.h"
+#include "sim/SimHelp.h"
 
 #include <csignal>
 
@@ -21,8 +24,11 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("qtx-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated Q-TX dongle and controller on a pseudo-terminal"));
+    parser.setApplicationDescription(SimDescription());
     parser.addHelpOption();
+    const QCommandLineOption versionOpt({QStringLiteral("v"), QStringLiteral("version")},
+                                        QStringLiteral("Show the program's version and quit."));
+    parser.addOption(versionOpt);
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the simulation."),
                                      QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Write every request to FILE."),
@@ -65,6 +71,10 @@ int main(int argc, char* argv[])
     parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
                        floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt, faultOpt});
     parser.process(app);
+    if (parser.isSet(versionOpt)) {
+        std::fputs(qPrintable(VersionText(QCoreApplication::applicationName())), stdout);
+        return 0;
+    }
 
     auto number = [&](const QCommandLineOption& o, qlonglong max) {
         bool ok = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // qtx-cli's commands in the soak: read, write, watch and lock through the
 // command runner on the controller session, in virtual time against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The controller session in virtual time against the simulated dongle and
 // controller, seen from outside: what a technician does, and what the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One soak session, all in virtual time against the simulated dongle and
 // controller under random line faults from a seed: a technician's day in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every soak run shares: its random numbers from the seed, the line
 // faults it draws on, the log it keeps for a replayed seed, and the settings

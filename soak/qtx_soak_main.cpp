@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-soak: N controller sessions against the simulated controller in
 // virtual time, each under random line faults from its seed, with the link's
 // invariants checked. Prints passed/failed and the failing seeds; one seed

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The folders are layers: each includes only folders below it, so none
 # includes another that includes it back. Lists every include that breaks it.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An icon drawn by code, at the size it is shown and only once it is shown:
 // a window full of buttons does not paint every icon at every scale up front.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window designs use Arial and Tahoma. Away from Windows we draw them with
 // the metric-compatible Liberation Sans, so text fits the designed positions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Painted stand-ins for the skinned arc gauge and the bitmap speed buttons.
 // Nothing here loads image files: the pictures are drawn with QPainter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A panel filled with two stacked gradients and a caption drawn with a
 // vertical text gradient. Colours are kept as Windows colour values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one look: a dark technician's skin with orange accents for
 // every window and dialog (the main window and its views, the separate

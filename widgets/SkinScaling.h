@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a window at another pixels-per-inch: positions, sizes, fonts, icon
 // sizes and table sections of the window and everything in it scale once,

@@ -1,19 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one quick-start guide from its HTML source into the PDF that F1 opens.
 //
 //   qtx-helpgen <input.html> <output.pdf>
 //
 // Runs at build time without a display (QT_QPA_PLATFORM=offscreen).
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHashFunctions>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -24,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -305,10 +311,37 @@ int fail(const QString& message)
     return 1;
 }
 
+// Two builds of one commit make the same bytes: the date is the commit's
+// (SOURCE_DATE_EPOCH) where the build gives one. Qt writes the time as
+// D:yyyyMMddhhmmssZ in UTC (main sets TZ for it); the new date has
+// the same length, so the offsets in the file's index stay right.
+bool setCreationDate(QByteArray& pdf)
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (!ok)
+        return true;
+    static const QRegularExpression written(QStringLiteral("/CreationDate \\(D:\\d{14}Z\\)"));
+    const QRegularExpressionMatch m = written.match(QString::fromLatin1(pdf));
+    if (!m.hasMatch())
+        return false;
+    const QByteArray date = "/CreationDate (D:"
+                            + QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC).toString("yyyyMMddhhmmss").toLatin1()
+                            + "Z)";
+    pdf.replace(m.capturedStart(), m.capturedLength(), date);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Qt's PDF writer lists the fonts in hash order: a seed of its own per
+    // run would give each build other bytes.
+    QHashSeed::setDeterministicGlobalSeed();
+    // Dates in UTC, whatever the build machine's zone.
+    qputenv("TZ", "UTC");
+    tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -336,13 +369,11 @@ int main(int argc, char** argv)
     const QString metaTitle = document.metaInformation(QTextDocument::DocumentTitle);
     const QString title = metaTitle.isEmpty() ? QFileInfo(outputPath).completeBaseName() : metaTitle;
 
-    // Write through our own file so that a folder we cannot write to is an
-    // error here rather than a silently missing PDF.
-    QFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(QStringLiteral("cannot write %1: %2").arg(outputPath, output.errorString()));
+    // Made in memory: its date is set before it is written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&output);
+        QPdfWriter writer(&pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(20, 15, 20, 12), QPageLayout::Millimeter);
         writer.setResolution(300);
@@ -350,18 +381,23 @@ int main(int argc, char** argv)
         writer.setTitle(title);
 
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            output.remove();
+        if (!painter.begin(&writer))
             return fail(QStringLiteral("cannot start a PDF in %1").arg(outputPath));
-        }
         const bool printed = printPages(document, writer, painter, title);
         painter.end();
-        if (!printed) {
-            output.remove();
+        if (!printed)
             return fail(QStringLiteral("%1 lays out to no pages").arg(inputPath));
-        }
     }
-    const bool written = output.flush() && output.error() == QFileDevice::NoError;
+    QByteArray bytes = pdf.data();
+    if (!setCreationDate(bytes))
+        return fail(QStringLiteral("no creation date to set in %1").arg(outputPath));
+
+    // Written through our own file so that a folder we cannot write to is an
+    // error here rather than a silently missing PDF.
+    QFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(QStringLiteral("cannot write %1: %2").arg(outputPath, output.errorString()));
+    const bool written = output.write(bytes) == bytes.size() && output.flush();
     output.close();
     if (!written) {
         output.remove();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Login, password change and level change against the simulated controller.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window while a download writes, or with edits on screen that
 // are neither downloaded nor saved; and what closes with it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-tool's command line: the program's own switches come out, the rest go
 // to the window in order, and every switch nobody will look at is named.
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ TEST(CommandLine, OwnSwitchesOutWindowSwitchesInOrderUnusedOnesNamed)
          {"qtx-tool: unknown switch '--simulat'" + kSeeHelp}},
         // "-O" is exact; "-o" does nothing.
         {{"-o"}, false, "", 3000, {"-o"}, {"qtx-tool: unknown switch '-o'" + kSeeHelp}},
-        {{"map.Qtx"}, false, "", 3000, {"map.Qtx"}, {"qtx-tool: unknown parameter 'map.Qtx'" + kSeeHelp}},
+        // A map file takes none of the window's places; a second one is named.
+        {{"/home/anna/map.Qtx", "-O", "-C", "-T"}, false, "", 3000, {"-O", "-C", "-T"}, {}},
+        {{"a.Qtx", "b.Qtx"}, false, "", 3000, {}, {"qtx-tool: only one map file is opened, not 'b.Qtx'" + kSeeHelp}},
         // Known switches beyond the places the window looks at.
         {{"-O", "-C", "-T", "-c"}, false, "", 3000, {"-O", "-C", "-T", "-c"},
          {"qtx-tool: -c has no effect as parameter 4: only the first three count" + kSeeHelp}},
@@ -66,6 +69,10 @@ TEST(CommandLine, OwnSwitchesOutWindowSwitchesInOrderUnusedOnesNamed)
         EXPECT_EQ(cmd.problems, c.problems);
     }
     EXPECT_EQ(parse({"--screenshots", "shots", "-O"}).screenshots, "shots");
+    EXPECT_EQ(parse({"-O", "/home/anna/map.Qtx"}).mapFile, "/home/anna/map.Qtx");
+    EXPECT_EQ(parse({"a.Qtx", "b.Qtx"}).mapFile, "a.Qtx");
+    EXPECT_EQ(parse({"--", "-O", "c.Qtx"}).mapFile, "c.Qtx");
+    EXPECT_EQ(parse({"-O", "--screenshot", "a.png"}).mapFile, "") << "a switch's value is no map file";
     const ToolCommandLine debug = parse({"-O", "--debug", "-C"});
     EXPECT_TRUE(debug.debug);
     EXPECT_EQ(debug.windowArgs, (QStringList{"-O", "-C"})) << "--debug takes none of the window's places";
@@ -78,9 +85,12 @@ TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
         SCOPED_TRACE(args.join(' ').toStdString());
         const QString help = parse(args).answer;
         EXPECT_TRUE(help.startsWith("Usage: qtx-tool ")) << help.toStdString();
-        for (const char* sw : {"--simulate", "-O ", "-C, -c", "-T, -t", "-1 ", "-2 .. -9", "--screenshot <file>",
-                               "--screenshot-after <ms>", "--screenshots <folder>", "--version", "--debug"})
+        for (const char* sw : {"--simulate", "-O ", "-C, -c", "-T, -t", "-1 ", "[FILE.Qtx]", "--screenshot <file>",
+                               "--screenshot-after <ms>", "--screenshots <folder>", "--version", "--debug",
+                               "\nFiles:\n", "\nEnvironment:\n", "\nExamples:\n"})
             EXPECT_TRUE(help.contains(sw)) << sw;
+        EXPECT_TRUE(help.simplified().contains(
+            "Use the Windows port name COM1 when com.ini cannot be read; -2 .. -9 pick COM2 .. COM9."));
     }
     // Where the program keeps what it writes.
     {
@@ -88,12 +98,16 @@ TEST(CommandLine, HelpExplainsEverySwitchAndVersionNamesTheLabel)
         ScopedEnv homeVar("HOME", QFile::encodeName(home.path()));
         ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
         ScopedEnv state("XDG_STATE_HOME", "");
+        ScopedEnv data("XDG_DATA_HOME", "");
         const QString help = parse({"--help"}).answer;
-        EXPECT_TRUE(help.contains("or in ~/.config/qtx-tool/ where its folder cannot be written")) << help.toStdString();
-        EXPECT_TRUE(help.contains("The log is ~/.local/state/qtx-tool/qtx-tool.log.")) << help.toStdString();
+        for (const char* text : {"can be written, else in ~/.config/qtx-tool/.",
+                                 "\n  ~/.local/state/qtx-tool/qtx-tool.log\n", "\n  ~/.local/share/qtx-tool/backups/\n"})
+            EXPECT_TRUE(help.contains(text)) << text << "\n" << help.toStdString();
     }
-    EXPECT_EQ(parse({"--version"}).answer, "qtx-tool A1.05\n");
-    EXPECT_EQ(parse({"-C", "-v"}).answer, "qtx-tool A1.05\n");
+    for (const QStringList& args : {QStringList{"--version"}, {"-C", "-v"}}) {
+        const QString version = parse(args).answer;
+        EXPECT_TRUE(version.startsWith("qtx-tool A1.05\nLicense GPL-3.0-or-later: ")) << version.toStdString();
+    }
     // A file named like a switch is still a file.
     EXPECT_EQ(parse({"--screenshot", "--help"}).answer, QString());
 }

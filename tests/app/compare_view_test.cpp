@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two settings sets side by side, the differences marked and filterable.
 #include <gtest/gtest.h>
 

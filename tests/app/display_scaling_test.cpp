@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display scaling as a user meets it: every window drawn larger once, from
 // its designed values, nothing cut off, Cancel back to exactly what was
 // there, and no scale that would put the window beyond its screen.

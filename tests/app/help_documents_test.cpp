@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two quick-start guides that F1 opens are built into the program folder.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help documents, the mode information window and display scaling.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/AuxWindows.h"
 #include "app/ScaleFile.h"
+#include "platform/DiagnosticsLog.h"
 #include "harness/FileFaults.h"
 #include "harness/Harness.h"
 #include "harness/ReadOnlyFolder.h"
@@ -65,6 +67,24 @@ TEST(Help, DocumentChosenByLanguageIni)
         EXPECT_EQ(h.boxes().texts(), c.boxes);
         EXPECT_EQ(h.openedDocuments, c.documentPresent ? QStringList{h.dir() + c.document} : QStringList{});
     }
+}
+
+TEST(Help, WhatTheDesktopCannotOpenIsNamedInABox)
+{
+    // F1's guide and the shortcuts window's log folder alike.
+    const QString reason = "No program to open it is installed.";
+    Harness h({"-O", "-C"});
+    writeFile(h.dir() + "Language.ini", QByteArray::fromHex("01000000"));
+    writeFile(h.dir() + kEng, "%PDF");
+    h.openFailure = reason;
+    h.form().FormKeyDown(112, false);
+    TForm5& shortcuts = h.form().ShortcutsWindow();
+    emit shortcuts.Label_log_folder->linkActivated(shortcuts.Label_log_folder->text());
+    EXPECT_EQ(h.openedDocuments, (QStringList{h.dir() + kEng, DiagnosticsLogFolder()}));
+    const QString guide = QDir::toNativeSeparators(h.dir() + kEng);
+    const QString logs = QDir::toNativeSeparators(DiagnosticsLogFolder());
+    EXPECT_EQ(h.boxes().texts(),
+              (QStringList{"Can't open:  " + guide + "\r\r\n" + reason, "Can't open:  " + logs + "\r\r\n" + reason}));
 }
 
 TEST(ModeInfo, TheQuestionMarkTogglesTheWindow)

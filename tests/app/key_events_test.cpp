@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys as the window system delivers them to the window: each press acts
 // once, whatever dialog or box its action opens.
 #include <gtest/gtest.h>

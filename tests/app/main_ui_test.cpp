@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designed main window: every control of the frame, the dashboard, the
 // menus and the options view is there, named, of its kind, with its caption,
 // hint, range, first value and visibility, and its text fits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs of F2 and F3 as they are set up before they are shown.
 #include <gtest/gtest.h>
 

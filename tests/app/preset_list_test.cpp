@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CAN preset list: a preset is applied when the user picks it, never
 // because the list lost the focus.
 #include <gtest/gtest.h>

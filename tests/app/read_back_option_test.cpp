@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-back switch in the user's options file.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No box opens inside the serial port's receive handler: on a real port the
 // handler must return before the port reports any more bytes, so a box open
 // inside it would starve the link. Boxes that answers bring are shown once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F8 records and F9 plots what the window's session polls, in virtual time
 // against the simulated controller.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window reads every file shipped with it (the presets, Language.ini and
 // the quick-start guides) beside its executable first, as a portable copy
 // has them, else from the install's share folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in simulated controller (--simulate) leaves the user's real files
 // alone: a port saved for it would be what the next real start opens, and
 // its settings would mix with, and push out, the backups of real controllers.

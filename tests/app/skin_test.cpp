@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One dark skin for every window and dialog of the program, kept in one place.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, switches, the window and its online/offline look.
 #include <gtest/gtest.h>
 

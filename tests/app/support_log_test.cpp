@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the log for support holds after a session of the window against the
 // simulated controller: the connection, a time-out with its retry, the
 // transfers with their results, and never a password, typed or as bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Function keys, overlay views and the keyboard map.
 #include <gtest/gtest.h>
 

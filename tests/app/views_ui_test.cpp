@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overlay views built by MainWindowUiViews and the separate windows.
 #include <gtest/gtest.h>
 
@@ -541,7 +542,7 @@ TEST(AuxWindows, ShortcutsWindowNamesTheLogFolder)
         EXPECT_EQ(w.Label_log_folder->text(),
                   "<a href=\"" + QUrl::fromLocalFile(c.folder).toString() + "\">" + c.shown + "</a>");
         EXPECT_EQ(w.Label_log_folder->toolTip(), c.folder);
-        EXPECT_TRUE(w.Label_log_folder->openExternalLinks()) << "a click opens the folder";
+        EXPECT_FALSE(w.Label_log_folder->openExternalLinks()) << "the main window opens it, and says when it cannot";
         EXPECT_GT(w.Label_log->y(), w.Label10->geometry().bottom());
         EXPECT_GT(w.Label_log_folder->y(), w.Label_log->geometry().bottom());
         EXPECT_LE(w.Label_log_folder->geometry().bottom(), w.height() - 1);

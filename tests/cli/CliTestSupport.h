@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of qtx-cli share: a command's options, the simulated
 // controller's settings, map files in a scratch folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli's command line: a command, its file, options anywhere, and every
 // mistake named on standard error with a pointer to --help.
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ TEST(CliCommandLine, ReadsEachCommandWithItsArgumentsAndOptions)
         {{"--seconds=2000000", "watch"}, CliCommand::Watch, "", 2000000, "", false, false},
         {{"watch", "--csv", "run.csv", "--seconds", "5"}, CliCommand::Watch, "", 5, "", false, false, "run.csv"},
         {{"lock", "--port", "COM3"}, CliCommand::Lock, "", {}, "COM3", false, false},
+        {{"udev-rule"}, CliCommand::UdevRule, "", {}, "", false, false},
+        {{"udev-rule", "--port", "ttyUSB0"}, CliCommand::UdevRule, "", {}, "ttyUSB0", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -92,6 +95,7 @@ TEST(CliCommandLine, NamesEveryUsageError)
         {{"info", "--port", "ttyUSB0", "--simulate"}, "give --port or --simulate, not both"},
         {{"ports", "--port", "ttyUSB0"}, "--port does not apply to ports"},
         {{"ports", "--simulate"}, "--simulate does not apply to ports"},
+        {{"udev-rule", "--simulate"}, "--simulate does not apply to udev-rule"},
         {{"read", "a.Qtx", "--force"}, "--force does not apply to read"},
         {{"read", "a.Qtx", "--no-verify"}, "--no-verify does not apply to read"},
         {{"info", "--seconds", "2"}, "--seconds does not apply to info"},
@@ -123,6 +127,8 @@ TEST(CliCommandLine, HelpNamesEveryCommandAndOptionAndVersionTheLabel)
                                  "com.ini", "Exit codes:"})
             EXPECT_TRUE(cmd.answer.contains(text)) << text;
     }
-    EXPECT_EQ(parse({"--version"}).answer, "qtx-cli A1.05\n");
-    EXPECT_EQ(parse({"watch", "-v"}).answer, "qtx-cli A1.05\n");
+    for (const QStringList& args : {QStringList{"--version"}, {"watch", "-v"}}) {
+        const QString version = parse(args).answer;
+        EXPECT_TRUE(version.startsWith("qtx-cli A1.05\nLicense GPL-3.0-or-later: ")) << version.toStdString();
+    }
 }

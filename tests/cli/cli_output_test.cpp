@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What qtx-cli prints: info, the watch lines, the port list and messages.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli's commands against a scripted session: what each asks of the
 // session, the window's rules it applies (access levels, identification
 // questions), what it prints and how it ends. Timing in virtual time.

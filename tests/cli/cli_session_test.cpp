@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli's commands on the controller session itself, in virtual time
 // against the simulated dongle and controller: how each command ends, and
 // what went over the line, when the controller refuses, asks or falls silent.

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli's exit codes: one each, and --help and the README tell the same.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <set>
 
 #include "cli/CliCommandLine.h"
@@ -20,7 +22,10 @@ TEST(CliExitCodes, AreDistinctAndHelpAndReadmeListEach)
         SCOPED_TRACE(code);
         EXPECT_TRUE(codes.insert(code).second) << "used twice";
         const QString meaning = e.meaning + (e.reserved ? QStringLiteral(" (reserved)") : QString());
-        EXPECT_TRUE(help.contains(QStringLiteral("\n  %1  %2\n").arg(code, 3).arg(meaning))) << help.toStdString();
+        // A row of its own, its text wrapped beside the code.
+        const QRegularExpression row(QStringLiteral("\n  %1 +(.*?)\n(?=  \\S|\n)").arg(code),
+                                     QRegularExpression::DotMatchesEverythingOption);
+        EXPECT_EQ(row.match(help).captured(1).simplified(), meaning) << help.toStdString();
         EXPECT_TRUE(readme.contains(QStringLiteral("| %1 | %2 |").arg(code).arg(meaning))) << meaning.toStdString();
     }
     // What scripts rely on: 0 is success and compare's "different" is 1, as diff's is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which port qtx-cli opens: --port, else com.ini as qtx-tool saved it, else
 // the first USB serial adapter.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar: drawn in place on a terminal, nothing at all elsewhere.
 #include <gtest/gtest.h>
 

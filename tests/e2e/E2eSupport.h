@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the end-to-end tests share: bounded waits on the real event loop, a
 // qtx-sim process on a pseudo-terminal with the wire as it logs it, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program against qtx-sim over a pseudo-terminal, in real time: the
 // QSerialPort backend, Qt's own timers and event loop, the port named by
 // com.ini in the program's folder. What went over the line is read from the
@@ -5,6 +6,7 @@
 // bounded and ends as soon as its event has happened.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -603,4 +605,32 @@ TEST_F(AppE2E, ABoxLeftOpenStopsNoReading)
     f.Button_Change_password_OKClick();
     EXPECT_TRUE(waitUntil([&] { return f.ui.GroupBox_Settings->isVisibleTo(&f); }, kTestMs)) << state();
     EXPECT_TRUE(f.IsOnline()) << state();
+}
+
+TEST_F(AppE2E, ASecondWindowOnTheSamePortIsToldItIsInUse)
+{
+    ASSERT_TRUE(startUp()) << state();
+    // A second program on the same folder's port: its own port, clock and boxes.
+    SerialComPort secondPort;
+    RecordingMessageBoxes secondBoxes;
+    FormPlatform p;
+    p.clock = &clock_;
+    p.port = &secondPort;
+    p.boxes = &secondBoxes;
+    p.execModal = [](QDialog*) { return 1; };
+    p.programDirectory = folder_.path();
+    p.args = {QStringLiteral("-O")};
+    TForm1 second(p);
+    second.show();
+    ASSERT_TRUE(waitUntil([&] { return !secondBoxes.texts().isEmpty(); }, kConnectMs)) << state();
+    const QString box = secondBoxes.texts().first();
+    EXPECT_TRUE(box.startsWith("COM port not available or USB cable not connected\r\r\n"
+                               + folder_.linkPath() + ": in use by another program ("))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("process %1").arg(QCoreApplication::applicationPid())))
+        << box.toStdString();
+    EXPECT_FALSE(second.IsOnline());
+    // The first window goes on polling.
+    const int polls = int(wire().count(kPoll));
+    EXPECT_TRUE(waitUntil([&] { return wire().count(kPoll) > polls + 2; }, kTestMs)) << state();
 }

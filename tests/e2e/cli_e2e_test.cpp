@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-cli as a user runs it: the real executable, without a display, against
 // qtx-sim on a pseudo-terminal. Every wait is bounded and ends as soon as the
 // program has.
@@ -130,7 +131,7 @@ TEST(CliE2ENoController, HelpAndVersionNeedNoDisplay)
     EXPECT_EQ(help.err, QString());
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.code, 0) << Shown(version);
-    EXPECT_EQ(version.out, "qtx-cli A1.05\n");
+    EXPECT_TRUE(version.out.startsWith("qtx-cli A1.05\nLicense GPL-3.0-or-later: ")) << Shown(version);
 }
 
 TEST(CliE2ENoController, UsageErrorsNameTheProblemAndEndWithTheUsageCode)

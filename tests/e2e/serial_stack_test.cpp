@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real serial backend against qtx-sim over a pseudo-terminal, in real
 // time: every wait is bounded and ends as soon as its event has happened.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "harness/FileFaults.h"
 
 #include <QFile>
@@ -18,9 +19,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(what, strerror(errno)); }
-} // namespace
+QString SystemError(const char* what) { return QStringLiteral("%1: %2").arg(what, strerror(errno)); }
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {
@@ -102,11 +101,11 @@ bool OwnMountNamespace(QString* why)
     if (made)
         return true;
     if (::unshare(CLONE_NEWNS) != 0) {
-        *why = systemError("unshare(CLONE_NEWNS)");
+        *why = SystemError("unshare(CLONE_NEWNS)");
         return false;
     }
     if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *why = systemError("making / private");
+        *why = SystemError("making / private");
         return false;
     }
     made = true;
@@ -123,7 +122,7 @@ MountedOver::MountedOver(const QString& source, const QString& target) : target_
         return;
     mounted_ = ::mount(QFile::encodeName(source).constData(), target_.constData(), nullptr, MS_BIND, nullptr) == 0;
     if (!mounted_)
-        why_ = systemError("bind mount");
+        why_ = SystemError("bind mount");
 }
 
 MountedOver::~MountedOver()

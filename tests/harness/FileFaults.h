@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults of a real file system that root cannot be kept from by permissions:
 // a write that stops part way, a file that never ends, a FIFO nobody reads, a
@@ -126,3 +127,6 @@ bool MakeNode(const QString& kind, const QString& path, QString* why);
 
 // One case of a table that this system cannot set up: said, not failed.
 void SkipCase(const QString& why);
+
+// "what: " and the text of errno, for the reasons the harness gives.
+QString SystemError(const char* what);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "harness/Harness.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,17 @@ Harness::Harness(Options options) : port_(clock_, device_)
             whileDialogOpen();
         return nextFile;
     };
-    p.openDocument = [this](const QString& path) { openedDocuments << path; };
+    p.openDocument = [this](const QString& path, const OpenFailed& failed) {
+        openedDocuments << path;
+        if (!openFailure.isEmpty())
+            failed(openFailure);
+    };
     p.programDirectory = dir();
     p.recordingsFolder = dir() + QStringLiteral("recordings");
     p.shippedFiles = ShippedFiles({dir(), shareDir()});
     p.args = options.args;
     p.simulated = options.simulated;
+    p.mapFile = options.mapFile;
     form_ = std::make_unique<TForm1>(p);
     if (options.show)
         show();

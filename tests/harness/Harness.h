@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole program in virtual time against the simulated dongle and
 // controller: timers and device bytes run in time order as the test advances
@@ -30,6 +31,8 @@ public:
         std::function<QList<SerialPortEntry>()> serialPortDetails;
         // Started as with --simulate.
         bool simulated = false;
+        // Named on the command line, to be opened at start.
+        QString mapFile;
     };
 
     Harness() : Harness(Options{}) {}
@@ -76,6 +79,8 @@ public:
     QList<FileChoice> fileChoices;
     int modalRuns = 0;
     QStringList openedDocuments;
+    // Why the desktop cannot open them; empty: it opens them.
+    QString openFailure;
 
 private:
     static Options withArgs(QStringList args)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "harness/ReadOnlyFolder.h"
 
 #include "harness/FileFaults.h"
@@ -13,8 +14,6 @@
 #include <unistd.h>
 
 namespace {
-QString systemError(const char* what) { return QStringLiteral("%1: %2").arg(what, strerror(errno)); }
-
 bool canCreateFileIn(const QString& folder)
 {
     QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
@@ -28,13 +27,13 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path)
     if (::geteuid() != 0) {
         chmodded_ = ::chmod(p.constData(), 0555) == 0;
         if (!chmodded_)
-            why_ = systemError("chmod");
+            why_ = SystemError("chmod");
     } else if (OwnMountNamespace(&why_)) {
         mounted_ = ::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) == 0;
         if (!mounted_)
-            why_ = systemError("bind mount");
+            why_ = SystemError("bind mount");
         else if (::mount(nullptr, p.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-            why_ = systemError("read-only remount");
+            why_ = SystemError("read-only remount");
     }
     ok_ = (mounted_ || chmodded_) && why_.isEmpty() && !canCreateFileIn(path);
     if (why_.isEmpty() && !ok_)

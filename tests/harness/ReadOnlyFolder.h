@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes a folder read-only for this process, as an installed program's folder
 // is. Permissions do not stop root, so for root the folder is mounted

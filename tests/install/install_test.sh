@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a scratch prefix, makes the prefix read-only and runs
 # the installed programs from there, as they run from a package.
 # Usage: install_test.sh BUILD_DIR
@@ -27,6 +28,10 @@ while read -r line; do
   exe=${line#Exec=}; exe=${exe%% *}
   [ -x "$prefix/bin/$exe" ] || fail "the desktop entry starts $exe, which is not installed"
 done < <(grep '^Exec=' "$desktop")
+# Qt names the window's class after the program (WM_CLASS "qtx-tool", as
+# xprop shows it): the desktop tells the program's windows by it.
+exe=$(sed -n '0,/^Exec=/s/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+grep -qx "StartupWMClass=$exe" "$desktop" || fail "the desktop entry expects another window class than $exe"
 
 chmod -R a-w "$prefix"
 # Permissions alone do not stop root: the prefix is also mounted read-only in
@@ -51,11 +56,14 @@ help=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/b
 [[ $help == "Usage: qtx-tool "* ]] || fail "qtx-tool --help printed: $help"
 version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-tool" --version) \
   || fail "qtx-tool --version without a display ended with $?"
-[ "$version" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
+[ "${version%%$'\n'*}" = "qtx-tool A1.05" ] || fail "qtx-tool --version printed: $version"
 in_prefix "$prefix/bin/qtx-sim" --help >/dev/null || fail "qtx-sim --help ended with $?"
-version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --version) \
-  || fail "qtx-cli --version without a display ended with $?"
-[ "$version" = "qtx-cli A1.05" ] || fail "qtx-cli --version printed: $version"
+for program in qtx-cli qtx-sim; do
+  version=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/$program" --version) \
+    || fail "$program --version without a display ended with $?"
+  [ "${version%%$'\n'*}" = "$program A1.05" ] || fail "$program --version printed: $version"
+  grep -q "^License GPL-3.0-or-later" <<<"$version" || fail "$program --version names no licence: $version"
+done
 info=$(in_prefix env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/qtx-cli" --simulate info) \
   || fail "qtx-cli --simulate info ended with $?"
 grep -q "^Serial number: QT240117$" <<<"$info" || fail "qtx-cli --simulate info printed: $info"
@@ -91,6 +99,21 @@ run_window "$prefix" "$work/debug" --debug || fail "the window with --debug ende
 grep -q " debug qtx.app: screen " "$(log_of "$work/debug")" || fail "--debug logs no debug lines"
 LOGGING_RULES="qtx.*.debug=true" run_window "$prefix" "$work/rules" || fail "the window with logging rules ended with $?"
 grep -q " debug qtx.app: screen " "$(log_of "$work/rules")" || fail "QT_LOGGING_RULES does not switch debug lines on"
+
+# A map file double-clicked in a file manager: the desktop runs the entry's
+# Exec line with the file for %f, and the window opens it as F2 does.
+XDG_STATE_HOME="$work/cli.state" in_prefix "$prefix/bin/qtx-cli" --simulate read "$work/truck.Qtx" \
+  >/dev/null 2>&1 || fail "qtx-cli --simulate read made no map file"
+exec_line=$(sed -n '0,/^Exec=/s/^Exec=//p' "$desktop")
+[[ $exec_line == *" %f" ]] || fail "the desktop entry's Exec line takes no file: $exec_line"
+read -r -a command <<<"${exec_line/\%f/$work/truck.Qtx}"
+XDG_CONFIG_HOME="$work/opened.config" XDG_STATE_HOME="$work/opened.state" QT_QPA_PLATFORM=offscreen \
+  QT_LOGGING_RULES="qtx.box.info=true" in_prefix "$prefix/bin/${command[0]}" "${command[@]:1}" -O \
+  --screenshot "$work/opened.png" --screenshot-after 1500 >"$work/opened.out" 2>"$work/opened.err" \
+  || fail "the window started by the desktop entry ended with $?: $(cat "$work/opened.err")"
+grep -q " info qtx.app: map file opened: $work/truck.Qtx$" "$(log_of "$work/opened")" \
+  || fail "the window did not open the map file: $(cat "$(log_of "$work/opened")")"
+! grep -q "^qtx.box: " "$work/opened.err" || fail "boxes on opening a good map file: $(cat "$work/opened.err")"
 
 # The same check sees a missing preset file, and the window still ends.
 cp -a "$prefix" "$work/nopresets"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection sequence, its failure paths and the receive state machine,
 // in virtual time against the simulated dongle and controller.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Late answers, abandoned requests and how downloads end, in virtual time
 // against the simulated dongle and controller.
 #include <gtest/gtest.h>

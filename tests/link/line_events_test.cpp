@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Breaks, line errors and a lost device: what the driver's counters say, and
 // what the window makes of each event.
 #include <gtest/gtest.h>

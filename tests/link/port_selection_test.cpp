@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // com.ini and the communication port view.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Live-data answers built word by word, for the tests of decoding, recording
 // and plotting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording format: header, lines, file name, reading back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot's bounded memory of live values and the lines it hands out.
 #include <gtest/gtest.h>
 

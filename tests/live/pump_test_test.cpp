@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pump test: test writes and polls alternating on the wire.
 #include <gtest/gtest.h>
 

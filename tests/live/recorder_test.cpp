@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder in virtual time, writing real files.
 #include <gtest/gtest.h>
 

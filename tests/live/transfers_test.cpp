@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Upload, download, lock, and the live-data polling that follows them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostics log: its lines, its rotation and bound (one log shared by
 // several processes too), its debug switch and its folder.
 #include <gtest/gtest.h>

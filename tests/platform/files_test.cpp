@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing a file only once its new contents are completely written, and
 // only when it is a regular file; opening files without ever waiting.
 #include <gtest/gtest.h>

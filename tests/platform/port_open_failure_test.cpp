@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a failed connection adds to its box: the system's reason and, where
 // this user may not use the port, how to get access; and the port that a
 // first start uses.
@@ -28,17 +29,22 @@ TEST(PortOpenFailure, AddsTheReasonAndHowToGetAccess)
 {
     const QString access = "\r\r\nTo get access, add your user to the group %1 (sudo usermod -aG %1 %2), then log "
                            "out and log in again.";
+    // The rule for the port names it when known.
+    const QString rule = "\r\r\nOr let the user at the desktop use this adapter: qtx-cli udev-rule%1 | sudo tee "
+                         "/etc/udev/rules.d/70-qtx-dongle.rules";
     const struct {
         PortOpenFailure failure;
         QString lines;
     } cases[] = {
         {{"ttyUSB0", "Permission denied", EACCES, "dialout", "anna", false, ""},
-         "\r\r\nttyUSB0: Permission denied" + access.arg("dialout", "anna")},
+         "\r\r\nttyUSB0: Permission denied" + access.arg("dialout", "anna") + rule.arg(" --port ttyUSB0")},
         // Another system's group; who runs the program unknown.
         {{"ttyACM0", "Permission denied", EACCES, "uucp", "", false, ""},
-         "\r\r\nttyACM0: Permission denied" + access.arg("uucp", "$USER")},
+         "\r\r\nttyACM0: Permission denied" + access.arg("uucp", "$USER") + rule.arg(" --port ttyACM0")},
         {{"ttyUSB0", "Operation not permitted", EPERM, "", "anna", false, ""},
-         "\r\r\nttyUSB0: Operation not permitted" + access.arg("dialout", "anna")},
+         "\r\r\nttyUSB0: Operation not permitted" + access.arg("dialout", "anna") + rule.arg(" --port ttyUSB0")},
+        {{"", "Permission denied", EACCES, "dialout", "anna", false, ""},
+         "\r\r\nPermission denied" + access.arg("dialout", "anna") + rule.arg("")},
         // A device of root's own: no group to join.
         {{"ttyS0", "Permission denied", EACCES, "root", "anna", false, ""},
          "\r\r\nttyS0: Permission denied\r\r\nAsk the administrator of this computer for access to the port."},

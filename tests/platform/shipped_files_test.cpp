@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files shipped with the program: beside the executable first, then in the
 // install's share folder.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals reach the program through its event loop, one report per signal.
 #include <gtest/gtest.h>
 

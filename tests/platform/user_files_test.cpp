@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where com.ini and sc.ini are kept: beside a portable copy of the program,
 // or in the user's configuration folder where the program is installed or its
 // folder cannot be written; and the user's base folders.

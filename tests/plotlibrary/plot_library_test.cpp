@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot window as the program gets it: from its library, loaded when the
 // first plot opens, in a program that does not link it.
 #include <QDateTime>

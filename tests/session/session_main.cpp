@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's tests run with a QCoreApplication only: no display, no
 // widgets. A widget created anywhere in the session would abort them.
 #include <QCoreApplication>

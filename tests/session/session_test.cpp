@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller session with no window at all: this executable has a
 // QCoreApplication only, so a widget anywhere in the session would abort it.
 // Virtual time against the simulated dongle and controller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups of what a controller held: names, listing, and the latest 50 per
 // controller.
 #include <gtest/gtest.h>

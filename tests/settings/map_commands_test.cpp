@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2 and F3 against real files in a scratch program folder.
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include "harness/FileFaults.h"
 #include "harness/Harness.h"
@@ -77,6 +79,51 @@ TEST(MapFile, OpenLeavesTheProgramOfflineWithTheMenu)
     EXPECT_TRUE(f.ui.Button_stay_offline->isVisibleTo(&f));
     EXPECT_FALSE(f.ui.Button_cancel_Up_download_menu->isVisibleTo(&f));
     EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
+}
+
+TEST(MapFile, AFileNamedOnTheCommandLineOpensAsF2OpensItInsteadOfTheUpload)
+{
+    // Saved by one run, opened by the next as a double click in the file
+    // manager starts it.
+    QByteArray saved;
+    {
+        Harness h({"-O", "-C"});
+        h.form().ui.SpinEdit_Pump_max->setValue(77);
+        h.nextFile = h.dir() + "a.Qtx";
+        h.form().sBitBtn_savefile_F3Click();
+        saved = readAll(h.nextFile);
+        ASSERT_EQ(saved.size(), 210);
+    }
+    const struct {
+        QByteArray file;
+        QStringList boxes;
+    } cases[] = {
+        {saved, {}},
+        {"QTX", {"Error on reading file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.size());
+        QTemporaryDir files;
+        writeAll(files.filePath("b.Qtx"), c.file);
+        Harness::Options o;
+        o.args = {"-O"}; // connecting at start, but for the file
+        o.mapFile = files.filePath("b.Qtx");
+        Harness h(o);
+        h.run(2000);
+        TForm1& f = h.form();
+        EXPECT_EQ(h.wire(), QStringList{}) << "no upload over the file's settings";
+        EXPECT_EQ(f.MapFileName, o.mapFile);
+        EXPECT_EQ(h.boxes().texts(), c.boxes);
+        if (c.boxes.isEmpty()) {
+            EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), 77);
+        }
+        // Then the same question as after F2: download, or stay offline.
+        EXPECT_FALSE(f.IsOnline());
+        EXPECT_TRUE(f.ui.GroupBox_up_download_menu->isVisibleTo(&f));
+        EXPECT_TRUE(f.ui.Button_stay_offline->isVisibleTo(&f));
+        EXPECT_FALSE(f.ui.Button_cancel_Up_download_menu->isVisibleTo(&f));
+        EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
+    }
 }
 
 TEST(MapFile, OpeningBadFiles)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CAN preset file and applying a preset.
 #include <gtest/gtest.h>
 

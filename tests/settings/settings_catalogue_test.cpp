@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings as the options view shows them, and the comparison of two
 // settings sets in those terms.
 #include <gtest/gtest.h>

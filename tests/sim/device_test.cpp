@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated dongle and controller: answers, parity, framing, faults.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the client's parity back from a pseudo-terminal's flags.
 #include <gtest/gtest.h>
 

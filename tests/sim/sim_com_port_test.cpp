@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated serial port in virtual time.
 #include <gtest/gtest.h>
 

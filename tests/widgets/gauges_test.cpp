@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The painted arc gauge and picture buttons.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message box: Enter presses the default button the caller marks.
 #include <gtest/gtest.h>
 

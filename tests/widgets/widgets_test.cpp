@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The painted and edit stand-ins: gradient panel, identifier edit, list
 // selection rule and progress gauge.
 #include <QApplication>
