@@ -14,6 +14,7 @@
 #include "app/ReadBackOption.h"
 #include "harness/FileFaults.h"
 #include "platform/UserFiles.h"
+#include "harness/TestFiles.h"
 
 TEST(ReadBackOption, IsOnUnlessTheFileTurnsItOffAndKeepsTheFilesOtherLines)
 {
@@ -40,11 +41,6 @@ TEST(ReadBackOption, IsOnUnlessTheFileTurnsItOffAndKeepsTheFilesOtherLines)
 }
 
 namespace {
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // An options file of `lines` keys, the option somewhere in the middle.
 QByteArray ManyKeys(int lines)
@@ -107,8 +103,8 @@ TEST(ReadBackOption, TheFileIsRewrittenWholeOrNotAtAll)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
         }
         const QByteArray expected = c.written ? WithReadBackOption(c.file, false) : c.file;
-        EXPECT_TRUE(contents(path) == expected) << "every other key kept, or the file left as it was";
-        EXPECT_EQ(c.written, !ReadBackOptionIn(contents(path)));
+        EXPECT_TRUE(ReadAll(path) == expected) << "every other key kept, or the file left as it was";
+        EXPECT_EQ(c.written, !ReadBackOptionIn(ReadAll(path)));
         EXPECT_EQ(error.isEmpty(), c.written);
     }
 }

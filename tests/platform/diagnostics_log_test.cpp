@@ -16,15 +16,11 @@
 #include "harness/ScopedEnv.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/UserFiles.h"
+#include "harness/TestFiles.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcTestLink, "qtx.link")
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 TEST(DiagnosticsLog, LinesHoldTimeLevelCategoryAndMessage)
@@ -69,20 +65,20 @@ TEST(DiagnosticsLog, RotatesIntoThreeFilesEachWithinItsBound)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"qtx-tool.log", "qtx-tool.log.1", "qtx-tool.log.2"}));
     // The newest lines, in order, the oldest dropped.
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(19) + line(20));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), line(16) + line(17) + line(18));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.2")), line(13) + line(14) + line(15));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log")), line(19) + line(20));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log.1")), line(16) + line(17) + line(18));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log.2")), line(13) + line(14) + line(15));
 
     // A line longer than a file may be is cut to the bound.
     ASSERT_TRUE(log.append(QByteArray(500, 'x') + '\n'));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), QByteArray(99, 'x') + '\n');
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), line(19) + line(20));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log")), QByteArray(99, 'x') + '\n');
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log.1")), line(19) + line(20));
 
     // A log that a later run takes up is appended to, and rotated in time.
     RotatingLog next(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
     ASSERT_TRUE(next.append(line(21)));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(21));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), QByteArray(99, 'x') + '\n');
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log")), line(21));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log.1")), QByteArray(99, 'x') + '\n');
 }
 
 TEST(DiagnosticsLog, TwoProgramsWritingOneLogKeepEveryGeneration)
@@ -95,9 +91,9 @@ TEST(DiagnosticsLog, TwoProgramsWritingOneLogKeepEveryGeneration)
     RotatingLog cli(dir.path(), QStringLiteral("qtx-tool"), 100, 3);
     for (int n = 1; n <= 20; ++n)
         ASSERT_TRUE((n % 2 ? window : cli).append(line(n)));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(19) + line(20));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.1")), line(16) + line(17) + line(18));
-    EXPECT_EQ(contents(dir.filePath("qtx-tool.log.2")), line(13) + line(14) + line(15));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log")), line(19) + line(20));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log.1")), line(16) + line(17) + line(18));
+    EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log.2")), line(13) + line(14) + line(15));
 }
 
 TEST(DiagnosticsLog, ProcessesRotatingAtOnceRotateOnlyFullFilesAndLoseNoLine)
@@ -128,10 +124,10 @@ TEST(DiagnosticsLog, ProcessesRotatingAtOnceRotateOnlyFullFilesAndLoseNoLine)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "every line was written";
     }
-    QByteArray all = contents(dir.filePath("qtx-tool.log"));
+    QByteArray all = ReadAll(dir.filePath("qtx-tool.log"));
     int rotated = 0;
     for (int n = 1; QFile::exists(dir.filePath("qtx-tool.log.%1").arg(n)); ++n, ++rotated) {
-        const QByteArray generation = contents(dir.filePath("qtx-tool.log.%1").arg(n));
+        const QByteArray generation = ReadAll(dir.filePath("qtx-tool.log.%1").arg(n));
         EXPECT_GT(generation.size() + line(0).size(), kBound) << ".log." << n << " was rotated before it was full";
         EXPECT_LE(generation.size(), kBound + line(0).size()) << ".log." << n << " was not rotated when full";
         all += generation;
@@ -163,7 +159,7 @@ TEST(DiagnosticsLog, WhatIsNotARegularFileIsNeitherWrittenNorRotatedAway)
             ASSERT_TRUE(log.append(line(n)));
         EXPECT_FALSE(log.append(line(4)));
         EXPECT_TRUE(QFileInfo(dir.filePath("qtx-tool.log.2")).isDir());
-        EXPECT_EQ(contents(dir.filePath("qtx-tool.log")), line(1) + line(2) + line(3));
+        EXPECT_EQ(ReadAll(dir.filePath("qtx-tool.log")), line(1) + line(2) + line(3));
     }
 }
 
@@ -182,12 +178,12 @@ TEST(DiagnosticsLog, DebugMessagesOnlyWithTheSwitch)
             qCInfo(lcTestLink) << "connected on ttyUSB0";
             qCDebug(lcTestLink) << "sent 56";
         }
-        const QByteArray written = contents(path);
+        const QByteArray written = ReadAll(path);
         EXPECT_TRUE(written.contains(" info qtx.link: connected on ttyUSB0\n")) << written.toStdString();
         EXPECT_EQ(written.contains(" debug qtx.link: sent 56\n"), debug) << written.toStdString();
         // Once the log has gone, nothing more reaches its file.
         qCInfo(lcTestLink) << "after";
-        EXPECT_EQ(contents(path), written);
+        EXPECT_EQ(ReadAll(path), written);
     }
 }
 
@@ -199,8 +195,8 @@ TEST(DiagnosticsLog, ASecondLogReplacesTheFirst)
         DiagnosticsLog second(QStringLiteral("second"), false, dir.path());
         qCInfo(lcTestLink) << "to the second";
     }
-    EXPECT_TRUE(contents(dir.filePath("second.log")).contains("to the second"));
-    EXPECT_FALSE(contents(dir.filePath("first.log")).contains("to the second"));
+    EXPECT_TRUE(ReadAll(dir.filePath("second.log")).contains("to the second"));
+    EXPECT_FALSE(ReadAll(dir.filePath("first.log")).contains("to the second"));
 }
 
 namespace {
@@ -228,7 +224,7 @@ TEST(DiagnosticsLog, ProgramMessagesGoOnToStandardErrorUnlessTheProgramSpeaksThe
         }
         qInstallMessageHandler(before);
         EXPECT_EQ(echoed, c.echoed);
-        const QByteArray file = contents(dir.filePath("qtx-cli.log"));
+        const QByteArray file = ReadAll(dir.filePath("qtx-cli.log"));
         EXPECT_TRUE(file.contains("from the link") && file.contains("from Qt")) << "the file holds both";
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/ShippedFiles.h"
 #include "platform/UserFiles.h"
 #include "settings/BackupStore.h"
+#include "harness/TestFiles.h"
 
 namespace {
 // A program folder, and a configuration folder that does not exist yet. A
@@ -37,11 +38,6 @@ struct Folders {
     UserFiles files() const { return UserFiles(program(), config()); }
 };
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -61,8 +57,8 @@ TEST(UserFiles, AReadOnlyProgramFolderKeepsTheSettingsInTheConfigFolder)
     QString error;
     ASSERT_TRUE(WriteComIni(f.files(), QStringLiteral("ttyUSB1"), &error)) << error.toStdString();
     ASSERT_TRUE(WriteScaleSetting(f.files(), 144));
-    EXPECT_EQ(Hex(contents(f.config() + "com.ini")), Hex(BuildComIni("ttyUSB1")));
-    EXPECT_EQ(Hex(contents(f.config() + "sc.ini")), "90 00 00 00");
+    EXPECT_EQ(Hex(ReadAll(f.config() + "com.ini")), Hex(BuildComIni("ttyUSB1")));
+    EXPECT_EQ(Hex(ReadAll(f.config() + "sc.ini")), "90 00 00 00");
     EXPECT_EQ(QDir(f.config()).entryList(QDir::Files | QDir::Hidden), (QStringList{"com.ini", "sc.ini"}))
         << "nothing half-written left behind";
 
@@ -86,7 +82,7 @@ TEST(UserFiles, AFileBesideAReadOnlyProgramIsReadUntilASaveSucceedsIt)
 
     ASSERT_TRUE(WriteComIni(f.files(), QStringLiteral("ttyACM0")));
     EXPECT_EQ(ReadComIni(f.files()).name, "ttyACM0") << "the old file beside the program must not hide the saved one";
-    EXPECT_EQ(Hex(contents(f.program() + "com.ini")), Hex(BuildComIni("COM7")));
+    EXPECT_EQ(Hex(ReadAll(f.program() + "com.ini")), Hex(BuildComIni("COM7")));
     EXPECT_EQ(ReadScaleSetting(f.files()), 120);
 }
 
@@ -112,7 +108,7 @@ TEST(UserFiles, AWritableProgramFolderKeepsTheFilesBesideTheProgram)
         EXPECT_EQ(ReadComIni(f.files()).name, c.read);
 
         ASSERT_TRUE(WriteComIni(f.files(), QStringLiteral("ttyUSB0")));
-        EXPECT_EQ(Hex(contents(f.program() + "com.ini")), Hex(BuildComIni("ttyUSB0")));
+        EXPECT_EQ(Hex(ReadAll(f.program() + "com.ini")), Hex(BuildComIni("ttyUSB0")));
         EXPECT_EQ(ReadComIni(f.files()).name, "ttyUSB0");
         EXPECT_EQ(QFileInfo::exists(f.config()), c.inConfig != nullptr) << "no configuration folder made for nothing";
     }
@@ -133,10 +129,10 @@ TEST(UserFiles, AnInstalledProgramsFolderIsNeverWrittenEvenWhereItCouldBe)
         EXPECT_EQ(ReadComIni(f.files()).name, "ttyUSB0");
         EXPECT_EQ(f.files().settingsBesideProgram(), portable);
         const QString written = portable ? f.program() : f.config();
-        EXPECT_EQ(Hex(contents(written + "com.ini")), Hex(BuildComIni("ttyUSB0")));
+        EXPECT_EQ(Hex(ReadAll(written + "com.ini")), Hex(BuildComIni("ttyUSB0")));
         EXPECT_EQ(ReadScaleFile(written + "sc.ini"), 120);
         if (!portable) {
-            EXPECT_EQ(Hex(contents(f.program() + "com.ini")), Hex(BuildComIni("COM7")));
+            EXPECT_EQ(Hex(ReadAll(f.program() + "com.ini")), Hex(BuildComIni("COM7")));
             EXPECT_FALSE(QFile::exists(f.program() + "sc.ini"));
         }
     }
