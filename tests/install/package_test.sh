@@ -26,8 +26,8 @@ while read -r f; do
   [[ $listing == *" ./usr/$f"$'\n'* ]] || fail "$deb lacks /usr/$f"
 done <"$(dirname "$0")/installed-files"
 # Every file belongs to root; nothing is writable by others.
-! grep -v '^[-dl]rw[-x]r-[-x]r-[-x] root/root ' <<<"${listing#$'\n'}" | grep -q . \
-  || fail "modes or owners off: $(grep -v '^[-dl]rw[-x]r-[-x]r-[-x] root/root ' <<<"${listing#$'\n'}")"
+odd=$(dpkg-deb -c "$deb" | grep -v '^[-dl]rw[-x]r-[-x]r-[-x] root/root ' || true)
+[ -z "$odd" ] || fail "modes or owners off: $odd"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6widgets6 libqt6serialport6 libqt6charts6 libqt6svg6 fonts-liberation2; do
@@ -81,14 +81,23 @@ cp "$files/usr/share/mime/packages/$id.xml" "$mime/packages/"
 update-mime-database "$mime" >"$mime.log" 2>&1 || fail "update-mime-database: $(cat "$mime.log")"
 grep -qx '50:application/x-qtx-map:\*\.qtx' "$mime/globs2" || fail "no glob for map files: $(cat "$mime/globs2")"
 
-# lintian as a Debian maintainer runs it. Its hardening tags are only
-# information: a shipped build must have none but one. qtx-cli passes no
-# buffer of a size known when compiling to a function with a checked variant
-# (it reads into buffers sized at run time), so lintian finds no checked call
-# there to count.
+# lintian as a Debian maintainer runs it (no error, no warning).
 report=$(lintian --fail-on error,warning -I "$deb" 2>&1) || fail "lintian: $report"
 if [ "$mode" = --hardened ]; then
-  unhardened=$(grep 'hardening-no-' <<<"$report" | grep -vF 'hardening-no-fortify-functions [usr/bin/qtx-cli]' || true)
+  # relro, bind-now and PIE as lintian sees them. Its fortify tag only counts
+  # calls: a program that passes no buffer of a size known when compiling
+  # has no checked call, flags or not. That the flags reached the compiler
+  # shows in the checked calls of the programs that have some, and the
+  # stack protector in all of them.
+  unhardened=$(grep 'hardening-no-' <<<"$report" | grep -v 'hardening-no-fortify-functions' || true)
   [ -z "$unhardened" ] || fail "built without Debian's hardening: $unhardened"
+  symbols=
+  for f in "$files"/usr/bin/* "$files"/usr/lib/qtx-tool/*.so; do
+    used=$(nm -D --undefined-only "$f")
+    grep -q ' __stack_chk_fail@' <<<"$used" || fail "${f#"$files"} has no stack protector"
+    symbols+=$used$'\n'
+  done
+  checked=$(grep -E ' __[a-z0-9_]+_chk@' <<<"$symbols" | grep -v ' __stack_chk_fail@' || true)
+  [ -n "$checked" ] || fail "no program calls a checked function: built without _FORTIFY_SOURCE"
 fi
 echo "$deb"
