@@ -102,16 +102,16 @@ int main(int argc, char* argv[])
         device.accessWord = quint16(number(accessOpt, 0xFFFF));
     if (parser.isSet(misstoreOpt))
         device.misstoredWord = int(number(misstoreOpt, 31));
-    for (const QString& spec : parser.values(faultOpt)) {
+    for (const QString& faultText : parser.values(faultOpt)) {
         static const QRegularExpression form(QStringLiteral("^([a-z-]+)(?:@([0-9]{1,9}))?(?:x([0-9]{1,9}))?$"));
-        const QRegularExpressionMatch m = form.match(spec);
+        const QRegularExpressionMatch m = form.match(faultText);
         const std::optional<sim::Fault> fault = m.hasMatch() ? sim::FaultByName(m.captured(1)) : std::nullopt;
         const int request = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
         const int count = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
         // The line can only vanish under a client that has opened it.
         const bool vanishAtOnce = fault == sim::Fault::Vanish && request == 0;
         if (!fault || (!m.captured(2).isEmpty() && request < 1) || count < 1 || vanishAtOnce) {
-            std::fprintf(stderr, "qtx-sim: bad value for --fault: %s\n", qPrintable(spec));
+            std::fprintf(stderr, "qtx-sim: bad value for --fault: %s\n", qPrintable(faultText));
             return 2;
         }
         device.at(request, *fault, count);
