@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "settings/MapFile.h"
 #include "settings/SettingsDocument.h"
+#include "app/views/OptionsView.h"
 
 #include <QFileInfo>
 
@@ -49,7 +50,7 @@ void TForm1::ShowComparison(const SettingsWords& other, const QString& otherCapt
         compareView_->resize(620, 560);
         PlaceOwnWindow(compareView_);
     }
-    compareView_->setSettings(settings_.words(), kOnScreen, other, otherCaption, PresetNames());
+    compareView_->setSettings(settings_.words(), kOnScreen, other, otherCaption, optionsView_->PresetNames());
     compareView_->show();
     compareView_->raise();
 }

@@ -8,9 +8,9 @@
 #include "app/views/PortView.h"
 #include "app/views/PumpTestView.h"
 #include "app/views/RecordingView.h"
-#include "app/views/ScalingView.h"
 #include "app/views/TransferMenu.h"
 #include "widgets/Gauges.h"
+#include "app/views/OptionsView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,52 +39,29 @@ void TForm1::connectHandlers()
     click(ui.sBitBtn_up_download_F7, &TForm1::sBitBtn_up_download_F7Click);
     click(ui.sBitBtn_compare_F6, &TForm1::sBitBtn_compare_F6Click);
     click(ui.sBitBtn_comport, &TForm1::sBitBtn_comportClick);
-    click(ui.Button_ok_Options_menu, &TForm1::Button_ok_Options_menuClick);
-    click(ui.Button_Cancel_Options_menu, &TForm1::Button_Cancel_Options_menuClick);
     // The power-interruption panel's own upload and download.
     connect(ui.sBitBtn_Upload2, &QPushButton::clicked, transferMenu_, &TransferMenu::sBitBtn_UploadClick);
     connect(ui.sBitBtn_Download2, &QPushButton::clicked, transferMenu_, &TransferMenu::sBitBtn_DownloadClick);
     connect(transferMenu_, &TransferMenu::closed, this, [this] { EnableFunctionKeys(true); });
-    click(ui.sButton1, &TForm1::sButton1Click);
-    click(ui.Button_CAN_settings_Ok, &TForm1::Button_CAN_settings_OkClick);
-    click(ui.Button_Change_User_Access_level, &TForm1::Button_Change_User_Access_levelClick);
 
     click(ui.Button_mmu_weergeven, &TForm1::Button_mmu_weergevenClick);
-    click(ui.Button_Scaling, &TForm1::Button_ScalingClick);
-    ui.AdvSmoothStatusIndicator1->installEventFilter(this);
     ui.Label_comm_errors->installEventFilter(this);
     for (QWidget* view : OverlayViews())
         view->installEventFilter(this);
     connect(pumpTestView_, &PumpTestView::closed, this, [this] { EnableFunctionKeys(true); });
     connect(portView_, &PortView::portNamed, this, &TForm1::ShowPortOnButton);
-    connect(portView_, &PortView::closed, this, [this] { ShowOptionsButtons(true); });
+    connect(portView_, &PortView::closed, this, [this] { optionsView_->ShowOptionsButtons(true); });
     connect(accessView_, &AccessView::closed, this, [this] {
-        ui.Panel_Options->setVisible(false);
+        optionsView_->close();
         EnableFunctionKeys(true);
     });
-    connect(scalingView_, &ScalingView::closed, this, [this] {
-        ShowOptionsButtons(true);
-        ui.GroupBox_Pump_settings->setVisible(true);
+    connect(optionsView_, &OptionsView::accepted, this, &TForm1::OptionsAccepted);
+    connect(optionsView_, &OptionsView::cancelled, this, [this] {
+        EnableFunctionKeys(true);
+        session_.resumePolling();
     });
-    connect(scalingView_, &ScalingView::restored, this, [this] { ui.GroupBox_Pump_settings->setVisible(true); });
-    connect(scalingView_, &ScalingView::saved, this, [this] { ui.Panel_Options->setVisible(false); });
-
-    // Lists: a choice from the drop-down, typing into an editable list, and
-    // leaving the list.
-    connect(ui.ComboBox_Load_input, &QComboBox::activated, this, [this] { ComboBox_Load_inputChange(); });
-    connect(ui.ComboBox_Load_input->lineEdit(), &QLineEdit::textEdited, this, [this] { ComboBox_Load_inputChange(); });
-    ui.ComboBox_Load_input->installEventFilter(this);
-    connect(ui.ComboBox_CAN_Msg_preset_values, &QComboBox::activated, this,
-            [this] { ComboBox_CAN_Msg_preset_valuesChange(); });
-    connect(ui.ComboBox_CAN_Msg_preset_values->lineEdit(), &QLineEdit::textEdited, this,
-            [this] { ComboBox_CAN_Msg_preset_valuesChange(); });
-    ui.ComboBox_CAN_Msg_preset_values->installEventFilter(this);
-    const QComboBox* modes[] = {ui.sComboBox_RpmCan_flag_Mode, ui.sComboBox_InjCan_flag_Mode,
-                                ui.sComboBox_PumpCan_flag_Mode};
-    for (int signal = 0; signal < 3; ++signal) {
-        connect(modes[signal], &QComboBox::activated, this, [this, signal] { CanModeChange(signal); });
-        const_cast<QComboBox*>(modes[signal])->installEventFilter(this);
-    }
+    connect(optionsView_, &OptionsView::accessLevelsRequested, accessView_, &AccessView::open);
+    connect(optionsView_, &OptionsView::modeInformationRequested, this, &TForm1::AdvSmoothStatusIndicator1Click);
     connect(dashboardView_, &DashboardView::clicked, this, &TForm1::Panel_dashbordClick);
     connect(dashboardView_, &DashboardView::powerInterrupted, this, &TForm1::ShowPowerInterrupted);
 }

@@ -61,3 +61,9 @@ void TForm1::AdvSmoothStatusIndicator1Click()
     info->resize(info->width(), dashboardView_->Panel_dashbord->y());
     info->show();
 }
+
+void TForm1::Button_mmu_weergevenClick()
+{
+    aux_.form9->show();
+    aux_.form9->raise();
+}

@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "settings/MapFile.h"
 #include "settings/SettingsCatalogue.h"
+#include "app/views/OptionsView.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ constexpr int kReadBackRecords = 73; // records 6 to 72 are read back after a sa
 
 void TForm1::sBitBtn_savefile_F3Click()
 {
-    if (RefuseTypedListText())
+    if (optionsView_->RefuseTypedListText())
         return;
     // Propose the last file saved, never the one just opened: saving over it
     // by accident would lose what the file held.

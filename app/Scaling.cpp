@@ -11,6 +11,7 @@
 #include "widgets/SkinScaling.h"
 #include "platform/UserFiles.h"
 #include "app/views/DashboardView.h"
+#include "app/views/OptionsView.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -92,13 +93,6 @@ void TForm1::AdjustDashboardFonts()
     }
 }
 
-void TForm1::Button_ScalingClick()
-{
-    ShowOptionsButtons(false);
-    ui.GroupBox_Pump_settings->setVisible(false);
-    scalingView_->open();
-}
-
 WindowScale TForm1::ScalingViewNeeds()
 {
     WindowScale scale;
@@ -114,3 +108,5 @@ WindowScale TForm1::ScalingViewNeeds()
     };
     return scale;
 }
+
+ScalingView& TForm1::scalingView() { return optionsView_->scalingView(); }

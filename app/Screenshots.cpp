@@ -18,6 +18,7 @@
 #include "app/views/PortView.h"
 #include "app/views/ScalingView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 void settle()
@@ -42,17 +43,17 @@ QStringList SaveScreenshots(TForm1& f, const QString& folder)
 
     f.sBitBtn_options_F4Click();
     shot(&f, QStringLiteral("options"));
-    f.sButton1Click();
+    f.optionsView().sButton1Click();
     shot(&f, QStringLiteral("can_settings"));
-    f.Button_CAN_settings_OkClick();
-    f.Button_ScalingClick();
+    f.optionsView().Button_CAN_settings_OkClick();
+    f.optionsView().Button_ScalingClick();
     shot(&f, QStringLiteral("scaling"));
     // To the scale in effect: Save and Cancel offered, nothing changes.
     f.scalingView().Button_Change_scaling_mainClick();
     shot(&f, QStringLiteral("scaling_progress"));
     f.scalingView().Button_Cancel_ScalingClick();
     f.scalingView().Button_Cancel_Scaling_mainClick();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     shot(&f, QStringLiteral("password"));
     f.accessView().GroupBox_Change_password->setVisible(false);
     f.accessView().GroupBox_Settings->setVisible(true);

@@ -8,6 +8,7 @@
 #include "platform/UserFiles.h"
 #include "settings/BackupStore.h"
 #include "settings/SettingsCatalogue.h"
+#include "app/views/OptionsView.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -57,12 +58,6 @@ void TForm1::connectSession()
     connect(&session_, &Session::restrictedLevelApplied, this, &TForm1::ShowRestrictedLevel);
 }
 
-void TForm1::ShowIdentification()
-{
-    ui.StaticText_version_info->setText(QString::fromLatin1(settings_.identification()));
-    ui.StaticText_Serial_number->setText(settings_.serialNumber());
-}
-
 void TForm1::KeepBackup(const SettingsWords& words, bool unlessNewest)
 {
     // The simulated controller's settings would mix with, and push out, the
@@ -93,17 +88,9 @@ void TForm1::KeepBackup(const SettingsWords& words, bool unlessNewest)
 void TForm1::LoadReadBackOption()
 {
     const bool on = ReadReadBackOption(UserFiles::ForProgramIn(ProgramDirectory));
-    const QSignalBlocker quiet(ui.CheckBox_read_back);
-    ui.CheckBox_read_back->setChecked(on);
+    const QSignalBlocker quiet(optionsView_->CheckBox_read_back);
+    optionsView_->CheckBox_read_back->setChecked(on);
     session_.setReadBackAfterDownload(on);
-}
-
-QStringList TForm1::PresetNames() const
-{
-    QStringList names;
-    for (int i = 0; i < ui.ComboBox_CAN_Msg_preset_values->count(); ++i)
-        names << ui.ComboBox_CAN_Msg_preset_values->itemText(i);
-    return names;
 }
 
 void TForm1::ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack)
@@ -111,7 +98,7 @@ void TForm1::ShowReadBack(const SettingsWords& written, const std::optional<Sett
     if (!readBack)
         return; // the session has said what was done
     KeepBackup(*readBack);
-    const auto differences = ReadBackDifferences(written, *readBack, PresetNames());
+    const auto differences = ReadBackDifferences(written, *readBack, optionsView_->PresetNames());
     if (differences.empty()) {
         Box(MsgIcon::Information, QStringLiteral("Download verified: all 22 settings words match"));
         return;

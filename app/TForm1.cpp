@@ -27,6 +27,7 @@
 #include "platform/ComPort.h"
 #include "widgets/Fonts.h"
 #include "widgets/SkinScaling.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 // The window sees every key before its controls, and never consumes it. It
@@ -80,8 +81,10 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     dashboardView_ = new DashboardView(this);
     // Under everything but the function keys, as designed.
     dashboardView_->Panel_dashbord->stackUnder(ui.Panel_power_to_system_was_interrupted);
+    // Over the dashboard, under the views it opens.
+    optionsView_ = new OptionsView(session_, settings_, OptionsViewNeeds(), ScalingViewNeeds(), this);
     pumpTestView_ = new PumpTestView(session_.pumpTest(), this);
-    transferMenu_ = new TransferMenu(session_, [this] { return !RefuseTypedListText(); }, this);
+    transferMenu_ = new TransferMenu(session_, [this] { return !optionsView_->RefuseTypedListText(); }, this);
     // The progress shows under the power-interruption panel and the views,
     // as designed.
     transferMenu_->GroupBox_gauge_up_down_loading->stackUnder(ui.Panel_power_to_system_was_interrupted);
@@ -98,12 +101,10 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     });
     portView_ = new PortView(session_, PortViewNeeds(), boxes, this);
     accessView_ = new AccessView(session_, this);
-    scalingView_ = new ScalingView(ScalingViewNeeds(), boxes, ui.Panel_Options);
     // The menu that F10 brings up from any view shows on top of it.
     transferMenu_->GroupBox_up_download_menu->raise();
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller"));
     connectHandlers();
-    BindSettingsControls();
     connectSession();
     qApp->installEventFilter(new KeyPreview(this));
     FormCreate();
@@ -199,17 +200,17 @@ void TForm1::FormShow()
     session_.setTestMode(TestMode);
 
     dashboardView_->SetDashboardActive(false);
-    ui.ComboBox_Load_input->setCurrentIndex(0);
-    ui.sComboBox_Pump_activate_input->setCurrentIndex(0);
-    ui.sComboBox_Prime_puls->setCurrentIndex(0);
+    optionsView_->ComboBox_Load_input->setCurrentIndex(0);
+    optionsView_->sComboBox_Pump_activate_input->setCurrentIndex(0);
+    optionsView_->sComboBox_Prime_puls->setCurrentIndex(0);
     EnableFunctionKeys(false);
 
     setWindowTitle(QStringLiteral("Quorvel Fuel pump controller Q-TX ") + kVersionLabel);
 
     // Overlay views, in designed client coordinates.
-    MoveDesigned(ui.Panel_Options, {5, 0});
+    MoveDesigned(optionsView_->Panel_Options, {5, 0});
     MoveDesigned(pumpTestView_->sGroupBox_Pump_test, {13, 47});
-    MoveDesigned(ui.GroupBox_Pump_settings, {5, 35});
+    MoveDesigned(optionsView_->GroupBox_Pump_settings, {5, 35});
     MoveDesigned(transferMenu_->GroupBox_up_download_menu, {204, 121});
     MoveDesigned(ui.Panel_power_to_system_was_interrupted, {216, 144});
     MoveDesigned(portView_->GroupBox_set_communicationport, {196, 176});
@@ -218,9 +219,9 @@ void TForm1::FormShow()
     MoveDesigned(transferMenu_->GroupBox_gauge_up_down_loading, {104, 426});
 
     AdjustDashboardFonts();
-    FillPresetList();
+    optionsView_->FillPresetList();
     // The mode information is reachable: its "?" stands beside the load-input list.
-    ui.AdvSmoothStatusIndicator1->setVisible(true);
+    optionsView_->AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
     settings_.markKept();
     // A map file named on the command line (a double click in the file
@@ -280,14 +281,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease: {
         // A click travels up from the control under the mouse; act on it once.
         const auto* me = static_cast<QMouseEvent*>(event);
-        if (w == ui.AdvSmoothStatusIndicator1) {
-            AdvSmoothStatusIndicator1Click();
-            break;
-        }
-        if (w == ui.Label_comm_errors && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint())) {
+        if (w == ui.Label_comm_errors && me->button() == Qt::LeftButton && w->rect().contains(me->position().toPoint()))
             Label_comm_errorsClick();
-            break;
-        }
         break;
     }
     case QEvent::Show:
@@ -296,25 +291,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (OverlayViews().contains(w))
             ui.Panel_power_to_system_was_interrupted->setVisible(false);
         break;
-    case QEvent::MouseButtonPress:
-        if (w == ui.sComboBox_RpmCan_flag_Mode)
-            sComboBox_RpmCan_flag_ModeMouseDown();
-        else if (w == ui.sComboBox_InjCan_flag_Mode)
-            sComboBox_InjCan_flag_ModeMouseDown();
-        else if (w == ui.sComboBox_PumpCan_flag_Mode)
-            sComboBox_PumpCan_flag_ModeMouseDown();
-        break;
-    case QEvent::FocusOut: {
-        // Leaving a list runs its check again; a box or the list's own
-        // drop-down taking the focus is not leaving it.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool leaving = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
-        if (leaving && w == ui.ComboBox_Load_input)
-            ComboBox_Load_inputChange();
-        else if (leaving && w == ui.ComboBox_CAN_Msg_preset_values)
-            ComboBox_CAN_Msg_preset_valuesExit();
-        break;
-    }
     default:
         break;
     }

@@ -2,8 +2,8 @@
 #pragma once
 // The main window: the shell around its controller session and its views.
 // It owns the session, the settings document and the views (app/views),
-// keeps the frame, the function keys, the key preview and the boxes, decides
-// which view shows, and binds the options view's controls to the settings.
+// keeps the frame, the function keys, the key preview and the boxes, and
+// decides which view shows.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -40,6 +40,8 @@ struct FormPlatform {
     // Chooses a file for the map-file commands: (save?, title, folder, default
     // name) -> path, empty when cancelled.
     std::function<QString(bool save, const QString& folder, const QString& defaultName)> chooseFile;
+    // The same for a DBC file (the CAN settings box's import and export).
+    std::function<QString(bool save, const QString& folder, const QString& defaultName)> chooseDbcFile;
     // Opens a document or a folder with the desktop's program for it;
     // calls `failed` with the reason when it cannot, possibly later.
     std::function<void(const QString& path, const OpenFailed& failed)> openDocument;
@@ -71,6 +73,8 @@ class PortView;
 class PumpTestView;
 class RecordingView;
 class ScalingView;
+class OptionsView;
+struct OptionsSurroundings;
 class TransferMenu;
 struct PortViewPlatform;
 struct WindowScale;
@@ -127,13 +131,9 @@ public:
     // The largest scale at which the window still fits on its screen.
     int LargestFittingScale() const;
     void AdjustDashboardFonts();
-    // The options view's Scaling: the scaling group takes the options view's place.
-    void Button_ScalingClick();
 
     // --- views and keys (app/Views.cpp) ---
     void EnableFunctionKeys(bool enabled);
-    void ShowOptionsButtons(bool show);
-    void UpdateOkCaption();
     int MessageBoxLeft() const;
     int MessageBoxTop() const;
     int Box(MsgIcon icon, const QString& text, int buttons = MsgOk);
@@ -142,14 +142,10 @@ public:
     void sBitBtn_up_download_F7Click();
     void Panel_dashbordClick();
     void OnlineOfflineCommand(bool fromKey);
-    void Button_ok_Options_menuClick();
-    void Button_Cancel_Options_menuClick();
-    // The options view's "Verify download", put into effect and kept.
-    void KeepReadBackOption();
+    // The options view's OK: its "Verify download" put into effect and kept,
+    // the settings sent when online.
+    void OptionsAccepted();
     void sBitBtn_comportClick();
-    // The options view's "Change User access level": the access dialogue
-    // takes the options view's place.
-    void Button_Change_User_Access_levelClick();
     void Label_comm_errorsClick();
     // F5: the pump test, which needs the controller.
     void sBitBtn_Pump_test_F5Click();
@@ -181,7 +177,8 @@ public:
     RecordingView& recordingView() { return *recordingView_; }
     PortView& portView() { return *portView_; }
     AccessView& accessView() { return *accessView_; }
-    ScalingView& scalingView() { return *scalingView_; }
+    ScalingView& scalingView();
+    OptionsView& optionsView() { return *optionsView_; }
     // The views a user opens over the dashboard: the options view, the
     // up/download menu, the pump test, the port, the access levels and the password.
     QList<QWidget*> OverlayViews() const;
@@ -189,38 +186,7 @@ public:
     // --- transfers (app/Views.cpp) ---
     void ShowRestrictedLevel(const AccessLevels& levels);
 
-    // --- settings controls (app/SettingsControls.cpp) ---
-    // The options view's Cancel takes the settings back to those it opened with.
-    void CaptureSettings() { optionsSnapshot_ = settings_.record(); }
-    void RestoreSettings() { settings_.setRecord(optionsSnapshot_); }
-    // What the controls show: a list's setting where it has no item for it
-    // (and nothing was typed), -1 for typed text.
-    SettingsRecord ReadSettingsFromControls() const;
-    void RefreshCanModeControls(int signal);
-    void SetLostSignalEnabled(bool enabled);
-    // Text typed into a list leaves it without a setting to send or save:
-    // warns and returns true when any list holds such text.
-    bool RefuseTypedListText();
-    void ComboBox_Load_inputChange();
-    void sButton1Click();
-    void Button_CAN_settings_OkClick();
-    // The three signals' Mode lists share one handler each for change and mouse-down.
-    void CanModeChange(int signal);
-    void CanModeMouseDown(int signal);
-    void sComboBox_RpmCan_flag_ModeChange() { CanModeChange(0); }
-    void sComboBox_InjCan_flag_ModeChange() { CanModeChange(1); }
-    void sComboBox_PumpCan_flag_ModeChange() { CanModeChange(2); }
-    void sComboBox_RpmCan_flag_ModeMouseDown() { CanModeMouseDown(0); }
-    void sComboBox_InjCan_flag_ModeMouseDown() { CanModeMouseDown(1); }
-    void sComboBox_PumpCan_flag_ModeMouseDown() { CanModeMouseDown(2); }
-
-    // --- CAN presets (app/Presets.cpp) ---
-    void SetPresetColumnWidths();
-    void LoadPresetFile();
-    void FillPresetList();
-    void ApplyCanPreset();
-    void ComboBox_CAN_Msg_preset_valuesChange();
-    void ComboBox_CAN_Msg_preset_valuesExit();
+    // --- CAN presets: the grid window, shown in test mode (app/Help.cpp) ---
     void Button_mmu_weergevenClick();
 
     // --- compare (app/CompareCommands.cpp) ---
@@ -263,7 +229,6 @@ private:
     // What the session reports.
     void connectSession();
     void ShowOnlineState(bool online);
-    void ShowIdentification();
     // The read-back after a download: a confirmation, or what differs.
     void ShowReadBack(const SettingsWords& written, const std::optional<SettingsWords>& readBack);
     // What a controller held, kept in the backup folder; a failure is logged
@@ -273,18 +238,8 @@ private:
     void KeepBackup(const SettingsWords& words, bool unlessNewest = false);
     void LoadReadBackOption();
     CompareView* compareView_ = nullptr; // made on first use
-    // The controls and the settings document, bound both ways.
-    void BindSettingsControls();
-    void ShowSetting(int slot);
-    void ShowSettings();
+    // The settings, which the options view's controls show and edit.
     SettingsDocument settings_{SettingsDocument::OutOfRange::Clamp};
-    // Set while the controls are being set from the document: their change
-    // signals are no edits.
-    bool showingSettings_ = false;
-    // The control whose edit the document is taking.
-    QWidget* editedControl_ = nullptr;
-    SettingsRecord optionsSnapshot_{};
-    QStringList PresetNames() const;
 
     // The screen area windows may use.
     QRect AvailableGeometry() const;
@@ -305,8 +260,9 @@ private:
     RecordingView* recordingView_ = nullptr;
     PortView* portView_ = nullptr;
     AccessView* accessView_ = nullptr;
-    ScalingView* scalingView_ = nullptr;
-    // What the port view and the scaling group ask of the window.
+    OptionsView* optionsView_ = nullptr;
+    // What the port view, the options view and its scaling group ask of the window.
+    OptionsSurroundings OptionsViewNeeds();
     PortViewPlatform PortViewNeeds();
     WindowScale ScalingViewNeeds();
 };

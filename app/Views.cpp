@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Function keys, overlay views, the keyboard map and where message boxes go.
 #include "app/AuxWindows.h"
+#include "app/DbcSignalDialog.h"
 #include "app/ReadBackOption.h"
 #include "app/TForm1.h"
 
@@ -9,12 +10,13 @@
 #include "app/views/PortView.h"
 #include "app/views/PumpTestView.h"
 #include "app/views/RecordingView.h"
-#include "app/views/ScalingView.h"
 #include "app/views/TransferMenu.h"
 #include "link/Logging.h"
 #include "platform/Clock.h"
 #include "platform/ComPort.h"
 #include "platform/UserFiles.h"
+#include "widgets/SkinScaling.h"
+#include "app/views/OptionsView.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -40,27 +42,6 @@ void TForm1::EnableFunctionKeys(bool enabled)
         ui.sBitBtn_compare_F6->setEnabled(false);
         ui.sBitBtn_options_F4->setEnabled(enabled);
     }
-}
-
-void TForm1::ShowOptionsButtons(bool show)
-{
-    if (!NoAccess() && !DashboardOnly()) {
-        ui.Button_Scaling->setVisible(show);
-        ui.CheckBox_read_back->setVisible(show);
-        ui.Button_ok_Options_menu->setVisible(show);
-        ui.Button_Cancel_Options_menu->setVisible(show);
-    } else {
-        ui.Button_Scaling->setVisible(!NoAccess() && show);
-        ui.CheckBox_read_back->setVisible(false);
-        ui.Button_ok_Options_menu->setVisible(false);
-        ui.Button_Cancel_Options_menu->setVisible(show);
-    }
-    UpdateOkCaption();
-}
-
-void TForm1::UpdateOkCaption()
-{
-    ui.Button_ok_Options_menu->setText(IsOnline() ? QStringLiteral("&Send to ECU") : QStringLiteral("&Ok"));
 }
 
 int TForm1::MessageBoxLeft() const { return x() + 200; }
@@ -134,19 +115,8 @@ void TForm1::FormKeyDown(int key, bool alt)
 
 void TForm1::sBitBtn_options_F4Click()
 {
-    // The pump settings whenever the level lets them be read; another view
-    // may have hidden them when the options view last closed.
-    const bool restricted = NoAccess() || DashboardOnly();
-    ui.GroupBox_CAN_settings->setVisible(false);
-    ui.GroupBox_Pump_settings->setVisible(!restricted);
-    ui.Label_settings_not_available->setVisible(restricted);
-    ShowOptionsButtons(true);
-    CaptureSettings();
-    ui.CheckBox_read_back->setChecked(session_.readBackAfterDownload());
+    optionsView_->open();
     EnableFunctionKeys(false);
-    UpdateOkCaption();
-    SetLostSignalEnabled(SelectedIndex(ui.ComboBox_Load_input) != 1);
-    ui.Panel_Options->setVisible(true);
 }
 
 void TForm1::sBitBtn_up_download_F7Click()
@@ -166,7 +136,7 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
         return;
     }
     if (!fromKey) {
-        ui.Panel_Options->setVisible(false);
+        optionsView_->close();
         session_.access().close();
     }
     session_.goOnline();
@@ -174,13 +144,17 @@ void TForm1::OnlineOfflineCommand(bool fromKey)
     transferMenu_->offer(false);
 }
 
-void TForm1::Button_ok_Options_menuClick()
+void TForm1::OptionsAccepted()
 {
-    if (IsOnline() && RefuseTypedListText())
-        return; // the view stays open to choose from the list
-    KeepReadBackOption();
-    ui.Panel_Options->setVisible(false);
-    ui.GroupBox_Pump_settings->setVisible(true);
+    // The user's option is no controller setting: it is kept in the options
+    // file, and only when the view's OK takes it.
+    const bool readBack = optionsView_->CheckBox_read_back->isChecked();
+    if (readBack != session_.readBackAfterDownload()) {
+        session_.setReadBackAfterDownload(readBack);
+        QString error;
+        if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), readBack, &error))
+            qCWarning(lcTransfer).noquote() << "the read-back option could not be saved:" << error;
+    }
     if (!IsOnline()) {
         EnableFunctionKeys(true);
         return;
@@ -189,43 +163,10 @@ void TForm1::Button_ok_Options_menuClick()
     session_.downloadOverOpenLink();
 }
 
-// The user's option is no controller setting: it is kept in the options file,
-// and only when the view's OK takes it.
-void TForm1::KeepReadBackOption()
-{
-    const bool on = ui.CheckBox_read_back->isChecked();
-    if (on == session_.readBackAfterDownload())
-        return;
-    session_.setReadBackAfterDownload(on);
-    QString error;
-    if (!WriteReadBackOption(UserFiles::ForProgramIn(ProgramDirectory), on, &error))
-        qCWarning(lcTransfer).noquote() << "the read-back option could not be saved:" << error;
-}
-
-void TForm1::Button_Cancel_Options_menuClick()
-{
-    if (scalingView_->sGroupBox_Scaling->isVisible()) {
-        scalingView_->Button_Cancel_Scaling_mainClick(); // the group first, as its own Cancel
-        return;
-    }
-    RestoreSettings();
-    ui.CheckBox_read_back->setChecked(session_.readBackAfterDownload());
-    EnableFunctionKeys(true);
-    ui.Panel_Options->setVisible(false);
-    session_.resumePolling();
-}
-
 void TForm1::sBitBtn_comportClick()
 {
-    ShowOptionsButtons(false);
+    optionsView_->ShowOptionsButtons(false);
     portView_->open();
-}
-
-void TForm1::Button_Change_User_Access_levelClick()
-{
-    ShowOptionsButtons(false);
-    ui.GroupBox_Pump_settings->setVisible(false);
-    accessView_->open();
 }
 
 void TForm1::Label_comm_errorsClick() { sBitBtn_comportClick(); }
@@ -242,9 +183,8 @@ void TForm1::sBitBtn_Pump_test_F5Click()
 
 QList<QWidget*> TForm1::OverlayViews() const
 {
-    QList<QWidget*> views = ui.overlayViews();
-    views.insert(1, transferMenu_->GroupBox_up_download_menu);
-    views.insert(2, pumpTestView_->sGroupBox_Pump_test);
+    QList<QWidget*> views{optionsView_->Panel_Options, transferMenu_->GroupBox_up_download_menu,
+                          pumpTestView_->sGroupBox_Pump_test};
     views << portView_->GroupBox_set_communicationport << accessView_->GroupBox_Settings
           << accessView_->GroupBox_Change_password;
     return views;
@@ -255,4 +195,24 @@ QString TForm1::RecordingsFolder() const
     return platform_.recordingsFolder.isEmpty()
                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                : platform_.recordingsFolder;
+}
+
+OptionsSurroundings TForm1::OptionsViewNeeds()
+{
+    OptionsSurroundings needs{UserMessages([this](MsgIcon icon, const QString& text, int buttons, Question) {
+        return Box(icon, text, buttons);
+    })};
+    needs.presetGrid = [this] { return aux_.form9->AdvStringGrid_XLS_data; };
+    needs.shippedFile = [this](const QString& name) { return ShippedFile(name); };
+    needs.chooseDbcFile = [this](bool save, const QString& defaultName) {
+        return platform_.chooseDbcFile ? platform_.chooseDbcFile(save, RecordingsFolder(), defaultName) : QString();
+    };
+    needs.chooseDbcSignal = [this](const DbcFile& file) -> std::optional<DbcSignalChoice> {
+        DbcSignalDialog dialog(file, 0, this);
+        ScaleWindow(&dialog, CurrentScale);
+        if (!platform_.execModal || platform_.execModal(&dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.choice();
+    };
+    return needs;
 }

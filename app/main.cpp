@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "app/DbcSignalDialog.h"
 #include "app/MapFileDialog.h"
 #include "app/ProgramInfo.h"
 #include "app/Screenshots.h"
@@ -112,6 +113,9 @@ int main(int argc, char* argv[])
     };
     platform.chooseFile = [&form](bool save, const QString& folder, const QString& defaultName) {
         return ChooseMapFile(form, save, folder, defaultName);
+    };
+    platform.chooseDbcFile = [&form](bool save, const QString& folder, const QString& defaultName) {
+        return ChooseDbcFile(form, save, folder, defaultName);
     };
     platform.chooseRecording = [&form](const QString& folder) {
         return QFileDialog::getOpenFileName(form ? form->recordingView().plotWindow() : nullptr,

@@ -15,6 +15,7 @@
 #include "link/Frames.h"
 #include "app/views/AccessView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -41,7 +42,7 @@ void logIn(Harness& h)
 {
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     type(h, devicePassword(h));
     ASSERT_TRUE(visible(f, f.accessView().GroupBox_Settings));
 }
@@ -75,7 +76,7 @@ TEST(Password, LoginRightAndWrong)
     TForm1& f = h.form();
     h.device().password = "SECRET0000";
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     ASSERT_TRUE(visible(f, f.accessView().GroupBox_Change_password));
     EXPECT_EQ(f.accessView().GroupBox_Change_password->title(), "Password");
     EXPECT_EQ(f.accessView().Label_custompassword_txt->text(), "Enter Password :");
@@ -109,7 +110,7 @@ TEST(Password, NoPollOvertakesThePasswordCheck)
     TForm1& f = h.form();
     h.device().latencyMs = 250; // a slow answer, while the poll clock keeps ticking
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     h.clearWire();
     f.accessView().MaskEdit_Password->setText(QString::fromLatin1(h.device().password.left(3)));
     f.accessView().Button_Change_password_OKClick();
@@ -146,14 +147,14 @@ TEST(Password, ChangeWithMismatchThenSuccess)
     EXPECT_TRUE(!f.session().access().newPasswordPending());
     EXPECT_TRUE(f.accessView().MaskEdit_Password->text().isEmpty()) << "no password is kept once accepted";
     EXPECT_FALSE(visible(f, f.accessView().GroupBox_Settings));
-    EXPECT_FALSE(visible(f, f.ui.Panel_Options));
+    EXPECT_FALSE(visible(f, f.optionsView().Panel_Options));
     EXPECT_EQ(h.functionKeys(), "11111") << "the views are closed: the function keys work again";
 
     // A refused change.
     h.boxes().clear();
     h.device().refusePasswordChange = true;
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     type(h, "NEW1");
     f.accessView().Button_Change_passwordClick();
     type(h, "NEW1");
@@ -214,7 +215,7 @@ TEST(Password, TheFieldTakesOnlyCharactersOfOneByte)
         StartUp(h);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
+        f.optionsView().Button_Change_User_Access_levelClick();
         for (QChar ch : c.typed) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(f.accessView().MaskEdit_Password, &press);
@@ -299,7 +300,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     TForm1& f = h.form();
     f.SetOnlineState(false);
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     EXPECT_TRUE(visible(f, f.accessView().GroupBox_Settings));
     EXPECT_FALSE(visible(f, f.accessView().GroupBox_Change_password));
     EXPECT_FALSE(f.accessView().Button_Send_to_ECU->isEnabled());
@@ -312,7 +313,7 @@ TEST(AccessLevels, OfflineLoginShowsTheLevelsWithoutSending)
     EXPECT_EQ(f.session().link().commErrors(), 0);
     f.accessView().Button_Change_password_CancelClick();
     EXPECT_FALSE(visible(f, f.accessView().GroupBox_Settings));
-    EXPECT_FALSE(visible(f, f.ui.Panel_Options));
+    EXPECT_FALSE(visible(f, f.optionsView().Panel_Options));
 }
 
 TEST(AccessLevels, ChangePasswordIsOfferedOnceLoggedIn)
@@ -329,9 +330,9 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
 {
     auto pumpSettingsShown = [](TForm1& f) {
         f.sBitBtn_options_F4Click();
-        EXPECT_TRUE(visible(f, f.ui.Panel_Options));
-        EXPECT_FALSE(visible(f, f.ui.Label_settings_not_available));
-        return visible(f, f.ui.GroupBox_Pump_settings);
+        EXPECT_TRUE(visible(f, f.optionsView().Panel_Options));
+        EXPECT_FALSE(visible(f, f.optionsView().Label_settings_not_available));
+        return visible(f, f.optionsView().GroupBox_Pump_settings);
     };
     {
         // The views closed with their Cancel.
@@ -339,7 +340,7 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
         TForm1& f = h.form();
         f.SetOnlineState(false);
         f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
+        f.optionsView().Button_Change_User_Access_levelClick();
         f.accessView().Button_Change_password_CancelClick();
         EXPECT_TRUE(pumpSettingsShown(f)) << "after Cancel in the access-level view";
     }
@@ -348,7 +349,7 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
         StartUp(h);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
+        f.optionsView().Button_Change_User_Access_levelClick();
         f.accessView().Button_Change_password_CancelClick();
         EXPECT_TRUE(pumpSettingsShown(f)) << "after Cancel in the password view";
     }
@@ -368,14 +369,14 @@ TEST(AccessLevels, F4ShowsThePumpSettingsTheLevelAllows)
         f.accessView().CheckBox_No_access_to_ECU->setChecked(l.noAccess);
         f.accessView().Button_Send_to_ECUClick();
         h.run(3000);
-        ASSERT_FALSE(visible(f, f.ui.Panel_Options));
+        ASSERT_FALSE(visible(f, f.optionsView().Panel_Options));
         ASSERT_TRUE(f.ui.sBitBtn_options_F4->isEnabled());
         const bool restricted = l.dashboardOnly || l.noAccess;
         f.sBitBtn_options_F4Click();
-        EXPECT_EQ(visible(f, f.ui.GroupBox_Pump_settings), !restricted);
+        EXPECT_EQ(visible(f, f.optionsView().GroupBox_Pump_settings), !restricted);
         // At a restricted level nothing was read: a note stands in their place.
-        EXPECT_EQ(visible(f, f.ui.Label_settings_not_available), restricted);
-        EXPECT_EQ(visible(f, f.ui.Button_ok_Options_menu), !restricted) << "nothing to send";
+        EXPECT_EQ(visible(f, f.optionsView().Label_settings_not_available), restricted);
+        EXPECT_EQ(visible(f, f.optionsView().Button_ok_Options_menu), !restricted) << "nothing to send";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "harness/Harness.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(CloseQuestions, EditsOnScreenAskSaveDiscardOrCancel)
         TForm1& f = h.form();
         h.boxes().clear();
         if (c.edit)
-            f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+            f.optionsView().SpinEdit_Pump_max->setValue(f.optionsView().SpinEdit_Pump_max->value() - 1);
         if (c.answer)
             h.boxes().answer(c.answer);
         h.nextFile = c.giveFile ? h.dir() + "kept.Qtx" : QString();
@@ -76,16 +77,16 @@ TEST(CloseQuestions, WhatWasDownloadedOpenedOrSavedIsNotAskedAbout)
     Harness h;
     ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
-    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+    f.optionsView().SpinEdit_Pump_max->setValue(f.optionsView().SpinEdit_Pump_max->value() - 1);
     EXPECT_TRUE(f.settings().edited());
     f.transferMenu().sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && Polling(h); }, 10000));
     EXPECT_FALSE(f.settings().edited()) << "downloaded";
-    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+    f.optionsView().SpinEdit_Pump_max->setValue(f.optionsView().SpinEdit_Pump_max->value() - 1);
     h.nextFile = h.dir() + "saved.Qtx";
     f.sBitBtn_savefile_F3Click();
     EXPECT_FALSE(f.settings().edited()) << "saved";
-    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 1);
+    f.optionsView().SpinEdit_Pump_max->setValue(f.optionsView().SpinEdit_Pump_max->value() - 1);
     h.nextFile = h.dir() + "saved.Qtx";
     f.sBitBtn_openfile_F2Click();
     EXPECT_FALSE(f.settings().edited()) << "opened";

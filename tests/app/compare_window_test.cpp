@@ -12,6 +12,7 @@
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "app/views/RecordingView.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
     ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     // The screen holds one change the controller does not have.
-    f.ui.SpinEdit_Pump_max->setValue(f.ui.SpinEdit_Pump_max->value() - 5);
+    f.optionsView().SpinEdit_Pump_max->setValue(f.optionsView().SpinEdit_Pump_max->value() - 5);
     const SettingsWords onScreen = f.settings().words();
 
     // A map file that differs from the screen in the RPM CAN identifier.

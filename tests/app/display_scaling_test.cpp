@@ -37,6 +37,7 @@
 #include "app/views/RecordingView.h"
 #include "app/views/ScalingView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 // Readable failures for lists of names: one a line.
@@ -66,7 +67,7 @@ Harness::Options startedAt(int ppi, QRect screen = Harness::Options().screen)
 void changeScaleTo(TForm1& f, int ppi)
 {
     f.sBitBtn_options_F4Click();
-    f.Button_ScalingClick();
+    f.optionsView().Button_ScalingClick();
     f.scalingView().sDecimalSpinEdit_New_PPI->setValue(ppi);
     f.scalingView().Button_Change_scaling_mainClick();
 }
@@ -225,13 +226,13 @@ QList<QImage> pictures(TForm1& f)
     shot(&f);
     f.sBitBtn_options_F4Click();
     shot(&f);
-    f.sButton1Click();
+    f.optionsView().sButton1Click();
     shot(&f);
-    f.Button_CAN_settings_OkClick();
-    f.Button_ScalingClick();
+    f.optionsView().Button_CAN_settings_OkClick();
+    f.optionsView().Button_ScalingClick();
     shot(&f);
     f.scalingView().Button_Cancel_Scaling_mainClick();
-    f.Button_Cancel_Options_menuClick();
+    f.optionsView().Button_Cancel_Options_menuClick();
     f.sBitBtn_comportClick();
     f.portView().Button_Manual_select_Com_portClick();
     shot(&f);
@@ -282,7 +283,7 @@ TEST(DisplayScaling, EverythingScalesOnceFromItsDesignedValue)
         }
         EXPECT_EQ(lines(wrong), "");
         // The lists and fields in sight: the options view with its CAN box.
-        f.sButton1Click();
+        f.optionsView().sButton1Click();
         EXPECT_EQ(lines(misplacedInnerParts(&f)), "");
         for (int col = 0; col < columns96.size(); ++col)
             EXPECT_EQ(f.aux_.form9->AdvStringGrid_XLS_data->columnWidth(col), scaledPx(columns96[col], c.ppi))
@@ -297,7 +298,7 @@ TEST(DisplayScaling, NoCaptionIsCutOff)
         Harness h(startedAt(ppi));
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
-        f.Button_ScalingClick(); // the label now names the scale in effect
+        f.optionsView().Button_ScalingClick(); // the label now names the scale in effect
         f.ui.Label_comm_errors->setText("Comm errors: 6");
         for (QWidget* window : windowsOf(f))
             EXPECT_EQ(lines(clippedCaptions(window)), "") << window->objectName().toStdString();
@@ -321,7 +322,7 @@ TEST(DisplayScaling, ChangeAndCancelLeaveEveryWindowAsItWas)
         EXPECT_EQ(f.CurrentScale, 96);
         EXPECT_EQ(f.scalingView().Label_New_PPI->text(), "Change from 96 PPI to :");
         f.scalingView().Button_Cancel_Scaling_mainClick();
-        f.Button_Cancel_Options_menuClick();
+        f.optionsView().Button_Cancel_Options_menuClick();
 
         const QMap<QString, Drawn> controlsAfter = drawnControls(f);
         QStringList changed;
@@ -414,10 +415,10 @@ TEST(DisplayScaling, AfterCancelTheScalingGroupLeavesTheCanSettingsButtonFree)
         changeScaleTo(f, ppi);
         f.scalingView().Button_Cancel_ScalingClick();
         ASSERT_TRUE(f.scalingView().sGroupBox_Scaling->isVisibleTo(&f));
-        ASSERT_TRUE(f.ui.sButton1->isVisibleTo(&f));
-        const QRect button(f.ui.sButton1->mapTo(f.ui.Panel_Options, QPoint(0, 0)), f.ui.sButton1->size());
+        ASSERT_TRUE(f.optionsView().sButton1->isVisibleTo(&f));
+        const QRect button(f.optionsView().sButton1->mapTo(f.optionsView().Panel_Options, QPoint(0, 0)), f.optionsView().sButton1->size());
         EXPECT_FALSE(f.scalingView().sGroupBox_Scaling->geometry().intersects(button)) << ppi;
-        EXPECT_FALSE(f.scalingView().sGroupBox_Scaling->geometry().intersects(f.ui.GroupBox_Pump_settings->geometry()))
+        EXPECT_FALSE(f.scalingView().sGroupBox_Scaling->geometry().intersects(f.optionsView().GroupBox_Pump_settings->geometry()))
             << ppi;
     }
 }

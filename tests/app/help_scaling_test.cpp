@@ -20,6 +20,7 @@
 #include "harness/ReadOnlyFolder.h"
 #include "harness/ScopedEnv.h"
 #include "app/views/ScalingView.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -92,7 +93,7 @@ TEST(ModeInfo, TheQuestionMarkTogglesTheWindow)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
-    EXPECT_FALSE(f.ui.AdvSmoothStatusIndicator1->isHidden());
+    EXPECT_FALSE(f.optionsView().AdvSmoothStatusIndicator1->isHidden());
     f.AdvSmoothStatusIndicator1Click();
     EXPECT_TRUE(f.ModeInformationWindow().isVisible());
     EXPECT_EQ(f.ModeInformationWindow().height(), 536);
@@ -130,7 +131,7 @@ TEST(Scaling, ChangeSaveAndCancel)
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.Button_ScalingClick();
+    f.optionsView().Button_ScalingClick();
     EXPECT_TRUE(f.scalingView().sGroupBox_Scaling->isVisibleTo(&f));
     EXPECT_EQ(f.scalingView().Label_New_PPI->text(), "Change from 96 PPI to :");
     EXPECT_FALSE(f.scalingView().Button_Save_Scaling->isVisibleTo(&f));
@@ -145,7 +146,7 @@ TEST(Scaling, ChangeSaveAndCancel)
     EXPECT_EQ(f.CurrentScale, 96);
     EXPECT_EQ(f.size(), QSize(789, 754)) << "back to the designed size exactly";
     EXPECT_TRUE(f.scalingView().sGroupBox_Scaling->isVisibleTo(&f));
-    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_TRUE(f.optionsView().GroupBox_Pump_settings->isVisibleTo(&f));
     EXPECT_FALSE(QFile::exists(h.dir() + "sc.ini"));
 
     f.scalingView().sDecimalSpinEdit_New_PPI->setValue(120);
@@ -153,7 +154,7 @@ TEST(Scaling, ChangeSaveAndCancel)
     f.scalingView().Button_Save_ScalingClick();
     EXPECT_EQ(ReadScaleFile(h.dir() + "sc.ini"), 120);
     EXPECT_EQ(f.SavedPPI, 120);
-    EXPECT_FALSE(f.ui.Panel_Options->isVisibleTo(&f));
+    EXPECT_FALSE(f.optionsView().Panel_Options->isVisibleTo(&f));
 
     // The next start draws at the saved scale.
     Harness::Options o;
@@ -174,7 +175,7 @@ TEST(Scaling, SavedInTheConfigFolderWhenTheProgramFolderIsReadOnly)
     ASSERT_TRUE(readOnly.ok()) << readOnly.why().toStdString();
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.Button_ScalingClick();
+    f.optionsView().Button_ScalingClick();
     f.scalingView().sDecimalSpinEdit_New_PPI->setValue(120);
     f.scalingView().Button_Change_scaling_mainClick();
     f.scalingView().Button_Save_ScalingClick();
@@ -189,12 +190,12 @@ TEST(Scaling, CancelOfTheGroupBringsThePumpSettingsBack)
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.Button_ScalingClick();
-    EXPECT_FALSE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
+    f.optionsView().Button_ScalingClick();
+    EXPECT_FALSE(f.optionsView().GroupBox_Pump_settings->isVisibleTo(&f));
     f.scalingView().Button_Cancel_Scaling_mainClick();
     EXPECT_FALSE(f.scalingView().sGroupBox_Scaling->isVisibleTo(&f));
-    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
-    EXPECT_TRUE(f.ui.Button_ok_Options_menu->isVisibleTo(&f));
+    EXPECT_TRUE(f.optionsView().GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_TRUE(f.optionsView().Button_ok_Options_menu->isVisibleTo(&f));
 }
 
 TEST(Scaling, AFailedWriteKeepsTheSavedScale)
@@ -208,7 +209,7 @@ TEST(Scaling, AFailedWriteKeepsTheSavedScale)
         Harness h(o);
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
-        f.Button_ScalingClick();
+        f.optionsView().Button_ScalingClick();
         f.scalingView().sDecimalSpinEdit_New_PPI->setValue(144);
         f.scalingView().Button_Change_scaling_mainClick();
         {

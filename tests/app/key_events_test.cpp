@@ -11,6 +11,7 @@
 
 #include "harness/Harness.h"
 #include "app/views/AccessView.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 // A modal dialog, as the program's file dialogs and boxes are: it takes the
@@ -71,7 +72,7 @@ TEST(KeyPreview, EnterInThePasswordFieldSendsThePasswordOnce)
     ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000));
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.accessView().MaskEdit_Password->setFocus();

@@ -25,6 +25,7 @@
 #include "widgets/Fonts.h"
 #include "harness/QtPrinting.h"
 #include "app/views/DashboardView.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 const QString kNbsp(QChar(0x00A0));
@@ -32,12 +33,13 @@ const QString kNbsp(QChar(0x00A0));
 // The window's frame and the views on it, built as the window builds them.
 struct Built {
     QWidget form;
-    struct Ui : MainWindowUi, DashboardControls, TransferMenuControls {
+    struct Ui : MainWindowUi, DashboardControls, OptionsControls, TransferMenuControls {
     } ui;
     Built()
     {
         ui.setupUi(&form);
         ui.DashboardControls::setupControls(&form);
+        ui.OptionsControls::setupControls(&form);
         ui.TransferMenuControls::setupControls(&form);
     }
 };
@@ -79,9 +81,10 @@ struct Row {
 #define C(member) .w = ui.member, .name = #member
 QString s(const char* text) { return QString::fromUtf8(text); }
 
-std::vector<Row> canRows(const MainWindowUi& ui, int signal, const char* sig, const char* title, bool longModeCaptions)
+std::vector<Row> canRows(const OptionsControls& ui, int signal, const char* sig, const char* title,
+                         bool longModeCaptions)
 {
-    const MainWindowUi::CanSignalControls c = ui.canSignal(signal);
+    const OptionsControls::CanSignalControls c = ui.canSignal(signal);
     QGroupBox* g = c.group;
     auto n = [sig](const char* prefix, const char* suffix) {
         static std::deque<QByteArray> keep; // names outlive the rows
@@ -484,8 +487,7 @@ TEST(MainWindowUi, OverlaysStayClearOfTheKeysAndTheDashboard)
     const QRect keys(712, 0, 54, 540);
     const QRect dashboard = ui.Panel_dashbord->geometry();
     const QRect commErrors = ui.Label_comm_errors->geometry();
-    QList<QWidget*> views = ui.overlayViews();
-    views << ui.GroupBox_up_download_menu;
+    QList<QWidget*> views{ui.Panel_Options, ui.GroupBox_up_download_menu};
     views << ui.Panel_power_to_system_was_interrupted << ui.GroupBox_gauge_up_down_loading;
     for (QWidget* view : views) {
         SCOPED_TRACE(view->objectName().toStdString());

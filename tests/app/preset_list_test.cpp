@@ -11,6 +11,7 @@
 #include "app/AuxWindows.h"
 #include "platform/WholeNumber.h"
 #include "harness/Harness.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 
@@ -28,15 +29,15 @@ TEST(PresetList, LeavingItChangesNothingPickingAnItemAppliesIt)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.sBitBtn_options_F4Click();
-    f.sButton1Click();
+    f.optionsView().sButton1Click();
     const SettingsWords uploaded = f.settings().words();
-    QComboBox* list = f.ui.ComboBox_CAN_Msg_preset_values;
+    QComboBox* list = f.optionsView().ComboBox_CAN_Msg_preset_values;
     ASSERT_EQ(list->currentIndex(), 0);
-    ASSERT_NE(f.ui.AdvSpinEdit_RpmCan_Id->value(), presetCell(f, 1, 3)) << "the first preset is the controller's";
+    ASSERT_NE(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), presetCell(f, 1, 3)) << "the first preset is the controller's";
 
     list->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(list->hasFocus());
-    f.ui.AdvSpinEdit_RpmCan_Id->setFocus(Qt::MouseFocusReason);
+    f.optionsView().AdvSpinEdit_RpmCan_Id->setFocus(Qt::MouseFocusReason);
     ASSERT_FALSE(list->hasFocus());
     EXPECT_EQ(f.settings().words(), uploaded);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
@@ -45,12 +46,12 @@ TEST(PresetList, LeavingItChangesNothingPickingAnItemAppliesIt)
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.windowHandle(), Qt::Key_Down);
     ASSERT_EQ(list->currentIndex(), 1);
-    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), presetCell(f, 2, 3));
-    EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), presetCell(f, 2, 15));
-    EXPECT_EQ(f.ui.AdvSpinEdit_PumpCan_Id->value(), presetCell(f, 2, 27));
+    EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), presetCell(f, 2, 3));
+    EXPECT_EQ(f.optionsView().AdvSpinEdit_InjCan_Id->value(), presetCell(f, 2, 15));
+    EXPECT_EQ(f.optionsView().AdvSpinEdit_PumpCan_Id->value(), presetCell(f, 2, 27));
 
     // Typed text is still refused when the list is left.
     list->setEditText("typed");
-    f.ui.AdvSpinEdit_RpmCan_Id->setFocus(Qt::MouseFocusReason);
+    f.optionsView().AdvSpinEdit_RpmCan_Id->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(h.boxes().texts(), QStringList{"Do not edit\r\nuse pulldown menu !!!"});
 }

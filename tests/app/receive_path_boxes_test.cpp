@@ -10,6 +10,7 @@
 
 #include "harness/Harness.h"
 #include "app/views/AccessView.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(ReceivePathBoxes, BoxesThatAnswersBringOpenAfterTheReceiveHandlerReturned)
          [](Harness& h) {
              TForm1& f = h.form();
              f.sBitBtn_options_F4Click();
-             f.Button_Change_User_Access_levelClick();
+             f.optionsView().Button_Change_User_Access_levelClick();
              f.accessView().MaskEdit_Password->setText("WRONG");
              f.accessView().Button_Change_password_OKClick();
          },

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "harness/Harness.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 const QString kPresets = QStringLiteral("Can_preset_QTX.mmu");
@@ -71,7 +72,7 @@ TEST(ShippedFiles, TheWindowReadsThemBesideItselfFirstThenFromTheShareFolder)
             }
         };
         Harness h(o);
-        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), c.presets);
+        EXPECT_EQ(h.form().optionsView().ComboBox_CAN_Msg_preset_values->count(), c.presets);
         h.form().FormKeyDown(112, false); // F1
         EXPECT_EQ(h.boxes().texts(), QStringList{});
         EXPECT_EQ(h.openedDocuments, QStringList{(c.guideFolder == "share" ? h.shareDir() : h.dir()) + c.guide});

@@ -13,6 +13,7 @@
 #include "link/Frames.h"
 #include "app/views/TransferMenu.h"
 #include "app/views/DashboardView.h"
+#include "app/views/OptionsView.h"
 
 TEST(Startup, SwitchesAreReadFromTheFirstThreeParameters)
 {
@@ -38,7 +39,7 @@ TEST(Startup, SwitchesAreReadFromTheFirstThreeParameters)
         EXPECT_EQ(h.modalRuns, c.splash ? 1 : 0);
         EXPECT_EQ(h.form().AutoConnect, c.autoConnect);
         EXPECT_EQ(h.form().TestMode, c.testMode);
-        EXPECT_EQ(h.form().ui.StaticText_version_info->text(), c.testMode ? "QTXAAB001" : "QTXAAC001");
+        EXPECT_EQ(h.form().optionsView().StaticText_version_info->text(), c.testMode ? "QTXAAB001" : "QTXAAC001");
         EXPECT_EQ(h.form().ui.Button_mmu_weergeven->isVisibleTo(&h.form()), c.testMode);
         EXPECT_EQ(h.form().session().link().linkActionTimer().enabled(), c.autoConnect);
     }

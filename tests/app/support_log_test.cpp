@@ -13,6 +13,7 @@
 #include "harness/Harness.h"
 #include "platform/DiagnosticsLog.h"
 #include "app/views/AccessView.h"
+#include "app/views/OptionsView.h"
 
 TEST(SupportLog, HoldsTheConnectionATimeOutAndATransferButNoPassword)
 {
@@ -36,7 +37,7 @@ TEST(SupportLog, HoldsTheConnectionATimeOutAndATransferButNoPassword)
 
         // A wrong password, then the controller's own.
         f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
+        f.optionsView().Button_Change_User_Access_levelClick();
         for (const QByteArray& password : {QByteArray("WRONG7X"), h.device().password}) {
             f.accessView().MaskEdit_Password->setText(QString::fromLatin1(password).remove(QRegularExpression("0+$")));
             f.accessView().Button_Change_password_OKClick();
@@ -102,7 +103,7 @@ TEST(SupportLog, APasswordRequestEchoedByTheLineNeverReachesAFile)
         };
         TForm1& f = h.form();
         f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
+        f.optionsView().Button_Change_User_Access_levelClick();
         f.accessView().MaskEdit_Password->setText(QStringLiteral("SECRET"));
         f.accessView().Button_Change_password_OKClick();
         h.run(3000);

@@ -22,6 +22,7 @@
 #include "app/views/PortView.h"
 #include "app/views/ScalingView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 enum Level { Unrestricted, DashboardOnly, NoAccess };
@@ -78,9 +79,9 @@ TEST(OptionsView, ButtonsAtEachAccessLevel)
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
         setLevel(f, c.level);
-        f.ShowOptionsButtons(true);
+        f.optionsView().ShowOptionsButtons(true);
         QString s;
-        for (QPushButton* b : {f.ui.Button_Scaling, f.ui.Button_ok_Options_menu, f.ui.Button_Cancel_Options_menu})
+        for (QPushButton* b : {f.optionsView().Button_Scaling, f.optionsView().Button_ok_Options_menu, f.optionsView().Button_Cancel_Options_menu})
             s += b->isHidden() ? '0' : '1';
         EXPECT_EQ(s, c.expected) << int(c.level);
     }
@@ -91,15 +92,15 @@ TEST(OptionsView, OkCaptionAndOfflineOk)
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    EXPECT_TRUE(f.ui.Panel_Options->isVisibleTo(&f));
-    EXPECT_EQ(f.ui.Button_ok_Options_menu->text(), "&Send to ECU");
+    EXPECT_TRUE(f.optionsView().Panel_Options->isVisibleTo(&f));
+    EXPECT_EQ(f.optionsView().Button_ok_Options_menu->text(), "&Send to ECU");
     EXPECT_FALSE(f.ui.sBitBtn_options_F4->isEnabled());
-    f.Button_Cancel_Options_menuClick();
+    f.optionsView().Button_Cancel_Options_menuClick();
     f.SetOnlineState(false);
     f.sBitBtn_options_F4Click();
-    EXPECT_EQ(f.ui.Button_ok_Options_menu->text(), "&Ok");
-    f.Button_ok_Options_menuClick();
-    EXPECT_FALSE(f.ui.Panel_Options->isVisibleTo(&f));
+    EXPECT_EQ(f.optionsView().Button_ok_Options_menu->text(), "&Ok");
+    f.optionsView().Button_ok_Options_menuClick();
+    EXPECT_FALSE(f.optionsView().Panel_Options->isVisibleTo(&f));
     EXPECT_TRUE(f.ui.sBitBtn_options_F4->isEnabled());
     EXPECT_TRUE(h.wire().isEmpty());
 }
@@ -109,25 +110,25 @@ TEST(OptionsView, CancelLeavesTheScalingGroupFirst)
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.ShowOptionsButtons(false);
+    f.optionsView().ShowOptionsButtons(false);
     f.scalingView().sGroupBox_Scaling->setVisible(true);
-    f.Button_Cancel_Options_menuClick();
+    f.optionsView().Button_Cancel_Options_menuClick();
     EXPECT_FALSE(f.scalingView().sGroupBox_Scaling->isVisibleTo(&f));
-    EXPECT_TRUE(f.ui.Panel_Options->isVisibleTo(&f));
-    f.Button_Cancel_Options_menuClick();
-    EXPECT_FALSE(f.ui.Panel_Options->isVisibleTo(&f));
+    EXPECT_TRUE(f.optionsView().Panel_Options->isVisibleTo(&f));
+    f.optionsView().Button_Cancel_Options_menuClick();
+    EXPECT_FALSE(f.optionsView().Panel_Options->isVisibleTo(&f));
 }
 
 TEST(OnlineCommand, DashboardClickAndF10)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
-    f.ui.Panel_Options->setVisible(true);
+    f.optionsView().Panel_Options->setVisible(true);
     f.Panel_dashbordClick();
     EXPECT_FALSE(f.IsOnline());
     f.Panel_dashbordClick();
     EXPECT_TRUE(f.IsOnline());
-    EXPECT_FALSE(f.ui.Panel_Options->isVisibleTo(&f));
+    EXPECT_FALSE(f.optionsView().Panel_Options->isVisibleTo(&f));
     EXPECT_TRUE(f.transferMenu().GroupBox_up_download_menu->isVisibleTo(&f));
     EXPECT_TRUE(f.transferMenu().Button_stay_offline->isVisibleTo(&f));
     EXPECT_FALSE(f.transferMenu().Button_cancel_Up_download_menu->isVisibleTo(&f));
@@ -182,7 +183,7 @@ TEST(Keyboard, MapActsUnderItsConditions)
             effect = "lock";
         else if (f.aux_.form5 && f.aux_.form5->isVisible())
             effect = "shortcuts";
-        else if (f.ui.Panel_Options->isVisibleTo(&f))
+        else if (f.optionsView().Panel_Options->isVisibleTo(&f))
             effect = "options";
         else if (f.pumpTestView().sGroupBox_Pump_test->isVisibleTo(&f))
             effect = "pump test";
@@ -236,7 +237,7 @@ TEST(CommErrors, AClickOnTheLabelOpensThePortView)
     QApplication::sendEvent(label, &press);
     QApplication::sendEvent(label, &release);
     EXPECT_TRUE(f.portView().GroupBox_set_communicationport->isVisibleTo(&f));
-    EXPECT_FALSE(f.ui.Button_ok_Options_menu->isVisibleTo(f.ui.Panel_Options)) << "as the port button does";
+    EXPECT_FALSE(f.optionsView().Button_ok_Options_menu->isVisibleTo(f.optionsView().Panel_Options)) << "as the port button does";
 }
 
 TEST(OnlineCommand, F10OverAnOpenViewShowsTheMenuOnTop)
@@ -249,7 +250,7 @@ TEST(OnlineCommand, F10OverAnOpenViewShowsTheMenuOnTop)
         {"communication port", [](TForm1& f) { f.sBitBtn_comportClick(); }},
         {"access levels", [](TForm1& f) {
              f.sBitBtn_options_F4Click();
-             f.Button_Change_User_Access_levelClick();
+             f.optionsView().Button_Change_User_Access_levelClick();
          }},
     };
     for (const auto& c : cases) {
@@ -285,7 +286,7 @@ TEST(PowerPanel, GivesWayToAnOpenViewAndComesBack)
         {"communication port", [](TForm1& f) { f.sBitBtn_comportClick(); },
          [](TForm1& f) { f.portView().Button_Cancel_set_communicationportClick(); }},
         {"options", [](TForm1& f) { f.sBitBtn_options_F4Click(); },
-         [](TForm1& f) { f.Button_Cancel_Options_menuClick(); }},
+         [](TForm1& f) { f.optionsView().Button_Cancel_Options_menuClick(); }},
         {"pump test", [](TForm1& f) { f.sBitBtn_Pump_test_F5Click(); }, [](TForm1& f) { f.pumpTestView().sButton2Click(); }},
     };
     for (const auto& c : cases) {
@@ -307,25 +308,25 @@ TEST(OptionsView, TheCanSettingsBoxStandsInForThePumpSettings)
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
     f.sBitBtn_options_F4Click();
-    f.sButton1Click();
-    ASSERT_TRUE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+    f.optionsView().sButton1Click();
+    ASSERT_TRUE(f.optionsView().GroupBox_CAN_settings->isVisibleTo(&f));
     // Nothing else of the options view shows through or beside the box's title.
-    for (QWidget* w : f.ui.Panel_Options->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w != f.ui.GroupBox_CAN_settings && w->isVisibleTo(&f)) {
-            EXPECT_FALSE(w->geometry().intersects(f.ui.GroupBox_CAN_settings->geometry()))
+    for (QWidget* w : f.optionsView().Panel_Options->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w != f.optionsView().GroupBox_CAN_settings && w->isVisibleTo(&f)) {
+            EXPECT_FALSE(w->geometry().intersects(f.optionsView().GroupBox_CAN_settings->geometry()))
                 << w->objectName().toStdString();
         }
     }
-    f.Button_CAN_settings_OkClick();
-    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
-    EXPECT_FALSE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+    f.optionsView().Button_CAN_settings_OkClick();
+    EXPECT_TRUE(f.optionsView().GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_FALSE(f.optionsView().GroupBox_CAN_settings->isVisibleTo(&f));
 
     // Closed with the box open, the options view opens again at the pump settings.
-    f.sButton1Click();
-    f.Button_Cancel_Options_menuClick();
+    f.optionsView().sButton1Click();
+    f.optionsView().Button_Cancel_Options_menuClick();
     f.sBitBtn_options_F4Click();
-    EXPECT_TRUE(f.ui.GroupBox_Pump_settings->isVisibleTo(&f));
-    EXPECT_FALSE(f.ui.GroupBox_CAN_settings->isVisibleTo(&f));
+    EXPECT_TRUE(f.optionsView().GroupBox_Pump_settings->isVisibleTo(&f));
+    EXPECT_FALSE(f.optionsView().GroupBox_CAN_settings->isVisibleTo(&f));
 }
 
 TEST(OptionsView, VerifyDownloadIsKeptOnOkOnly)
@@ -334,26 +335,26 @@ TEST(OptionsView, VerifyDownloadIsKeptOnOkOnly)
     TForm1& f = h.form();
     const UserFiles files = UserFiles::ForProgramIn(f.ProgramDirectory);
     f.EnableFunctionKeys(true);
-    ASSERT_TRUE(f.ui.CheckBox_read_back->isChecked()) << "on unless turned off";
+    ASSERT_TRUE(f.optionsView().CheckBox_read_back->isChecked()) << "on unless turned off";
 
     f.sBitBtn_options_F4Click();
-    f.ui.CheckBox_read_back->click();
-    f.Button_Cancel_Options_menuClick();
-    EXPECT_TRUE(f.ui.CheckBox_read_back->isChecked());
+    f.optionsView().CheckBox_read_back->click();
+    f.optionsView().Button_Cancel_Options_menuClick();
+    EXPECT_TRUE(f.optionsView().CheckBox_read_back->isChecked());
     EXPECT_TRUE(f.session().readBackAfterDownload());
     EXPECT_TRUE(ReadReadBackOption(files));
 
     f.sBitBtn_options_F4Click();
-    f.ui.CheckBox_read_back->click();
-    f.Button_ok_Options_menuClick();
+    f.optionsView().CheckBox_read_back->click();
+    f.optionsView().Button_ok_Options_menuClick();
     EXPECT_FALSE(f.session().readBackAfterDownload());
     EXPECT_FALSE(ReadReadBackOption(files));
 
     // Whatever closed the view last, it opens with the option in force.
     f.sBitBtn_options_F4Click();
-    f.ui.CheckBox_read_back->click();
-    f.ui.Panel_Options->setVisible(false);
+    f.optionsView().CheckBox_read_back->click();
+    f.optionsView().Panel_Options->setVisible(false);
     f.EnableFunctionKeys(true);
     f.sBitBtn_options_F4Click();
-    EXPECT_FALSE(f.ui.CheckBox_read_back->isChecked());
+    EXPECT_FALSE(f.optionsView().CheckBox_read_back->isChecked());
 }

@@ -42,6 +42,7 @@
 #include "app/views/AccessView.h"
 #include "app/views/DashboardView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 
 using e2e::Request;
@@ -252,12 +253,12 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
 {
     ASSERT_TRUE(startUp()) << state();
     TForm1& f = *form_;
-    const SettingsRecord atStart = f.ReadSettingsFromControls();
-    f.ui.SpinEdit_Pump_min->setValue(10);
-    f.ui.SpinEdit_Pump_max->setValue(85);
-    f.ui.AdvSpinEdit_InjCan_Id->setValue(0x123);
-    f.ui.sDecimalSpinEdit_PumpCan_Startbit->setValue(12);
-    const SettingsRecord sent = f.ReadSettingsFromControls();
+    const SettingsRecord atStart = f.optionsView().ReadSettingsFromControls();
+    f.optionsView().SpinEdit_Pump_min->setValue(10);
+    f.optionsView().SpinEdit_Pump_max->setValue(85);
+    f.optionsView().AdvSpinEdit_InjCan_Id->setValue(0x123);
+    f.optionsView().sDecimalSpinEdit_PumpCan_Startbit->setValue(12);
+    const SettingsRecord sent = f.optionsView().ReadSettingsFromControls();
     ASSERT_NE(sent, atStart);
     QStringList writes;
     for (int a : {0, 1, 2, 3, 4, 5, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31})
@@ -301,13 +302,13 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
     EXPECT_FALSE(f.ui.Panel_power_to_system_was_interrupted->isVisibleTo(&f));
     ASSERT_EQ(boxes_.texts().size(), 1) << state();
     EXPECT_TRUE(boxes_.texts().first().startsWith(QStringLiteral("Download verified"))) << state();
-    EXPECT_EQ(f.ReadSettingsFromControls(), sent) << "the read-back leaves the controls as they are";
+    EXPECT_EQ(f.optionsView().ReadSettingsFromControls(), sent) << "the read-back leaves the controls as they are";
 
     // Other values on screen; the upload must bring back what was sent.
-    f.ui.SpinEdit_Pump_min->setValue(33);
-    f.ui.SpinEdit_Pump_max->setValue(44);
-    f.ui.AdvSpinEdit_InjCan_Id->setValue(0x7FF);
-    f.ui.sDecimalSpinEdit_PumpCan_Startbit->setValue(3);
+    f.optionsView().SpinEdit_Pump_min->setValue(33);
+    f.optionsView().SpinEdit_Pump_max->setValue(44);
+    f.optionsView().AdvSpinEdit_InjCan_Id->setValue(0x7FF);
+    f.optionsView().sDecimalSpinEdit_PumpCan_Startbit->setValue(3);
     const int mark2 = int(wire().size());
     f.transferMenu().sBitBtn_UploadClick();
     ASSERT_TRUE(waitUntil([&] { return pollsAfterUpload(wire(), mark2) >= 2; }, kConnectMs)) << state();
@@ -315,7 +316,7 @@ TEST_F(AppE2E, DownloadThenUploadReadsTheSameSettingsBack)
     while (!w.isEmpty() && w.first() == kPoll)
         w.removeFirst();
     EXPECT_EQ(w.mid(0, kStartUp.size()), kStartUp);
-    EXPECT_EQ(f.ReadSettingsFromControls(), sent);
+    EXPECT_EQ(f.optionsView().ReadSettingsFromControls(), sent);
     EXPECT_EQ(boxes_.texts().size(), 1) << "nothing shown but the verification: " << state();
 }
 
@@ -599,7 +600,7 @@ TEST_F(AppE2E, ABoxLeftOpenStopsNoReading)
     keepOpenMs = 2000;
     boxes_.clear();
     f.sBitBtn_options_F4Click();
-    f.Button_Change_User_Access_levelClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
     f.accessView().MaskEdit_Password->setText(QStringLiteral("WRONG"));
     f.accessView().Button_Change_password_OKClick();
     ASSERT_TRUE(waitUntil([&] { return under.polls >= 0; }, kTestMs + keepOpenMs)) << state();

@@ -28,6 +28,7 @@ Harness::Harness(Options options) : port_(clock_, device_)
             whileDialogOpen();
         return nextFile;
     };
+    p.chooseDbcFile = p.chooseFile;
     p.openDocument = [this](const QString& path, const OpenFailed& failed) {
         openedDocuments << path;
         if (!openFailure.isEmpty())

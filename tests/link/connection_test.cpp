@@ -15,6 +15,7 @@
 #include "sim/SimComPort.h"
 #include "app/views/PortView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 const char* kSetup1 = "82 10 08 1F FF FF FF 1F FF F9 F1 00 00 00 00 BE";
@@ -116,8 +117,8 @@ TEST(Connection, StartUpSequenceOnTheWire)
     TForm1& f = h.form();
     EXPECT_TRUE(f.IsOnline());
     EXPECT_EQ(f.port().parity(), Parity::Mark);
-    EXPECT_EQ(f.ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
-    EXPECT_EQ(f.ui.StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
+    EXPECT_EQ(f.optionsView().StaticText_version_info->text().toLatin1(), h.device().controllerId);
+    EXPECT_EQ(f.optionsView().StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
 }
 
@@ -271,7 +272,7 @@ TEST(Receiver, AnswersSplitOverSeveralEventsAreJoined)
     ASSERT_TRUE(h.runUntil([&] { return h.wire().contains(kAccess); }));
     EXPECT_TRUE(h.form().IsOnline());
     EXPECT_EQ(h.form().session().link().commErrors(), 0);
-    EXPECT_EQ(h.form().ui.StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
+    EXPECT_EQ(h.form().optionsView().StaticText_Serial_number->text().toLatin1(), h.device().serialNumber);
 }
 
 TEST(Receiver, EveryAnswerInEverySplitIsJudgedOnceAndOnlyWhenComplete)

@@ -17,6 +17,7 @@
 #include "app/views/PumpTestView.h"
 #include "app/views/AccessView.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 const QString kNotCompleted = QStringLiteral("Download is not completed !!!\r\r\n%1 of the 22 settings words are "
@@ -244,7 +245,7 @@ TEST(LateAnswers, ALateDongleIdentificationNeverPassesForTheController)
     o.before = [](Harness& h) { h.device().next(sim::Fault::Delay); };
     Harness h(o);
     ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
-    EXPECT_EQ(h.form().ui.StaticText_version_info->text().toLatin1(), h.device().controllerId);
+    EXPECT_EQ(h.form().optionsView().StaticText_version_info->text().toLatin1(), h.device().controllerId);
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     EXPECT_EQ(h.form().session().link().commErrors(), 0);
 }
@@ -417,7 +418,7 @@ TEST(Access, PasswordAndLevelRequestsWaitForThePollOnItsWay)
             f.accessView().Button_Change_password_OKClick();
         };
         f.sBitBtn_options_F4Click();
-        f.Button_Change_User_Access_levelClick();
+        f.optionsView().Button_Change_User_Access_levelClick();
         if (c.kind != Login) {
             okWith(old);
             h.run(300);

@@ -21,6 +21,7 @@
 #include "settings/SettingsImage.h"
 #include "app/views/TransferMenu.h"
 #include "app/views/DashboardView.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 const char* kPages[] = {"5A 00 00 00 10 6A", "5A 00 10 00 06 70", "5A 00 16 00 05 75", "5A 00 1B 00 05 7A"};
@@ -144,12 +145,12 @@ TEST(Download, WritesTheTwentyTwoWordsInOrderThenRestarts)
     Harness h;
     StartUp(h);
     TForm1& f = h.form();
-    f.ui.SpinEdit_Pump_min->setValue(10);
-    f.ui.SpinEdit_Pump_max->setValue(90);
-    f.ui.AdvSpinEdit_InjCan_Id->setValue(2047);
+    f.optionsView().SpinEdit_Pump_min->setValue(10);
+    f.optionsView().SpinEdit_Pump_max->setValue(90);
+    f.optionsView().AdvSpinEdit_InjCan_Id->setValue(2047);
     // Typed in hexadecimal, as the preset file writes identifiers.
-    f.ui.AdvSpinEdit_RpmCan_Id->setText("0x280");
-    f.ui.AdvSpinEdit_PumpCan_Id->setText("$7E8");
+    f.optionsView().AdvSpinEdit_RpmCan_Id->setText("0x280");
+    f.optionsView().AdvSpinEdit_PumpCan_Id->setText("$7E8");
     h.clearWire();
     f.transferMenu().sBitBtn_DownloadClick();
     ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000)) << h.wire().join(" | ").toStdString();
@@ -195,13 +196,13 @@ TEST(Download, IsReadBackAndChecked)
         // The options view's switch, kept in the user's options file by its
         // "Send to ECU", which starts the download.
         f.sBitBtn_options_F4Click();
-        f.ui.CheckBox_read_back->setChecked(c.readBack);
+        f.optionsView().CheckBox_read_back->setChecked(c.readBack);
         h.device().misstoredWord = c.misstoredWord;
-        f.ui.AdvSpinEdit_RpmCan_Id->setValue(640);
+        f.optionsView().AdvSpinEdit_RpmCan_Id->setValue(640);
         const auto before = controlWords(f);
         const int heldBefore = h.device().words[17];
         h.clearWire();
-        f.Button_ok_Options_menuClick();
+        f.optionsView().Button_ok_Options_menuClick();
         EXPECT_EQ(ReadReadBackOption(UserFiles::ForProgramIn(f.ProgramDirectory)), c.readBack);
         ASSERT_TRUE(h.runUntil([&] { return h.wire().contains("R") && Polling(h); }, 10000));
         h.run(500);
@@ -293,9 +294,9 @@ TEST(Download, FromTheOptionsViewWhileOnline)
     TForm1& f = h.form();
     h.run(10); // the last poll's answer is in
     f.sBitBtn_options_F4Click();
-    f.ui.SpinEdit_Prime_puls_length->setValue(7);
+    f.optionsView().SpinEdit_Prime_puls_length->setValue(7);
     h.clearWire();
-    f.Button_ok_Options_menuClick();
+    f.optionsView().Button_ok_Options_menuClick();
     ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000));
     EXPECT_EQ(h.wire().first().left(2), "43") << "no connection sequence: " << h.wire().first().toStdString();
     EXPECT_EQ(writes(h).size(), 22);
@@ -422,7 +423,7 @@ TEST(Lock, SendsLAndResumesPolling)
 TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
 {
     Harness probe({"-O", "-C"});
-    const SettingsRecord initial = probe.form().ReadSettingsFromControls();
+    const SettingsRecord initial = probe.form().optionsView().ReadSettingsFromControls();
     const SettingsRecord sets[] = {
         initial,
         // upper limits
@@ -446,14 +447,14 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         StartUp(h);
         TForm1& f = h.form();
         applyRecord(f, set);
-        ASSERT_EQ(f.ReadSettingsFromControls(), set) << "controls hold the set";
+        ASSERT_EQ(f.optionsView().ReadSettingsFromControls(), set) << "controls hold the set";
 
         // through a map file
         h.nextFile = h.dir() + "roundtrip.Qtx";
         f.sBitBtn_savefile_F3Click();
         applyRecord(f, initial == set ? sets[1] : initial);
         f.sBitBtn_openfile_F2Click();
-        EXPECT_EQ(f.ReadSettingsFromControls(), set) << "through a map file";
+        EXPECT_EQ(f.optionsView().ReadSettingsFromControls(), set) << "through a map file";
         f.transferMenu().GroupBox_up_download_menu->setVisible(false);
 
         // through the controller
@@ -466,7 +467,7 @@ TEST(RoundTrip, EverySettingSurvivesImageMapFileAndController)
         f.transferMenu().sBitBtn_UploadClick();
         h.clearWire();
         ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 10000));
-        EXPECT_EQ(f.ReadSettingsFromControls(), set) << "through the controller";
+        EXPECT_EQ(f.optionsView().ReadSettingsFromControls(), set) << "through the controller";
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
     }
 }
@@ -496,7 +497,7 @@ TEST(Transfers, FunctionKeysWaitForTheEndOfEveryTransfer)
         // F2, F3, F4, F5 and F7 pressed now neither open a view nor cut into the transfer.
         for (int key : {113, 114, 115, 116, 118})
             f.FormKeyDown(key, false);
-        for (QWidget* view : f.ui.overlayViews())
+        for (QWidget* view : f.OverlayViews())
             EXPECT_FALSE(view->isVisibleTo(&f)) << view->objectName().toStdString();
         ASSERT_TRUE(h.runUntil([&] { return Polling(h); }, 5000)) << h.wire().join(" | ").toStdString();
         if (c.download) {
@@ -520,7 +521,7 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
         // Only a QTX identification fills the page-start table.
         int pumpMax = 77;
         std::array<int, 32> words{};
-        f.ui.SpinEdit_Pump_max->setValue(pumpMax);
+        f.optionsView().SpinEdit_Pump_max->setValue(pumpMax);
         for (int n = 0; n < 32; ++n)
             words[n] = f.settings().settingsWord(n);
         h.nextFile = h.dir() + "foreign.Qtx";
@@ -543,9 +544,9 @@ TEST(Download, WritesWordsZeroToFiveAndSixteenOnWhateverThePageTableHolds)
             ASSERT_EQ(f.session().link().pageStart(), (std::array<int, 6>{}));
             f.sBitBtn_options_F4Click();
             pumpMax = 78;
-            f.ui.SpinEdit_Pump_max->setValue(pumpMax);
+            f.optionsView().SpinEdit_Pump_max->setValue(pumpMax);
             h.clearWire();
-            f.Button_ok_Options_menuClick();
+            f.optionsView().Button_ok_Options_menuClick();
         }
         EXPECT_EQ(f.transferMenu().Gauge_up_down_loading->maximum(), 66);
         ASSERT_TRUE(h.runUntil([&] { return Polling(h) && !f.session().transfers().downloadRunning(); }, 10000))
@@ -569,20 +570,20 @@ TEST(Download, TextTypedIntoAListIsNeitherSavedNorSent)
             h.run(10);
             TForm1& f = h.form();
             f.sBitBtn_options_F4Click();
-            (presetList ? f.ui.ComboBox_CAN_Msg_preset_values : f.ui.ComboBox_Load_input)->setEditText("PW");
+            (presetList ? f.optionsView().ComboBox_CAN_Msg_preset_values : f.optionsView().ComboBox_Load_input)->setEditText("PW");
             h.clearWire();
             h.nextFile = h.dir() + "typed.Qtx";
             if (QString(action) == "F3")
                 f.sBitBtn_savefile_F3Click();
             else if (QString(action) == "Send to ECU")
-                f.Button_ok_Options_menuClick();
+                f.optionsView().Button_ok_Options_menuClick();
             else
                 f.FormKeyDown(80, true);
             h.run(3000);
             EXPECT_EQ(h.boxes().texts(), QStringList{"Do not edit\r\nuse pulldown menu !!!"});
             EXPECT_TRUE(writes(h).isEmpty()) << h.wire().join(" | ").toStdString();
             EXPECT_FALSE(QFile::exists(h.nextFile));
-            EXPECT_TRUE(f.ui.Panel_Options->isVisibleTo(&f)) << "left open to choose from the list";
+            EXPECT_TRUE(f.optionsView().Panel_Options->isVisibleTo(&f)) << "left open to choose from the list";
             EXPECT_TRUE(Polling(h)) << "the link goes on as before";
         }
     }

@@ -15,6 +15,7 @@
 #include "settings/MapFile.h"
 #include "sim/Device.h"
 #include "app/views/TransferMenu.h"
+#include "app/views/OptionsView.h"
 
 #include <functional>
 
@@ -47,7 +48,7 @@ std::array<int, 32> ValidWords()
 TEST(MapFile, SavedBytesWithTheStartUpIdentification)
 {
     Harness h({"-O", "-C"});
-    h.form().ui.AdvSpinEdit_RpmCan_Id->setValue(2047);
+    h.form().optionsView().AdvSpinEdit_RpmCan_Id->setValue(2047);
     h.nextFile = h.dir() + "start.Qtx";
     h.form().sBitBtn_savefile_F3Click();
     const QByteArray file = readAll(h.nextFile);
@@ -69,12 +70,12 @@ TEST(MapFile, OpenLeavesTheProgramOfflineWithTheMenu)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
-    f.ui.SpinEdit_Pump_max->setValue(77);
+    f.optionsView().SpinEdit_Pump_max->setValue(77);
     h.nextFile = h.dir() + "a.Qtx";
     f.sBitBtn_savefile_F3Click();
-    f.ui.SpinEdit_Pump_max->setValue(50);
+    f.optionsView().SpinEdit_Pump_max->setValue(50);
     f.sBitBtn_openfile_F2Click();
-    EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), 77);
+    EXPECT_EQ(f.optionsView().SpinEdit_Pump_max->value(), 77);
     EXPECT_FALSE(f.IsOnline());
     EXPECT_TRUE(f.transferMenu().GroupBox_up_download_menu->isVisibleTo(&f));
     EXPECT_TRUE(f.transferMenu().Button_stay_offline->isVisibleTo(&f));
@@ -89,7 +90,7 @@ TEST(MapFile, AFileNamedOnTheCommandLineOpensAsF2OpensItInsteadOfTheUpload)
     QByteArray saved;
     {
         Harness h({"-O", "-C"});
-        h.form().ui.SpinEdit_Pump_max->setValue(77);
+        h.form().optionsView().SpinEdit_Pump_max->setValue(77);
         h.nextFile = h.dir() + "a.Qtx";
         h.form().sBitBtn_savefile_F3Click();
         saved = readAll(h.nextFile);
@@ -116,7 +117,7 @@ TEST(MapFile, AFileNamedOnTheCommandLineOpensAsF2OpensItInsteadOfTheUpload)
         EXPECT_EQ(f.settings().fileName(), o.mapFile);
         EXPECT_EQ(h.boxes().texts(), c.boxes);
         if (c.boxes.isEmpty()) {
-            EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), 77);
+            EXPECT_EQ(f.optionsView().SpinEdit_Pump_max->value(), 77);
         }
         // Then the same question as after F2: download, or stay offline.
         EXPECT_FALSE(f.IsOnline());
@@ -131,9 +132,9 @@ TEST(MapFile, OpeningBadFiles)
 {
     Harness probe({"-O", "-C"});
     probe.nextFile = probe.dir() + "good.Qtx";
-    probe.form().ui.SpinEdit_Pump_max->setValue(77);           // page 1
-    probe.form().ui.AdvSpinEdit_RpmCan_Id->setValue(500);      // page 2
-    probe.form().ui.AdvSpinEdit_PumpCan_Id->setValue(600);     // page 4
+    probe.form().optionsView().SpinEdit_Pump_max->setValue(77);           // page 1
+    probe.form().optionsView().AdvSpinEdit_RpmCan_Id->setValue(500);      // page 2
+    probe.form().optionsView().AdvSpinEdit_PumpCan_Id->setValue(600);     // page 4
     probe.form().sBitBtn_savefile_F3Click();
     const QByteArray good = readAll(probe.nextFile);
     ASSERT_EQ(good.size(), 210);
@@ -168,18 +169,18 @@ TEST(MapFile, OpeningBadFiles)
         SCOPED_TRACE(c.name);
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
-        f.ui.SpinEdit_Pump_max->setValue(100);
-        f.ui.AdvSpinEdit_RpmCan_Id->setValue(1);
-        f.ui.AdvSpinEdit_PumpCan_Id->setValue(1);
+        f.optionsView().SpinEdit_Pump_max->setValue(100);
+        f.optionsView().AdvSpinEdit_RpmCan_Id->setValue(1);
+        f.optionsView().AdvSpinEdit_PumpCan_Id->setValue(1);
         h.nextFile = h.dir() + "x.Qtx";
         if (!c.bytes.isEmpty())
             writeAll(h.nextFile, c.bytes);
         f.sBitBtn_openfile_F2Click();
         EXPECT_EQ(h.boxes().texts(), c.boxes);
-        EXPECT_EQ(f.ui.StaticText_version_info->text(), c.shown);
-        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.pumpMax);
-        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), c.rpmId);
-        EXPECT_EQ(f.ui.AdvSpinEdit_PumpCan_Id->value(), c.pumpId);
+        EXPECT_EQ(f.optionsView().StaticText_version_info->text(), c.shown);
+        EXPECT_EQ(f.optionsView().SpinEdit_Pump_max->value(), c.pumpMax);
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), c.rpmId);
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_PumpCan_Id->value(), c.pumpId);
         EXPECT_FALSE(f.IsOnline());
         EXPECT_TRUE(f.transferMenu().GroupBox_up_download_menu->isVisibleTo(&f));
     }
@@ -266,7 +267,7 @@ TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
         c.make(h.nextFile);
         f.sBitBtn_openfile_F2Click();
         EXPECT_EQ(h.boxes().texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
-        EXPECT_EQ(f.ui.SpinEdit_Pump_max->value(), c.opened ? 77 : 100);
+        EXPECT_EQ(f.optionsView().SpinEdit_Pump_max->value(), c.opened ? 77 : 100);
         EXPECT_TRUE(f.transferMenu().GroupBox_up_download_menu->isVisibleTo(&f));
     }
 
@@ -277,7 +278,7 @@ TEST(MapFile, OpenReadsOnlyWhatTheFormatHolds)
     ASSERT_TRUE(fifo.ok());
     h.form().sBitBtn_openfile_F2Click();
     EXPECT_EQ(h.boxes().texts(), QStringList{"Error on reading file"});
-    EXPECT_EQ(h.form().ui.SpinEdit_Pump_max->value(), 100);
+    EXPECT_EQ(h.form().optionsView().SpinEdit_Pump_max->value(), 100);
 }
 
 TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
@@ -330,7 +331,7 @@ TEST(MapFile, ValuesNoListKnowsSurviveSaveAndDownload)
     TForm1& f = h.form();
     f.settings().putPage(1, QByteArray::fromHex("0000000000000203"));
     EXPECT_EQ(f.settings().settingsWord(3), 0x0203);
-    f.ui.sComboBox_Prime_puls->setCurrentIndex(1);
+    f.optionsView().sComboBox_Prime_puls->setCurrentIndex(1);
     EXPECT_EQ(f.settings().settingsWord(3), 0x0201);
 }
 
@@ -398,9 +399,9 @@ TEST(MapFile, OpeningSaysWhichSettingsWereOutsideTheirRange)
                                          "shown as 15\r\r\n"
                                          "Check the settings before downloading !!!");
     // Clamped as ever: what is shown is what a download would send.
-    EXPECT_EQ(f.ui.SpinEdit_pump_current_decrease->value(), 100);
-    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);
-    EXPECT_EQ(f.ui.SpinEdit_min_pump_current_at_loadinput->value(), 10);
+    EXPECT_EQ(f.optionsView().SpinEdit_pump_current_decrease->value(), 100);
+    EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), 2047);
+    EXPECT_EQ(f.optionsView().SpinEdit_min_pump_current_at_loadinput->value(), 10);
     EXPECT_EQ(f.settings().settingsWord(28) >> 8, 15);
     EXPECT_TRUE(f.transferMenu().GroupBox_up_download_menu->isVisibleTo(&f));
 }

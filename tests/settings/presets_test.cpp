@@ -15,6 +15,7 @@
 #include "harness/Harness.h"
 #include "widgets/Widgets.h"
 #include "settings/PresetFile.h"
+#include "app/views/OptionsView.h"
 
 namespace {
 // A title line and three presets; `d` separates the fields.
@@ -84,39 +85,39 @@ TEST(Presets, ListAndApplyAtStartAndOnChange)
         TForm1& f = h.form();
         SCOPED_TRACE(d);
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
-        ASSERT_EQ(f.ui.ComboBox_CAN_Msg_preset_values->count(), 3);
-        EXPECT_EQ(f.ui.ComboBox_CAN_Msg_preset_values->itemText(1), "Second");
+        ASSERT_EQ(f.optionsView().ComboBox_CAN_Msg_preset_values->count(), 3);
+        EXPECT_EQ(f.optionsView().ComboBox_CAN_Msg_preset_values->itemText(1), "Second");
         // The first preset was applied at start.
-        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 256);
-        EXPECT_EQ(f.ui.sComboBox_RpmCan_flag_Type->currentIndex(), 1);
-        EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 257);
-        EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Type->currentIndex(), 0) << "only \"signed\" selects Signed";
-        EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Mode->currentIndex(), 1);
-        EXPECT_FALSE(f.ui.sDecimalSpinEdit_InjCan_Mode_Num->isHidden());
-        EXPECT_EQ(f.ui.AdvSpinEdit_PumpCan_Id->value(), 300);
-        EXPECT_EQ(f.ui.sDecimalSpinEdit_PumpCan_Startbit->value(), 16);
-        EXPECT_EQ(f.ui.sComboBox_PumpCan_flag_Mode_Format->currentIndex(), 1);
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), 256);
+        EXPECT_EQ(f.optionsView().sComboBox_RpmCan_flag_Type->currentIndex(), 1);
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_InjCan_Id->value(), 257);
+        EXPECT_EQ(f.optionsView().sComboBox_InjCan_flag_Type->currentIndex(), 0) << "only \"signed\" selects Signed";
+        EXPECT_EQ(f.optionsView().sComboBox_InjCan_flag_Mode->currentIndex(), 1);
+        EXPECT_FALSE(f.optionsView().sDecimalSpinEdit_InjCan_Mode_Num->isHidden());
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_PumpCan_Id->value(), 300);
+        EXPECT_EQ(f.optionsView().sDecimalSpinEdit_PumpCan_Startbit->value(), 16);
+        EXPECT_EQ(f.optionsView().sComboBox_PumpCan_flag_Mode_Format->currentIndex(), 1);
 
         // Choosing the second: clamped identifier, byte order, negative id clamped.
-        f.ui.ComboBox_CAN_Msg_preset_values->setCurrentIndex(1);
-        f.ComboBox_CAN_Msg_preset_valuesChange();
-        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);
-        EXPECT_EQ(f.ui.sComboBox_RpmCan_flag_Type->currentIndex(), 0);
-        EXPECT_EQ(f.ui.sComboBox_InjCan_flag_Format->currentIndex(), 1);
-        EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 1);
+        f.optionsView().ComboBox_CAN_Msg_preset_values->setCurrentIndex(1);
+        f.optionsView().ComboBox_CAN_Msg_preset_valuesChange();
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), 2047);
+        EXPECT_EQ(f.optionsView().sComboBox_RpmCan_flag_Type->currentIndex(), 0);
+        EXPECT_EQ(f.optionsView().sComboBox_InjCan_flag_Format->currentIndex(), 1);
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_InjCan_Id->value(), 1);
         // Hand edit, then picking the preset again puts it back.
-        f.ui.AdvSpinEdit_RpmCan_Id->setValue(5);
-        f.ComboBox_CAN_Msg_preset_valuesChange();
-        EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 2047);
+        f.optionsView().AdvSpinEdit_RpmCan_Id->setValue(5);
+        f.optionsView().ComboBox_CAN_Msg_preset_valuesChange();
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), 2047);
 
         // A bad cell stops the preset at that field.
-        f.ui.sDecimalSpinEdit_InjCan_Length->setValue(7);
-        f.ui.ComboBox_CAN_Msg_preset_values->setCurrentIndex(2);
-        f.ComboBox_CAN_Msg_preset_valuesChange();
+        f.optionsView().sDecimalSpinEdit_InjCan_Length->setValue(7);
+        f.optionsView().ComboBox_CAN_Msg_preset_values->setCurrentIndex(2);
+        f.optionsView().ComboBox_CAN_Msg_preset_valuesChange();
         EXPECT_EQ(h.boxes().texts(), QStringList{"'4x' is not a valid integer value"});
-        EXPECT_EQ(f.ui.AdvSpinEdit_InjCan_Id->value(), 13) << "fields before the bad cell are applied";
-        EXPECT_EQ(f.ui.sDecimalSpinEdit_InjCan_Length->value(), 7) << "fields after it keep their values";
-        EXPECT_NE(f.ui.AdvSpinEdit_PumpCan_Id->value(), 14);
+        EXPECT_EQ(f.optionsView().AdvSpinEdit_InjCan_Id->value(), 13) << "fields before the bad cell are applied";
+        EXPECT_EQ(f.optionsView().sDecimalSpinEdit_InjCan_Length->value(), 7) << "fields after it keep their values";
+        EXPECT_NE(f.optionsView().AdvSpinEdit_PumpCan_Id->value(), 14);
     }
 }
 
@@ -136,12 +137,12 @@ TEST(Presets, GridEditsTakeEffectAndTypedTextIsRefused)
     EXPECT_EQ(grid->columnWidth(2), 100);
     EXPECT_EQ(grid->columnWidth(38), 50);
     grid->item(1, 3)->setText("1000");
-    f.ComboBox_CAN_Msg_preset_valuesChange();
-    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 1000);
-    f.ui.ComboBox_CAN_Msg_preset_values->setEditText("typed");
-    f.ComboBox_CAN_Msg_preset_valuesChange();
+    f.optionsView().ComboBox_CAN_Msg_preset_valuesChange();
+    EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), 1000);
+    f.optionsView().ComboBox_CAN_Msg_preset_values->setEditText("typed");
+    f.optionsView().ComboBox_CAN_Msg_preset_valuesChange();
     EXPECT_EQ(h.boxes().texts(), QStringList{"Do not edit\r\nuse pulldown menu !!!"});
-    EXPECT_EQ(f.ui.AdvSpinEdit_RpmCan_Id->value(), 1000);
+    EXPECT_EQ(f.optionsView().AdvSpinEdit_RpmCan_Id->value(), 1000);
 }
 
 TEST(Presets, MissingFile)
@@ -152,7 +153,7 @@ TEST(Presets, MissingFile)
     Harness h(o);
     EXPECT_EQ(h.boxes().texts(),
               (QStringList{"Error on reading file Can_preset_QTX.mmu", "'' is not a valid integer value"}));
-    EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 1);
+    EXPECT_EQ(h.form().optionsView().ComboBox_CAN_Msg_preset_values->count(), 1);
 }
 
 // Every cell of the shipped presets must be taken as written: a number outside
@@ -208,10 +209,10 @@ TEST(Presets, ShippedFileLoadsCleanly)
 {
     Harness h({"-O", "-C"});
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
-    EXPECT_GE(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 1);
-    for (int i = 0; i < h.form().ui.ComboBox_CAN_Msg_preset_values->count(); ++i) {
-        h.form().ui.ComboBox_CAN_Msg_preset_values->setCurrentIndex(i);
-        h.form().ComboBox_CAN_Msg_preset_valuesChange();
+    EXPECT_GE(h.form().optionsView().ComboBox_CAN_Msg_preset_values->count(), 1);
+    for (int i = 0; i < h.form().optionsView().ComboBox_CAN_Msg_preset_values->count(); ++i) {
+        h.form().optionsView().ComboBox_CAN_Msg_preset_values->setCurrentIndex(i);
+        h.form().optionsView().ComboBox_CAN_Msg_preset_valuesChange();
     }
     EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
 }
@@ -230,9 +231,9 @@ TEST(Presets, AnyLineEndEndsALine)
         };
         Harness h(o);
         EXPECT_TRUE(h.boxes().shown().isEmpty()) << h.boxes().texts().join('|').toStdString();
-        ASSERT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), 3);
-        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->itemText(2), "Bad");
-        EXPECT_EQ(h.form().ui.AdvSpinEdit_RpmCan_Id->value(), 256) << "the first preset applied";
+        ASSERT_EQ(h.form().optionsView().ComboBox_CAN_Msg_preset_values->count(), 3);
+        EXPECT_EQ(h.form().optionsView().ComboBox_CAN_Msg_preset_values->itemText(2), "Bad");
+        EXPECT_EQ(h.form().optionsView().AdvSpinEdit_RpmCan_Id->value(), 256) << "the first preset applied";
     }
 }
 
@@ -270,7 +271,7 @@ TEST(Presets, OnlyAFileOfAPresetFilesSizeIsRead)
         };
         Harness h(o);
         EXPECT_EQ(h.boxes().texts(), c.loaded ? QStringList() : refused);
-        EXPECT_EQ(h.form().ui.ComboBox_CAN_Msg_preset_values->count(), c.loaded ? 3 : 1);
+        EXPECT_EQ(h.form().optionsView().ComboBox_CAN_Msg_preset_values->count(), c.loaded ? 3 : 1);
     }
 
     // A FIFO that is never closed: start-up must not wait for its end.

@@ -13,7 +13,8 @@
 #include <map>
 #include <ostream>
 
-#include "app/MainWindowUi.h"
+#include "app/views/OptionsView.h"
+#include "widgets/Widgets.h"
 #include "settings/SettingsCatalogue.h"
 #include "harness/QtPrinting.h"
 
@@ -84,8 +85,8 @@ QString fieldOf(const QString& control)
 TEST(SettingsCatalogue, EveryControlWithTheWindowsCaptionUnitAndItems)
 {
     QWidget form;
-    MainWindowUi ui;
-    ui.setupUi(&form);
+    OptionsControls options;
+    options.setupControls(&form);
     auto text = [&form](const QString& name) {
         auto* l = form.findChild<QLabel*>(name);
         return l ? std::optional<QString>(l->text()) : std::nullopt;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings controls: each shows its setting of the settings document and
 // edits it there.
-#include "app/TForm1.h"
+#include "app/views/OptionsView.h"
+#include "settings/SettingsDocument.h"
 #include "widgets/ComboStyle.h"
 #include "widgets/SkinScaling.h"
 #include "widgets/Widgets.h"
@@ -19,7 +20,7 @@ namespace {
 void showList(QComboBox* c, int index) { c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1); }
 
 // Pump settings in slot order 0..11: list, spin, spin, spin, spin, spin, list, list, spin, spin, spin, list.
-QWidget* pumpControl(const MainWindowUi& ui, int slot)
+QWidget* pumpControl(const OptionsControls& ui, int slot)
 {
     switch (slot) {
     case 0: return ui.ComboBox_Load_input;
@@ -40,7 +41,7 @@ QWidget* pumpControl(const MainWindowUi& ui, int slot)
 
 // A CAN signal's spin edits by their offset in the signal's slots; nullptr
 // for the flags byte, which is four lists.
-QWidget* canNumber(const MainWindowUi::CanSignalControls& c, int offset)
+QWidget* canNumber(const OptionsControls::CanSignalControls& c, int offset)
 {
     switch (offset) {
     case kCanId: return c.id;
@@ -57,7 +58,7 @@ QWidget* canNumber(const MainWindowUi::CanSignalControls& c, int offset)
 
 using CanList = SettingsDocument::CanList;
 
-QComboBox* canList(const MainWindowUi::CanSignalControls& c, CanList list)
+QComboBox* canList(const OptionsControls::CanSignalControls& c, CanList list)
 {
     switch (list) {
     case CanList::Type: return c.type;
@@ -71,11 +72,11 @@ QComboBox* canList(const MainWindowUi::CanSignalControls& c, CanList list)
 constexpr CanList kCanLists[] = {CanList::Type, CanList::Byteorder, CanList::Mode, CanList::ModeFormat};
 } // namespace
 
-SettingsRecord TForm1::ReadSettingsFromControls() const
+SettingsRecord OptionsView::ReadSettingsFromControls() const
 {
     SettingsRecord r{};
     for (int slot = 0; slot <= kSlotCanPreset; ++slot) {
-        QWidget* w = pumpControl(ui, slot);
+        QWidget* w = pumpControl(*this, slot);
         if (auto* s = qobject_cast<QSpinBox*>(w)) {
             r[slot] = s->value();
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
@@ -84,7 +85,7 @@ SettingsRecord TForm1::ReadSettingsFromControls() const
         }
     }
     for (int signal = 0; signal < 3; ++signal) {
-        const auto c = ui.canSignal(signal);
+        const auto c = canSignal(signal);
         const int base = kSlotRpmCan + kCanSignalSlots * signal;
         r[base + kCanId] = c.id->value();
         for (int offset = kCanStartbit; offset < kCanSignalSlots; ++offset)
@@ -95,7 +96,7 @@ SettingsRecord TForm1::ReadSettingsFromControls() const
     return r;
 }
 
-void TForm1::BindSettingsControls()
+void OptionsView::BindSettingsControls()
 {
     // The controls start as designed: that is the first document.
     settings_.setRecord(ReadSettingsFromControls());
@@ -129,9 +130,9 @@ void TForm1::BindSettingsControls()
         }
     };
     for (int slot = 0; slot <= kSlotCanPreset; ++slot)
-        edits(pumpControl(ui, slot), [this, slot](int v) { settings_.setValue(slot, v); });
+        edits(pumpControl(*this, slot), [this, slot](int v) { settings_.setValue(slot, v); });
     for (int signal = 0; signal < 3; ++signal) {
-        const auto c = ui.canSignal(signal);
+        const auto c = canSignal(signal);
         const int base = kSlotRpmCan + kCanSignalSlots * signal;
         for (int offset = 0; offset < kCanSignalSlots; ++offset) {
             if (QWidget* number = canNumber(c, offset))
@@ -140,17 +141,17 @@ void TForm1::BindSettingsControls()
         for (CanList list : kCanLists)
             edits(canList(c, list), [this, signal, list](int item) { settings_.setCanList(signal, list, item); });
     }
-    connect(&settings_, &SettingsDocument::settingChanged, this, &TForm1::ShowSetting);
-    connect(&settings_, &SettingsDocument::recordChanged, this, &TForm1::ShowSettings);
-    connect(&settings_, &SettingsDocument::identificationChanged, this, &TForm1::ShowIdentification);
+    connect(&settings_, &SettingsDocument::settingChanged, this, &OptionsView::ShowSetting);
+    connect(&settings_, &SettingsDocument::recordChanged, this, &OptionsView::ShowSettings);
+    connect(&settings_, &SettingsDocument::identificationChanged, this, &OptionsView::ShowIdentification);
 }
 
-void TForm1::ShowSetting(int slot)
+void OptionsView::ShowSetting(int slot)
 {
     const QScopedValueRollback quiet(showingSettings_, true);
     const int value = settings_.value(slot);
     if (slot < kSlotReserved) {
-        QWidget* w = pumpControl(ui, slot);
+        QWidget* w = pumpControl(*this, slot);
         if (w == editedControl_)
             return;
         if (auto* c = qobject_cast<QComboBox*>(w))
@@ -163,7 +164,7 @@ void TForm1::ShowSetting(int slot)
         return;
     const int signal = (slot - kSlotRpmCan) / kCanSignalSlots;
     const int offset = (slot - kSlotRpmCan) % kCanSignalSlots;
-    const auto c = ui.canSignal(signal);
+    const auto c = canSignal(signal);
     if (QWidget* number = canNumber(c, offset)) {
         if (number == editedControl_)
             return;
@@ -178,15 +179,15 @@ void TForm1::ShowSetting(int slot)
     RefreshCanModeControls(signal);
 }
 
-void TForm1::ShowSettings()
+void OptionsView::ShowSettings()
 {
     for (int slot = 0; slot < int(std::tuple_size_v<SettingsRecord>); ++slot)
         ShowSetting(slot);
 }
 
-void TForm1::RefreshCanModeControls(int signal)
+void OptionsView::RefreshCanModeControls(int signal)
 {
-    const auto c = ui.canSignal(signal);
+    const auto c = canSignal(signal);
     const bool m = SelectedIndex(c.mode) == 1;
     QRect list = DesignedGeometry(c.mode);
     list.setWidth(m ? 50 : 97);
@@ -199,15 +200,15 @@ void TForm1::RefreshCanModeControls(int signal)
     c.modeLength->setEnabled(m);
 }
 
-void TForm1::SetLostSignalEnabled(bool enabled)
+void OptionsView::SetLostSignalEnabled(bool enabled)
 {
-    ui.SpinEdit_load_input_lost_reaction->setEnabled(enabled);
-    ui.sStickyLabel_load_input_lost_reaction->setEnabled(enabled);
+    SpinEdit_load_input_lost_reaction->setEnabled(enabled);
+    sStickyLabel_load_input_lost_reaction->setEnabled(enabled);
 }
 
-void TForm1::ComboBox_Load_inputChange()
+void OptionsView::ComboBox_Load_inputChange()
 {
-    const int index = SelectedIndex(ui.ComboBox_Load_input);
+    const int index = SelectedIndex(ComboBox_Load_input);
     if (index < 0) {
         Box(MsgIcon::Warning, QStringLiteral("Do not edit\r\nuse pulldown menu !!!"));
         return;
@@ -215,10 +216,10 @@ void TForm1::ComboBox_Load_inputChange()
     SetLostSignalEnabled(index != 1);
 }
 
-bool TForm1::RefuseTypedListText()
+bool OptionsView::RefuseTypedListText()
 {
-    for (QComboBox* list : {ui.ComboBox_Load_input, ui.sComboBox_Pump_activate_input, ui.sComboBox_Prime_puls,
-                            ui.ComboBox_CAN_Msg_preset_values}) {
+    for (QComboBox* list : {ComboBox_Load_input, sComboBox_Pump_activate_input, sComboBox_Prime_puls,
+                            ComboBox_CAN_Msg_preset_values}) {
         if (SelectedIndex(list) < 0 && !list->currentText().isEmpty()) {
             Box(MsgIcon::Warning, QStringLiteral("Do not edit\r\nuse pulldown menu !!!"));
             return true;
@@ -227,23 +228,29 @@ bool TForm1::RefuseTypedListText()
     return false;
 }
 
-void TForm1::sButton1Click()
+void OptionsView::sButton1Click()
 {
-    MoveDesigned(ui.GroupBox_CAN_settings, {19, 45});
+    MoveDesigned(GroupBox_CAN_settings, {19, 45});
     for (int signal = 0; signal < 3; ++signal)
         RefreshCanModeControls(signal);
     // The box stands in for the pump settings it is opened over, whose
     // title would show above its own.
-    ui.GroupBox_Pump_settings->setVisible(false);
-    ui.GroupBox_CAN_settings->setVisible(true);
+    GroupBox_Pump_settings->setVisible(false);
+    GroupBox_CAN_settings->setVisible(true);
 }
 
-void TForm1::Button_CAN_settings_OkClick()
+void OptionsView::Button_CAN_settings_OkClick()
 {
-    ui.GroupBox_CAN_settings->setVisible(false);
-    ui.GroupBox_Pump_settings->setVisible(true);
+    GroupBox_CAN_settings->setVisible(false);
+    GroupBox_Pump_settings->setVisible(true);
 }
 
-void TForm1::CanModeMouseDown(int signal) { SetDropDownButtonVisible(ui.canSignal(signal).mode, true); }
+void OptionsView::CanModeMouseDown(int signal) { SetDropDownButtonVisible(canSignal(signal).mode, true); }
 
-void TForm1::CanModeChange(int signal) { RefreshCanModeControls(signal); }
+void OptionsView::CanModeChange(int signal) { RefreshCanModeControls(signal); }
+
+void OptionsView::ShowIdentification()
+{
+    StaticText_version_info->setText(QString::fromLatin1(settings_.identification()));
+    StaticText_Serial_number->setText(settings_.serialNumber());
+}
