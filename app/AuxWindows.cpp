@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AuxWindows.h"
+#include "app/views/ViewKit.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -123,6 +124,7 @@ TForm3::TForm3(QWidget* parent)
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form3"));
+    CloseOnEscape(this);
     setWindowTitle(QStringLiteral("Mode on input signals info:"));
     resize(710, 534);
     setAutoFillBackground(true); // the skin's window colour, 3947580

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CompareView.h"
+#include "app/views/ViewKit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ const QString kDiffersMark(QChar(0x2260)); // ≠
 CompareView::CompareView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CompareView"));
+    CloseOnEscape(this);
     Table_compare = new QTableWidget(0, 4, this);
     Table_compare->setObjectName(QStringLiteral("Table_compare"));
     Table_compare->setEditTriggers(QAbstractItemView::NoEditTriggers);

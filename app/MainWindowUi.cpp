@@ -207,14 +207,17 @@ void MainWindowUi::setupFunctionKeys(QWidget* form)
                 optionsIcon());
     functionKey(NAMED(sBitBtn_Pump_test_F5), form, QStringLiteral(" F5"), QStringLiteral("Pump test"), 712, 182,
                 pumpIcon());
+    // F6 in the room left between F5 and F7, so the keys run in order and
+    // the test mode's "mmu" below F9 stands free.
+    functionKey(NAMED(sBitBtn_compare_F6), form, QStringLiteral("F6"), QStringLiteral("Compare settings"), 713, 219,
+                compareIcon());
     functionKey(NAMED(sBitBtn_up_download_F7), form, QStringLiteral("F7"), QStringLiteral("Up/Download & Lock"), 713,
                 257, upDownIcon());
     functionKey(NAMED(sBitBtn_record_F8), form, QStringLiteral("F8"), QStringLiteral("Record live data"), 713, 305,
                 recordIcon());
     functionKey(NAMED(sBitBtn_plot_F9), form, QStringLiteral("F9"), QStringLiteral("Plot live data"), 713, 347,
                 plotIcon());
-    functionKey(NAMED(sBitBtn_compare_F6), form, QStringLiteral("F6"), QStringLiteral("Compare settings"), 713, 389,
-                compareIcon());
+
     functionKey(NAMED(sBitBtn_comport), form, QStringLiteral("com3"), QStringLiteral("Commport settings"), 713, 457,
                 portIcon());
     sBitBtn_comport->setIconSize(QSize(kPortIconSize, kPortIconSize));

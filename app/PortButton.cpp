@@ -49,13 +49,15 @@ PortCaption FitPortCaption(const QPushButton* b, const QString& port, int iconWi
 void TForm1::ShowPortOnButton(const QString& port)
 {
     QPushButton* b = ui.sBitBtn_comport;
-    const PortCaption c = FitPortCaption(b, port, ScaledLength(b, MainWindowUi::kPortIconSize));
+    // The built-in simulated controller answers on any name: it is no port.
+    const QString shown = platform_.simulated ? QStringLiteral("Simulated") : port;
+    const PortCaption c = FitPortCaption(b, shown, ScaledLength(b, MainWindowUi::kPortIconSize));
     b->setText(c.text);
     const int icon = c.icon ? ScaledLength(b, MainWindowUi::kPortIconSize) : 0;
     b->setIconSize(QSize(icon, icon));
     // A shortened name is told whole in the hint.
     const QString hint = QStringLiteral("Commport settings");
-    b->setToolTip(c.text == port ? hint : hint + QLatin1Char('\n') + port);
+    b->setToolTip(c.text == shown ? hint : hint + QLatin1Char('\n') + shown);
 }
 
 PortViewPlatform TForm1::PortViewNeeds()

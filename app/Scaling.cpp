@@ -30,6 +30,8 @@ void TForm1::ApplyScale(int ppi)
             ScaleWindow(w, ppi);
     }
     CurrentScale = ppi;
+    if (aux_.form9)
+        optionsView_->SetPresetColumnWidths(); // the titles row keeps room for its wrapped titles
     if (!portView_->PortOnButton().isEmpty())
         ShowPortOnButton(portView_->PortOnButton()); // the name may fit differently now
 }

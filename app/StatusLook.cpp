@@ -17,4 +17,9 @@ void TForm1::ShowOnlineState(bool online)
         ui.sBitBtn_Pump_test_F5->setEnabled(false);
     }
     dashboardView_->ShowOnline(online);
+    // Offline the map files and the options are the user's to work on,
+    // whichever way the window went offline (F10, a give-up, a vanished
+    // port), unless a view the user opened has the keys.
+    if (!online && !OverlayViewOpen())
+        EnableFunctionKeys(true);
 }

@@ -233,6 +233,10 @@ void TForm1::FormShow()
         return;
     }
     session_.startUp(AutoConnect);
+    // Not connecting: the window says so, rather than show a transfer at 0 %
+    // that never starts, and leaves the map files and options to the user.
+    if (!AutoConnect)
+        session_.goOffline();
 }
 
 bool TForm1::FormCloseQuery()

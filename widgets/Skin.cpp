@@ -82,6 +82,9 @@ const QString& SkinStyleSheet()
         " QFrame[skin=\"testPanel\"] { background: #3c3c3c; border: 1px solid #6e6e6e;"
         " border-radius: 4px; }"
         " QFrame[skin=\"portPanel\"] { background: #000000; }"
+        // A read-only field (the port view's port name) is shown, not edited.
+        " QFrame[skin=\"portPanel\"] QLineEdit[readOnly=\"true\"] { background: transparent; border: none;"
+        " color: #ffa040; font-weight: bold; }"
         " QFrame[skin=\"searchingPanel\"] { background: #ffff80; border: 1px solid #808040; }"
         " QFrame[skin=\"searchingPanel\"] QLabel { color: #000000; }"
         " QFrame[skin=\"scalingPanel\"] { background: #2e2e2e; border: 1px solid #ff8000; border-radius: 4px; }"

@@ -158,6 +158,8 @@ void DashboardView::ShowOnline(bool online)
     Label_diagnostic_Led_txt2->setVisible(online);
 
     if (online) {
+        // Nothing shown is live until the controller's first answer.
+        SetDashboardActive(false);
         Panel_dashbord->setFillColors(kOnlineColor, 3947580, 3947580, 6447714);
         Panel_dashbord->setCaptionText(QString());
     } else {

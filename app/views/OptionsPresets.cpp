@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -26,6 +27,14 @@ void OptionsView::SetPresetColumnWidths()
     QTableWidget* grid = surroundings_.presetGrid();
     for (int c = 0; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, ScaledLength(grid, c == 0 ? 30 : c == 1 ? 200 : c == 2 ? 100 : 50));
+    // The titles row wraps each title in its column, three words at most
+    // ("Rpm" over "Mode" over "Startbit"), where one line would cut them
+    // all to "Rpm ...".
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (QTableWidgetItem* title = grid->item(0, c))
+            title->setToolTip(title->text());
+    }
+    grid->setRowHeight(0, 3 * grid->verticalHeader()->defaultSectionSize());
 }
 
 void OptionsView::LoadPresetFile()

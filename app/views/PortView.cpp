@@ -25,6 +25,10 @@ void PortControls::setupControls(QWidget* form)
     Label_set_communicationport->setFont(ArialPx(13, true));
     Edit_commport = make<QLineEdit>(Panel_set_communicationport, "Edit_commport", 60, 4, 150, 24);
     Edit_commport->setReadOnly(true);
+    // It shows the port chosen; the buttons below choose it. Empty, it
+    // says so rather than look like a field to fill in.
+    Edit_commport->setFocusPolicy(Qt::NoFocus);
+    Edit_commport->setPlaceholderText(QStringLiteral("none chosen"));
 
     Button_Auto_search_Com_port =
         makeButton(port, "Button_Auto_search_Com_port", QStringLiteral("&Autosearch COM port"), 12, 66, 186, 28);
@@ -59,6 +63,10 @@ void PortControls::setupControls(QWidget* form)
         ComboBox_Manual_select_comport->addItem(QStringLiteral("COM%1").arg(i));
     ComboBox_Manual_select_comport->setCurrentIndex(0);
     Button2 = makeButton(Panel_manual_select_Com_port, "Button2", QStringLiteral("&Ok"), 210, 50, 80, 28);
+    Button_Cancel_manual_select_Com_port = makeButton(Panel_manual_select_Com_port,
+                                                      "Button_Cancel_manual_select_Com_port", QStringLiteral("&Cancel"),
+                                                      210, 86, 80, 28);
+    MarkDialogKey(Button_Cancel_manual_select_Com_port, "cancel");
     Panel_manual_select_Com_port->setVisible(false);
     // The port name stays in sight above the manual selection; the search
     // covers both.
@@ -82,6 +90,8 @@ PortView::PortView(Session& session, PortViewPlatform platform, UserMessages mes
     connect(Button_Manual_select_Com_port, &QAbstractButton::clicked,
             this, &PortView::Button_Manual_select_Com_portClick);
     connect(Button2, &QAbstractButton::clicked, this, &PortView::Button2Click);
+    connect(Button_Cancel_manual_select_Com_port, &QAbstractButton::clicked, this,
+            &PortView::Button_Cancel_manual_select_Com_portClick);
     connect(Button_Auto_search_Com_port, &QAbstractButton::clicked, this, &PortView::Button_Auto_search_Com_portClick);
     connect(Button_open_device_manager, &QAbstractButton::clicked, this, &PortView::Button_open_device_managerClick);
     connect(&session_, &Session::portSearchEnded, this, &PortView::PortSearchEnded);
@@ -173,6 +183,9 @@ void PortView::Button2Click()
     Edit_commport->setText(ComboBox_Manual_select_comport->currentText());
     Panel_manual_select_Com_port->setVisible(false);
 }
+
+// The manual selection closes with the port as it was.
+void PortView::Button_Cancel_manual_select_Com_portClick() { Panel_manual_select_Com_port->setVisible(false); }
 
 void PortView::Button_Auto_search_Com_portClick()
 {

@@ -41,6 +41,7 @@ struct PortControls {
     QFrame* Panel_manual_select_Com_port = nullptr;
     QComboBox* ComboBox_Manual_select_comport = nullptr;
     QPushButton* Button2 = nullptr; // Ok of the manual selection
+    QPushButton* Button_Cancel_manual_select_Com_port = nullptr;
 
     // Builds the controls on `form`, the view hidden.
     void setupControls(QWidget* form);
@@ -89,6 +90,7 @@ public:
     void Button_Cancel_set_communicationportClick();
     void Button_Manual_select_Com_portClick();
     void Button2Click();
+    void Button_Cancel_manual_select_Com_portClick();
     void Button_Auto_search_Com_portClick();
     void Button_open_device_managerClick();
     void PortSearchEnded(const QString& found);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/views/ViewKit.h"
 
+#include <QShortcut>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -175,4 +177,11 @@ QPushButton* transferButton(QPushButton*& member, const QString& name, QWidget* 
     member->setIconSize(QSize(40, 20));
     member->setToolTip(QStringLiteral("Toggle between Fuel/ignition"));
     return member;
+}
+
+void CloseOnEscape(QWidget* window)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }

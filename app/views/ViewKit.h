@@ -50,6 +50,9 @@ QFrame* makePanel(QWidget* parent, const char* name, int x, int y, int w, int h)
 // gives each control of `view` its parent's font unless it has one of its own.
 void handDownFonts(QWidget* view);
 
+// Esc closes `window` (a window of its own: compare, mode information).
+void CloseOnEscape(QWidget* window);
+
 // Marks `button` as the one Esc ("cancel") or Enter ("default") presses.
 void MarkDialogKey(QPushButton* button, const char* role);
 // Gives `form` its dialog keys: Esc presses the visible, enabled button

@@ -311,6 +311,7 @@ TEST(DisplayScaling, ChangeAndCancelLeaveEveryWindowAsItWas)
         SCOPED_TRACE(ppi);
         Harness h(startedAt(96));
         TForm1& f = h.form();
+        f.SetOnlineState(true);
         ASSERT_TRUE(f.session().openSelectedPort()); // the pump test view opens only with the port open
         pictures(f); // once through, so the views' Cancel and Close have set what they set
         const QList<QImage> before = pictures(f);

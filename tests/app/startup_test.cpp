@@ -83,8 +83,44 @@ TEST(Startup, WithoutAutoConnectNothingIsSent)
     Harness h({"-O", "-C"});
     h.run(3000);
     EXPECT_TRUE(h.wire().isEmpty());
-    EXPECT_TRUE(h.form().IsOnline()) << "keeps its designed look";
     EXPECT_FALSE(h.port().isOpen());
+}
+
+// However the window comes to be offline, it looks offline, shows no
+// transfer, and leaves the map files and the options to the user.
+TEST(StatusLook, OfflineTheFileKeysAndTheOptionsWork)
+{
+    const struct {
+        const char* name;
+        QStringList args;
+        bool silent;           // the controller never answers
+        bool f10AfterStart;    // online and polling, then F10
+    } cases[] = {
+        {"started with -C", {"-O", "-C"}, false, false},
+        {"given up on six errors at start", {"-O"}, true, false},
+        {"F10 while polling", {"-O"}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness::Options o;
+        o.args = c.args;
+        if (c.silent)
+            o.before = [](Harness& h) { h.device().next(sim::Fault::Silent); };
+        Harness h(o);
+        TForm1& f = h.form();
+        if (c.f10AfterStart) {
+            ASSERT_TRUE(h.runUntil([&] { return Polling(h); }));
+            f.FormKeyDown(121, false);
+        }
+        ASSERT_TRUE(h.runUntil([&] { return !f.IsOnline(); }, 20000));
+        h.run(1000);
+        EXPECT_EQ(f.dashboardView().Panel_dashbord->captionText(), "Communication is offline");
+        EXPECT_FALSE(f.transferMenu().GroupBox_gauge_up_down_loading->isVisibleTo(&f));
+        EXPECT_FALSE(f.ui.sBitBtn_up_download_F7->isVisibleTo(&f));
+        EXPECT_EQ(h.functionKeys().left(4), "1110") << "F2, F3, F4 on; F5 needs the controller";
+        f.FormKeyDown(115, false);
+        EXPECT_TRUE(f.optionsView().isOpen()) << "F4 opens the options";
+    }
 }
 
 TEST(StatusLook, OfflineAndOnline)
@@ -155,6 +191,24 @@ TEST(StatusLook, LiveAndStaleSchemes)
                   std::vector<int>(std::begin(s.fill), std::end(s.fill)))
             << s.code;
     }
+}
+
+TEST(StatusLook, BackOnlineTheValuesAndLampsLookStaleUntilTheFirstAnswer)
+{
+    Harness h;
+    TForm1& f = h.form();
+    DashboardView& d = f.dashboardView();
+    ASSERT_TRUE(h.runUntil([&] { return Polling(h); }));
+    h.run(500);
+    EXPECT_EQ(d.Label_InjCan_waarde->captionColorStart(), 16777215) << "live";
+    f.FormKeyDown(121, false); // offline: the port closes
+    ASSERT_FALSE(f.IsOnline());
+    f.FormKeyDown(121, false); // online again, the port still closed
+    ASSERT_TRUE(f.IsOnline());
+    ASSERT_FALSE(f.port().isOpen());
+    EXPECT_EQ(d.Label_InjCan_waarde->captionColorStart(), 2697513) << "stale";
+    for (GradientPanel* lamp : {d.Panel_Fuel_pump_led, d.Panel_Enable_pin_active_Led, d.Panel_diagnostic_Led})
+        EXPECT_EQ(lamp->colorTo(), 12632256) << lamp->objectName().toStdString();
 }
 
 TEST(Startup, ClosingStopsTheLinkTimers)

@@ -54,6 +54,7 @@ TEST(FunctionKeys, EnablingRuleAtEachAccessLevel)
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
+        f.SetOnlineState(true);
         if (c.portOpen) {
             ASSERT_TRUE(f.session().openSelectedPort());
         }
@@ -91,6 +92,7 @@ TEST(OptionsView, OkCaptionAndOfflineOk)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
+    f.SetOnlineState(true);
     f.sBitBtn_options_F4Click();
     EXPECT_TRUE(f.optionsView().Panel_Options->isVisibleTo(&f));
     EXPECT_EQ(f.optionsView().Button_ok_Options_menu->text(), "&Send to ECU");
@@ -123,6 +125,7 @@ TEST(OnlineCommand, DashboardClickAndF10)
 {
     Harness h({"-O", "-C"});
     TForm1& f = h.form();
+    f.SetOnlineState(true);
     f.optionsView().Panel_Options->setVisible(true);
     f.Panel_dashbordClick();
     EXPECT_FALSE(f.IsOnline());
@@ -169,6 +172,7 @@ TEST(Keyboard, MapActsUnderItsConditions)
     for (const auto& c : cases) {
         Harness h({"-O", "-C"});
         TForm1& f = h.form();
+        f.SetOnlineState(true); // online, as after a start that connected
         ASSERT_TRUE(f.session().openSelectedPort());
         setLevel(f, c.level);
         f.EnableFunctionKeys(c.keysEnabled);

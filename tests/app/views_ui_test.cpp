@@ -158,6 +158,8 @@ TEST(ViewsUi, EveryControlByNameKindCaptionAndVisibility)
         {u.ComboBox_Manual_select_comport, "ComboBox_Manual_select_comport", "QComboBox",
          "Panel_manual_select_Com_port", "COM1", false, NA},
         {u.Button2, "Button2", "QPushButton", "Panel_manual_select_Com_port", "&Ok", false, NA},
+        {u.Button_Cancel_manual_select_Com_port, "Button_Cancel_manual_select_Com_port", "QPushButton",
+         "Panel_manual_select_Com_port", "&Cancel", false, NA},
         // access-level view
         {u.GroupBox_Settings, "GroupBox_Settings", "QGroupBox", "Form1", "User Access level settings", true, NA},
         {u.CheckBox_Motor_en_ECU_diagnostics_visible, "CheckBox_Motor_en_ECU_diagnostics_visible", "QCheckBox",

@@ -221,6 +221,7 @@ TEST(MapFile, CancellingTheNewerQuestionWritesNothing)
 TEST(MapFile, CancelledDialogDoesNothing)
 {
     Harness h({"-O", "-C"});
+    h.form().SetOnlineState(true);
     h.nextFile.clear();
     h.form().sBitBtn_openfile_F2Click();
     h.form().sBitBtn_savefile_F3Click();
