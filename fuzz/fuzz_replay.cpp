@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings for qtx-sim --replay: any bytes are read without harm; a file
 // that is taken has rows, every moment of a pass answers with one of them,
 // and a pass played once ends where it says.
