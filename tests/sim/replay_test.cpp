@@ -54,7 +54,11 @@ std::optional<Replay> ReplayOf(const QByteArray& text, QString* error)
 struct ReplayRig {
     sim::Device device{3};
 
-    explicit ReplayRig(std::optional<Replay> replay) { device.dongleConfigured = true, device.replay = replay; }
+    explicit ReplayRig(std::optional<Replay> replay)
+    {
+        device.dongleConfigured = true;
+        device.replay = std::move(replay);
+    }
     QByteArray ask(char request, qint64 nowMs)
     {
         QByteArray out;
