@@ -31,6 +31,9 @@ void TForm1::connectSession()
     connect(&session_, &Session::identificationChanged, this, [this] {
         settings_.setIdentification(session_.settingsIdentification(), session_.serialNumber());
     });
+    connect(&session_, &Session::connected, dashboardView_, [this](const ConnectionInfo& info) {
+        dashboardView_->ShowConnection(info.dongleIdentification);
+    });
     connect(&session_, &Session::liveData, dashboardView_, [this](const QByteArray& answer) {
         dashboardView_->DecodeLiveData(answer);
     });

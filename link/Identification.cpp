@@ -56,3 +56,5 @@ bool IsNewerThanSoftware(const QByteArray& shown, const QByteArray& productCode,
     }
     return productLater || laterAt(shown, 3, versionCode, 0) || laterAt(shown, 4, versionCode, 1);
 }
+
+bool IsReplayDongle(const QByteArray& id) { return id == kReplayDongleId; }

@@ -25,3 +25,11 @@ bool IsUnsupportedVersion(const QByteArray& id, const QByteArray& versionCode);
 // than versionCode's first character, or position 5 greater than its second.
 // The three tests count each on their own.
 bool IsNewerThanSoftware(const QByteArray& shown, const QByteArray& productCode, const QByteArray& versionCode);
+
+// What qtx-sim names its dongle while it replays a recording: model Q02, so
+// the connection goes on as with any dongle, and a text in place of the
+// firmware's that no real dongle sends.
+inline constexpr char kReplayDongleId[] = "Q02REPLAY";
+// The dongle is qtx-sim replaying a recording: the live values are not a
+// controller's.
+bool IsReplayDongle(const QByteArray& id);

@@ -154,21 +154,27 @@ Q_ALWAYS_INLINE bool ParseNumber(const char*& p, const char* e, double& v)
 // A value the plot can draw: not inf or nan, nor beyond what its scales hold.
 bool Drawable(double v) { return std::abs(v) <= kLiveLogMaxValue; }
 
-// Reads the line field by field, from left to right.
-bool ParseLine(const char* b, const char* e, LiveLogRow& row)
+// Why a line is not one of a recording, as ParseLine finds it.
+enum class LineFault { None, Time, Seconds, Value, FewerFields, MoreFields };
+
+// Reads the line field by field, from left to right; `channel` is the one
+// whose value is not a number on LineFault::Value.
+LineFault ParseLine(const char* b, const char* e, LiveLogRow& row, int& channel)
 {
     const char* p = static_cast<const char*>(std::memchr(b, ',', size_t(e - b)));
     if (!p)
-        return false;
+        return LineFault::FewerFields;
     if (!ParseOwnTime(b, p - b, row.time)) {
         row.time = QDateTime::fromString(QString::fromUtf8(b, p - b), Qt::ISODateWithMs);
         if (!row.time.isValid())
-            return false;
+            return LineFault::Time;
     }
     ++p;
     double seconds = 0;
-    if (!ParseNumber(p, e, seconds) || !(seconds >= 0) || !Drawable(seconds) || p == e)
-        return false;
+    if (!ParseNumber(p, e, seconds) || !(seconds >= 0) || !Drawable(seconds))
+        return LineFault::Seconds;
+    if (p == e)
+        return LineFault::FewerFields;
     row.elapsedMs = std::llround(seconds * 1000);
     for (int c = 0; c < kLiveChannelCount; ++c) {
         ++p; // the comma before the field
@@ -176,13 +182,30 @@ bool ParseLine(const char* b, const char* e, LiveLogRow& row)
         if (LiveChannel(c) == LiveChannel::TestOutput && (p == e || *p == ','))
             v = std::numeric_limits<double>::quiet_NaN(); // no pump test ran
         else if (!ParseNumber(p, e, v) || !Drawable(v))
-            return false;
+            return channel = c, LineFault::Value;
         if (p == e && c + 1 < kLiveChannelCount)
-            return false; // fewer fields than the header names
+            return LineFault::FewerFields; // fewer fields than the header names
     }
     if (p != e)
-        return false; // more fields than the header names
-    return true;
+        return LineFault::MoreFields; // more fields than the header names
+    return LineFault::None;
+}
+
+QString FaultText(LineFault fault, int channel)
+{
+    switch (fault) {
+    case LineFault::Time: return QStringLiteral("the time is not a date and time");
+    case LineFault::Seconds: return QStringLiteral("the seconds are not a number of 0 or more");
+    case LineFault::Value: {
+        const LiveChannelInfo& c = kChannels[size_t(channel)];
+        return QStringLiteral("the value of %1 is missing, not a number or out of range")
+            .arg(ColumnTitle(c.name, c.unit));
+    }
+    case LineFault::FewerFields: return QStringLiteral("fewer fields than the header names");
+    case LineFault::MoreFields: return QStringLiteral("more fields than the header names");
+    case LineFault::None: break;
+    }
+    return QString();
 }
 } // namespace
 
@@ -282,7 +305,14 @@ void LiveLogReader::finish()
 void LiveLogReader::overlong()
 {
     if (++lineNumber_ > 1)
-        result_.badLines << lineNumber_;
+        bad(QStringLiteral("longer than any line of a recording"));
+}
+
+void LiveLogReader::bad(const QString& reason)
+{
+    if (result_.badLines.isEmpty())
+        result_.firstBadReason = reason;
+    result_.badLines << lineNumber_;
 }
 
 void LiveLogReader::line(const char* begin, const char* end)
@@ -299,10 +329,11 @@ void LiveLogReader::line(const char* begin, const char* end)
     }
     if (begin == end)
         return;
-    if (ParseLine(begin, end, row_)) {
+    int channel = 0;
+    if (const LineFault fault = ParseLine(begin, end, row_, channel); fault == LineFault::None) {
         ++result_.rows;
         onRow_(row_);
     } else {
-        result_.badLines << lineNumber_;
+        bad(FaultText(fault, channel));
     }
 }

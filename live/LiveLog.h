@@ -70,6 +70,7 @@ struct LiveLogReadResult {
     bool isLog = false;   // the first line is our header
     int rows = 0;         // lines handed to the caller
     QList<int> badLines;  // 1-based numbers of lines skipped (cut short by a crash, or not ours)
+    QString firstBadReason; // why the first of them was skipped
 };
 
 // The largest value a recording may hold, either sign: far beyond any value
@@ -89,11 +90,14 @@ public:
     void finish();
     // The first line has been seen, so result().isLog tells whether this is a recording.
     bool headerSeen() const { return lineNumber_ > 0; }
+    // The 1-based number of the line read last (the one just handed to onRow).
+    int lineNumber() const { return lineNumber_; }
     const LiveLogReadResult& result() const { return result_; }
 
 private:
     void line(const char* begin, const char* end);
     void overlong(); // a line far too long to be ours
+    void bad(const QString& reason);
 
     std::function<void(const LiveLogRow&)> onRow_;
     LiveLogReadResult result_;

@@ -83,6 +83,15 @@ const std::pair<Fault, const char*> kFaultNames[] = {
     {Fault::SilentAfterRestart, "silent-after-restart"},
 };
 
+// 'D', the eight words, the 12 bytes the PC does not read, the checksum.
+QByteArray LiveAnswer(const LiveWords& words, const QByteArray& spare)
+{
+    QByteArray d(1, 'D');
+    for (quint16 w : words)
+        appendWord(d, w);
+    return withChecksum(d + spare);
+}
+
 // A value that rises from 0 to `amplitude` and falls back over `periodMs`.
 int triangle(qint64 t, qint64 periodMs, int amplitude)
 {
@@ -342,7 +351,7 @@ QByteArray Device::controllerAnswer(const QByteArray& frame, qint64 nowMs)
     case 'S':
         return withChecksum('S' + serialNumber);
     case 'D':
-        return liveData(nowMs);
+        return replay ? replayedLiveData(nowMs) : liveData(nowMs);
     case 'R':
         powerInterrupted = false;
         if (take(Fault::SilentAfterRestart))
@@ -437,18 +446,20 @@ QByteArray Device::liveData(qint64 nowMs) const
     if (powerInterrupted)
         status |= 0x0008;
 
-    QByteArray d(1, 'D');
-    appendWord(d, quint16(voltage));
-    appendWord(d, quint16(rpm));
-    appendWord(d, quint16(qint16(temperature)));
-    appendWord(d, quint16(load));
-    appendWord(d, quint16(pumpOutput));
-    appendWord(d, quint16(canRpm));
-    appendWord(d, quint16(canInj));
-    appendWord(d, status);
-    for (int i = 0; i < 12; ++i) // spare bytes the PC does not read
-        d.append(char(noise(10 + i, 256)));
-    return withChecksum(d);
+    const LiveWords words{quint16(voltage),    quint16(rpm),    quint16(qint16(temperature)), quint16(load),
+                          quint16(pumpOutput), quint16(canRpm), quint16(canInj),              status};
+    QByteArray spare;
+    for (int i = 0; i < 12; ++i) // bytes the PC does not read
+        spare.append(char(noise(10 + i, 256)));
+    return LiveAnswer(words, spare);
+}
+
+QByteArray Device::replayedLiveData(qint64 nowMs)
+{
+    if (!replayStartMs_)
+        replayStartMs_ = nowMs;
+    const LiveWords* words = replay->at(nowMs - *replayStartMs_);
+    return words ? LiveAnswer(*words, QByteArray(12, '\0')) : QByteArray();
 }
 
 std::vector<Chunk> Device::deliver(QByteArray answer, qint64 nowMs)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ComPort.h"
+#include "sim/Replay.h"
 
 namespace sim {
 
@@ -119,6 +120,10 @@ public:
     int latencyMs = 2;
     bool dongleConfigured = false; // the dongle has echoed the 0x84 set-up frame
     bool powerInterrupted = true;  // status bit 3, cleared by the first restart 'R'
+    // Live data from a recording in place of the simulated values; its time
+    // starts with the first live-data request. Once a replay with `once` is
+    // over, live-data requests go unanswered (everything else is answered).
+    std::optional<Replay> replay;
 
     // Bytes of a request still waiting for the rest of it.
     int partialSize() const { return int(partial_.size()); }
@@ -141,6 +146,7 @@ private:
     QByteArray dongleAnswer(const QByteArray& frame);
     QByteArray controllerAnswer(const QByteArray& frame, qint64 nowMs);
     QByteArray liveData(qint64 nowMs) const;
+    QByteArray replayedLiveData(qint64 nowMs);
     std::vector<Chunk> deliver(QByteArray answer, qint64 nowMs);
     bool take(Fault f);
     quint32 random();
@@ -161,6 +167,7 @@ private:
     bool silent_ = false;
     bool mutedAfterRestart_ = false;
     bool vanished_ = false;
+    std::optional<qint64> replayStartMs_;
     bool slowSplit_ = false, slowStray_ = false;
     int slowExtraMs_ = 0;
     std::vector<LogEntry> log_;

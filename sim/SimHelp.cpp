@@ -18,11 +18,18 @@ QString SimDescription()
                           {QStringLiteral("1"),
                            QStringLiteral("an unknown option, or the pseudo-terminal or a file cannot be made or "
                                           "written")},
-                          {QStringLiteral("2"), QStringLiteral("a bad value for an option")}})
+                          {QStringLiteral("2"), QStringLiteral("a bad value for an option")},
+                          {QStringLiteral("3"),
+                           QStringLiteral("the recording given to --replay cannot be read, holds no rows, or has a "
+                                          "line that is not a recording's or that a live-data answer cannot carry "
+                                          "(its number and why are named)")}})
            + QLatin1Char('\n')
            + HelpSection(QStringLiteral("Examples"),
                          {{QStringLiteral("qtx-sim"),
                            QStringLiteral("Serve the simulated dongle and controller; prints the port.")},
+                          {QStringLiteral("qtx-sim --replay QT240117_2026-03-05_14-07-09.csv"),
+                           QStringLiteral("Replay a recording as the controller's live data, over and over; "
+                                          "qtx-tool's dashboard says \"Replay\".")},
                           {QStringLiteral("qtx-sim --latency 20 --slow"),
                            QStringLiteral("A slower line, whose answers come in pieces with stray bytes.")},
                           {QStringLiteral("qtx-cli --port /dev/pts/3 watch"),

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // qtx-sim: the simulated dongle and controller on a pseudo-terminal. Prints
 // "PORT <slave path>" and serves requests until it is terminated; then, if
-// asked, saves the controller's settings as a map file.
+// asked, saves the controller's settings as a map file. With --replay its
+// live data are a recording's.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "link/Identification.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/ProgramVersion.h"
@@ -68,8 +70,20 @@ int main(int argc, char* argv[])
                        "\"vanish@N\" (N required): the line hangs up at request N (\"VANISHED\" is printed). Kinds: %1.")
             .arg(sim::FaultNames().join(QStringLiteral(", "))),
         QStringLiteral("KIND[@N][xCOUNT]"));
+    const QCommandLineOption replayOpt(
+        QStringLiteral("replay"),
+        QStringLiteral("Answer live-data requests with the values recorded in FILE (a recording of qtx-tool's F8 or "
+                       "qtx-cli watch --csv), in their recorded rhythm from the first live-data request on, and "
+                       "start over after the last row. The dongle identifies as \"%1\", which qtx-tool shows as "
+                       "a replay. The settings and everything else are the simulator's own.")
+            .arg(QLatin1String(kReplayDongleId)),
+        QStringLiteral("FILE"));
+    const QCommandLineOption onceOpt(
+        QStringLiteral("once"),
+        QStringLiteral("With --replay: play the recording once, then leave live-data requests unanswered."));
     parser.addOptions({seedOpt, logOpt, latencyOpt, slowOpt, silentOpt, dongleOpt, controllerOpt, floodOpt,
-                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt, faultOpt});
+                       floodRateOpt, silentControllerOpt, accessOpt, saveImageOpt, misstoreOpt, faultOpt, replayOpt,
+                       onceOpt});
     parser.process(app);
     if (parser.isSet(versionOpt)) {
         std::fputs(qPrintable(VersionText(QCoreApplication::applicationName())), stdout);
@@ -89,11 +103,26 @@ int main(int argc, char* argv[])
 
     QtClock clock;
     sim::Device device(quint32(number(seedOpt, 0xFFFFFFFFll)));
+    if (parser.isSet(onceOpt) && !parser.isSet(replayOpt)) {
+        std::fprintf(stderr, "qtx-sim: --once needs --replay\n");
+        return 2;
+    }
+    if (parser.isSet(replayOpt)) {
+        QString error;
+        device.replay = sim::Replay::load(parser.value(replayOpt), &error);
+        if (!device.replay) {
+            std::fprintf(stderr, "qtx-sim: cannot replay %s: %s\n", qPrintable(parser.value(replayOpt)),
+                         qPrintable(error));
+            return 3;
+        }
+        device.replay->once = parser.isSet(onceOpt);
+        device.dongleId = kReplayDongleId;
+    }
     if (parser.isSet(latencyOpt))
         device.latencyMs = int(number(latencyOpt, 60000));
     if (parser.isSet(slowOpt))
         device.setSlowLine(true, true, 0);
-    if (parser.isSet(dongleOpt))
+    if (parser.isSet(dongleOpt) && !device.replay)
         device.dongleId = parser.value(dongleOpt).toLatin1();
     if (parser.isSet(controllerOpt))
         device.controllerId = parser.value(controllerOpt).toLatin1();

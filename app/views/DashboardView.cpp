@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "app/views/ViewKit.h"
+#include "link/Identification.h"
 #include "live/LiveData.h"
 #include "widgets/Fonts.h"
 #include "widgets/GradientPanel.h"
@@ -105,6 +106,12 @@ void DashboardControls::setupControls(QWidget* form)
          QStringLiteral("Pump"), QStringLiteral("on"), Panel_dashbord, 70);
     lamp(NAMED(Panel_diagnostic_Led), NAMED(Label_diagnostic_Led_txt1), NAMED(Label_diagnostic_Led_txt2),
          QStringLiteral("Error"), QStringLiteral("."), Panel_dashbord, 110);
+
+    // Above the lamps, where nothing else is.
+    label(NAMED(Label_replay), Panel_dashbord, QStringLiteral("Replay"), 684, 4, 66, 18, Qt::AlignCenter);
+    Label_replay->setFont(ArialPx(12, true));
+    Label_replay->setProperty("skin", QStringLiteral("indicator"));
+    Label_replay->setVisible(false);
 }
 
 QList<GradientPanel*> DashboardControls::valueDisplays() const
@@ -156,6 +163,11 @@ void DashboardView::ShowOnline(bool online)
     Panel_diagnostic_Led->setVisible(online);
     Label_diagnostic_Led_txt1->setVisible(online);
     Label_diagnostic_Led_txt2->setVisible(online);
+    // A connection to a controller may follow: the mark comes back only with
+    // a replay's identification.
+    if (!online)
+        replay_ = false;
+    Label_replay->setVisible(online && replay_);
 
     if (online) {
         // Nothing shown is live until the controller's first answer.
@@ -167,6 +179,12 @@ void DashboardView::ShowOnline(bool online)
         Panel_dashbord->setFillColors(4075260, 2105599, 2105599, 4075260);
         Panel_dashbord->setCaptionText(QStringLiteral("Communication is offline"));
     }
+}
+
+void DashboardView::ShowConnection(const QByteArray& dongleIdentification)
+{
+    replay_ = IsReplayDongle(dongleIdentification);
+    Label_replay->setVisible(replay_); // connected: online
 }
 
 void DashboardView::SetDashboardActive(bool active, bool lamps)

@@ -45,6 +45,9 @@ struct DashboardControls {
     QLabel* Label_Fuel_pump_led_text_2 = nullptr;
     QLabel* Label_diagnostic_Led_txt1 = nullptr;
     QLabel* Label_diagnostic_Led_txt2 = nullptr;
+    // "Replay" in the top right corner while the live values come from qtx-sim
+    // replaying a recording, not from a controller.
+    QLabel* Label_replay = nullptr;
 
     // The eight value displays in the order input voltage, pump RPM, driver
     // temperature, input load, pump output, CAN RPM, CAN injection time,
@@ -61,8 +64,11 @@ class DashboardView : public QObject, public DashboardControls {
 public:
     explicit DashboardView(QWidget* form);
 
-    // The panels and lamps of the online look, or the offline caption.
+    // The panels and lamps of the online look, or the offline caption; the
+    // offline look ends a replay's mark.
     void ShowOnline(bool online);
+    // Whether the connection just made is to a replay (its dongle identification).
+    void ShowConnection(const QByteArray& dongleIdentification);
     // Live values white and lamps dark (active), or greyed with the lamps
     // grey (a transfer runs, no data yet). `lamps` false leaves the lamps to
     // the caller, which sets them at once.
@@ -85,4 +91,5 @@ protected:
 
 private:
     quint64 lastClick_ = 0;
+    bool replay_ = false;
 };

@@ -15,6 +15,7 @@
 #include "app/AuxWindows.h"
 #include "app/ReadBackOption.h"
 #include "harness/Harness.h"
+#include "link/Identification.h"
 #include "platform/UserFiles.h"
 #include "app/views/PumpTestView.h"
 #include "app/views/AccessView.h"
@@ -149,6 +150,35 @@ TEST(OnlineCommand, DashboardClickAndF10)
     EXPECT_TRUE(f.IsOnline()) << "no access: F10 does nothing";
     f.Panel_dashbordClick();
     EXPECT_TRUE(f.IsOnline()) << "no access: the dashboard does nothing";
+}
+
+TEST(Dashboard, SaysReplayWhileConnectedToAReplayOnly)
+{
+    Harness::Options replaying;
+    replaying.before = [](Harness& h) { h.device().dongleId = kReplayDongleId; };
+    Harness h(replaying);
+    TForm1& f = h.form();
+    QLabel* mark = f.dashboardView().Label_replay;
+    EXPECT_FALSE(mark->isVisibleTo(&f)) << "before the dongle has said so";
+    ASSERT_TRUE(h.runUntil([&] { return mark->isVisibleTo(&f); }, 5000));
+    EXPECT_EQ(mark->text(), "Replay");
+    EXPECT_TRUE(f.IsOnline());
+
+    f.Panel_dashbordClick(); // offline: the mark goes with the values
+    ASSERT_FALSE(f.IsOnline());
+    EXPECT_FALSE(mark->isVisibleTo(&f));
+
+    // Connected to a real dongle next, no mark at any time.
+    h.device().dongleId = "Q02CAN105";
+    f.transferMenu().sBitBtn_UploadClick();
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            EXPECT_FALSE(mark->isVisibleTo(&f));
+            return f.session().link().pollTimer().enabled();
+        },
+        5000));
+    EXPECT_EQ(f.session().link().dongleIdentification(), "Q02CAN105");
+    EXPECT_FALSE(mark->isVisibleTo(&f));
 }
 
 TEST(Keyboard, MapActsUnderItsConditions)

@@ -17,6 +17,20 @@ TEST(Identification, DongleModelCodes)
         EXPECT_EQ(CheckDongleId(c.id), c.accepted) << c.id.constData();
 }
 
+TEST(Identification, TheReplayDongleIsAcceptedAsModelQ02AndTellsOnlyByItsWholeText)
+{
+    EXPECT_TRUE(CheckDongleId(kReplayDongleId));
+    const struct {
+        QByteArray id;
+        bool replay;
+    } cases[] = {
+        {"Q02REPLAY", true}, {"Q02CAN105", false}, {"Q01REPLAY", false}, {"Q02REPLAY1", false},
+        {"Q02REPLA", false}, {"q02replay", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsReplayDongle(c.id), c.replay) << c.id.constData();
+}
+
 TEST(Identification, QtxProduct)
 {
     const struct {

@@ -167,30 +167,35 @@ TEST(LiveLog, ReadingSkipsDamagedLinesAndRefusesOtherFiles)
         bool isLog;
         int rows;
         QList<int> bad;
+        const char* why = ""; // the first bad line's reason
     } cases[] = {
         {header + good + good, true, 2, {}},
         {QByteArray(header).replace("\n", "\r\n") + QByteArray(good).replace("\n", "\r\n"), true, 1, {}},
         {"\xEF\xBB\xBF" + header + good, true, 1, {}},
-        {header + good + "2026-11-01T14:03:07.223+01:00,0.100,12", true, 1, {3}}, // cut by a crash
+        {header + good + "2026-11-01T14:03:07.223+01:00,0.100,12", true, 1, {3}, "fewer fields than the header names"},
         {header + good + good.chopped(1), true, 2, {}},                             // the last line end lost
         {header.chopped(1), true, 0, {}},
         {header + "\n" + good, true, 1, {}}, // empty line
-        {header + with("12.3", "12,3") + good, true, 1, {2}}, // a comma decimal
-        {header + with("2026-11-01T", "yesterday ") + good, true, 1, {2}},
-        {header + with(",0.000,", ",-1.000,"), true, 0, {2}},
-        {header + with(",1.500,", ",,"), true, 0, {2}}, // only the test output may be empty
-        {header + with(",0\n", ",0,0\n") + good, true, 1, {2}},   // a field more than the header names
-        {header + with(",0\n", ",0,\n") + good, true, 1, {2}},    // an empty one more
-        {header + with(",0\n", "\n") + good, true, 1, {2}},       // one fewer
+        // A comma decimal: every value one field on, the empty test output on the comm errors.
+        {header + with("12.3", "12,3") + good, true, 1, {2},
+         "the value of Comm errors is missing, not a number or out of range"},
+        {header + with("2026-11-01T", "yesterday ") + good, true, 1, {2}, "the time is not a date and time"},
+        {header + with(",0.000,", ",-1.000,"), true, 0, {2}, "the seconds are not a number of 0 or more"},
+        // Only the test output may be empty.
+        {header + with(",1.500,", ",,"), true, 0, {2},
+         "the value of CAN Inj. time [ms] is missing, not a number or out of range"},
+        {header + with(",0\n", ",0,0\n") + good, true, 1, {2}, "more fields than the header names"},
+        {header + with(",0\n", ",0,\n") + good, true, 1, {2}, "more fields than the header names"}, // empty
+        {header + with(",0\n", "\n") + good, true, 1, {2}, "fewer fields than the header names"},
         // Values the plot cannot draw.
         {header + with(",12.3,", ",inf,") + with(",3000,", ",nan,") + with(",-10,", ",-inf,") + good, true, 1,
-         {2, 3, 4}},
+         {2, 3, 4}, "the value of Input voltage [V] is missing, not a number or out of range"},
         {header + with(",12.3,", ",1e308,") + with(",0.000,", ",1e308,") + with(",,", ",1e10,") + good, true, 1,
-         {2, 3, 4}},
+         {2, 3, 4}, "the value of Input voltage [V] is missing, not a number or out of range"},
         {header + with(",12.3,", ",1000000000,") + with(",-10,", ",-1000000000,") + with(",45,", ",1000000000.001,"),
-         true, 2, {4}},
-        {header + QByteArray(5000, 'x') + "\n" + good, true, 1, {2}},
-        {header + good + QByteArray(5000, 'x'), true, 1, {3}},
+         true, 2, {4}, "the value of Input load [%] is missing, not a number or out of range"},
+        {header + QByteArray(5000, 'x') + "\n" + good, true, 1, {2}, "longer than any line of a recording"},
+        {header + good + QByteArray(5000, 'x'), true, 1, {3}, "longer than any line of a recording"},
         {"Time,Seconds\n" + good, false, 0, {}},
         {QByteArray(2000, 'x') + "\n" + header + good, false, 0, {}},
         {QByteArray(), false, 0, {}},
@@ -206,6 +211,7 @@ TEST(LiveLog, ReadingSkipsDamagedLinesAndRefusesOtherFiles)
             EXPECT_EQ(r.rows, c.rows) << what;
             EXPECT_EQ(rows.size(), c.rows) << what;
             EXPECT_EQ(r.badLines, c.bad) << what;
+            EXPECT_EQ(r.firstBadReason.toStdString(), c.why) << what;
         }
     }
 }
