@@ -105,6 +105,9 @@ QString FilesEnvironmentExamples()
                 {FolderForDisplay(BackupStore::DefaultFolder()) + QLatin1Char('/'),
                  QStringLiteral("What read, write and compare read from a controller, kept as map files named "
                                 "SERIAL_yyyy-MM-dd_HH-mm-ss.Qtx, the latest 50 per controller.")},
+                {QStringLiteral("FILE_PORT.Qtx"),
+                 QStringLiteral("read on several ports: each controller's map file, named with the last part of "
+                                "its port before the suffix (day.Qtx on /dev/ttyUSB0: day_ttyUSB0.Qtx).")},
                 {FolderForDisplay(DiagnosticsLogFolder()) + kCliName + QStringLiteral(".log"),
                  QStringLiteral("The log for support, with .1 and .2 (1 MiB each).")},
                 {kUdevRulePath, QStringLiteral("Where the rule that udev-rule prints is installed.")}})
