@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,7 @@ public:
     void features();
     void openingRecording();
     void commandLine();
+    void severalControllers();
     void instructions();
     void startUpInstructions(const QString& valgrind, const QString& dumps);
     void startUpRows();
@@ -800,6 +802,58 @@ void Bench::commandLine()
                       "minimal QCoreApplication program", "at most 1.2 x", peak <= 1.2 * floorPeak});
 }
 
+void Bench::severalControllers()
+{
+    // qtx-cli write on one, two and four controllers at once, each on a
+    // qtx-sim of its own, from process start to its end. The ports run side
+    // by side on one event loop, each at the protocol's own pace (the
+    // session's waits are the same as for one), so more controllers should
+    // take hardly longer than one.
+    QTemporaryDir scratch;
+    std::vector<std::unique_ptr<Sim>> sims;
+    QStringList ports;
+    for (int i = 0; i < 4; ++i) {
+        sims.push_back(std::make_unique<Sim>(folder_.filePath(QStringLiteral("sim-controllers-%1.log").arg(i))));
+        if (!sims.back()->start({"--seed", QString::number(10 + i), "--latency", QString::number(o_.latency)})) {
+            note(QStringLiteral("several controllers not measured: ") + sims.back()->why());
+            return;
+        }
+        ports << QStringLiteral("--port") << sims.back()->port();
+    }
+    const QString cli = QStringLiteral(QTX_CLI_PATH);
+    const QString file = QDir(scratch.path()).filePath(QStringLiteral("controllers.Qtx"));
+    if (runToEnd(cli, {QStringLiteral("read"), file, QStringLiteral("--no-backup"), ports[0], ports[1]}, scratch.path())
+            .exitCode != 0) {
+        note(QStringLiteral("several controllers not measured: the map file could not be read"));
+        return;
+    }
+    std::map<int, std::vector<double>> ms;
+    for (int i = 0; i < o_.runs; ++i) {
+        for (const int n : {1, 2, 4}) {
+            const Ended write = runToEnd(
+                cli, QStringList{QStringLiteral("write"), file, QStringLiteral("--no-backup")} + ports.mid(0, 2 * n),
+                scratch.path());
+            if (write.exitCode != 0) {
+                note(QStringLiteral("a qtx-cli write on %1 controllers failed: exit %2").arg(n).arg(write.exitCode));
+                continue;
+            }
+            ms[n].push_back(write.ms);
+        }
+    }
+    if (ms[1].empty() || ms[2].empty() || ms[4].empty())
+        return;
+    const double one = median(ms[1]);
+    const double two = median(ms[2]);
+    const double four = median(ms[4]);
+    add(CommandLine, {QStringLiteral("qtx-cli write, one controller: process start to end (median of %1)")
+                          .arg(ms[1].size()),
+                      "ms", one, std::nan(""), "-", "", true});
+    add(CommandLine, {QStringLiteral("qtx-cli write, two controllers at once (median of %1)").arg(ms[2].size()), "ms",
+                      two, one, "one controller", "at most 1.5 x", two <= 1.5 * one});
+    add(CommandLine, {QStringLiteral("qtx-cli write, four controllers at once (median of %1)").arg(ms[4].size()), "ms",
+                      four, one, "one controller", "at most 1.2 x", four <= 1.2 * one});
+}
+
 void Bench::instructions()
 {
     // The same polling counted in instructions under callgrind: the same
@@ -1082,8 +1136,10 @@ int main(int argc, char* argv[])
         b.features();
     if (o.wants("recording"))
         b.openingRecording();
-    if (o.wants("cli"))
+    if (o.wants("cli")) {
         b.commandLine();
+        b.severalControllers();
+    }
     if (o.callgrind && o.wants("instructions"))
         b.instructions();
     b.report();

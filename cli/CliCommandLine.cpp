@@ -105,6 +105,9 @@ QString FilesEnvironmentExamples()
                 {FolderForDisplay(BackupStore::DefaultFolder()) + QLatin1Char('/'),
                  QStringLiteral("What read, write and compare read from a controller, kept as map files named "
                                 "SERIAL_yyyy-MM-dd_HH-mm-ss.Qtx, the latest 50 per controller.")},
+                {QStringLiteral("FILE_PORT.Qtx"),
+                 QStringLiteral("read on several ports: each controller's map file, named with the last part of "
+                                "its port before the suffix (day.Qtx on /dev/ttyUSB0: day_ttyUSB0.Qtx).")},
                 {FolderForDisplay(DiagnosticsLogFolder()) + kCliName + QStringLiteral(".log"),
                  QStringLiteral("The log for support, with .1 and .2 (1 MiB each).")},
                 {kUdevRulePath, QStringLiteral("Where the rule that udev-rule prints is installed.")}})
@@ -129,10 +132,21 @@ QString FilesEnvironmentExamples()
                  QStringLiteral("Read the settings and save them as a map file.")},
                 {QStringLiteral("qtx-cli write --force old.Qtx"),
                  QStringLiteral("Write a map file, going on where the window asks \"newer\" or \"does not match\".")},
+                {QStringLiteral("qtx-cli write --dry-run new.Qtx"),
+                 QStringLiteral("The settings a write of new.Qtx would change, with the controller's value and "
+                                "the file's; nothing is written.")},
+                {QStringLiteral("qtx-cli write new.Qtx --port ttyUSB0 --port ttyUSB1 --report log.csv"),
+                 QStringLiteral("Write two controllers at once, a line each on standard output, and a row each "
+                                "appended to log.csv.")},
+                {QStringLiteral("qtx-cli read day.Qtx --ports-from bench.txt"),
+                 QStringLiteral("Read every controller on the ports listed in bench.txt, into day_ttyUSB0.Qtx, "
+                                "day_ttyUSB1.Qtx ...")},
                 {QStringLiteral("qtx-cli compare a.Qtx b.Qtx"),
                  QStringLiteral("The settings in which two map files differ.")},
                 {QStringLiteral("qtx-cli watch --seconds 60 --csv run.csv"),
                  QStringLiteral("The live values for a minute, also recorded into run.csv.")},
+                {QStringLiteral("qtx-cli watch --format json"),
+                 QStringLiteral("The live values as one JSON object per answer.")},
                 {QStringLiteral("qtx-cli --simulate watch"),
                  QStringLiteral("The live values of the built-in simulated controller, until Ctrl+C.")},
                 {QStringLiteral("qtx-cli udev-rule --port ttyUSB0 | sudo tee ") + kUdevRulePath,
@@ -156,6 +170,12 @@ bool NeedsController(const CliOptions& options)
 
 QString CommandName(CliCommand command) { return EntryOf(command).name; }
 
+bool TakesSeveralPorts(CliCommand command)
+{
+    return command == CliCommand::Info || command == CliCommand::Read || command == CliCommand::Write ||
+           command == CliCommand::Compare;
+}
+
 CliCommandLine ParseCliCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -168,8 +188,13 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
                                      QStringLiteral("Show the program's version and quit."));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("The dongle's serial port (ttyUSB0, /dev/ttyUSB0, COM3). Without it, "
-                                                 "the port qtx-tool saved in com.ini."),
+                                                 "the port qtx-tool saved in com.ini. info, read, write and compare "
+                                                 "take it more than once: one controller per port, all at once."),
                                   QStringLiteral("name"));
+    const QCommandLineOption portsFrom(QStringLiteral("ports-from"),
+                                       QStringLiteral("info, read, write, compare: also the ports named in <file>, "
+                                                      "one a line (blank lines and # comments are skipped)."),
+                                       QStringLiteral("file"));
     const QCommandLineOption simulate(
         QStringLiteral("simulate"),
         QStringLiteral("Talk to the built-in simulated dongle and controller instead of a serial port; no "
@@ -190,11 +215,30 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
                                                 "does (replaced if it exists; - for standard output, in place of "
                                                 "the lines)."),
                                  QStringLiteral("file"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("watch: text (the default: one line per answer), json (one JSON "
+                                                   "object per answer) or csv (the recording's lines, as --csv -)."),
+                                    QStringLiteral("format"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("write: read the controller and list the settings the write would "
+                                                   "change, with both values; write nothing."));
+    const QCommandLineOption report(QStringLiteral("report"),
+                                    QStringLiteral("Append a row per controller to <file> when the command ends: "
+                                                   "time, command, port, identifications, serial number, map file "
+                                                   "and its SHA-256, the exit code and its meaning, the words "
+                                                   "written, verified, the settings that differed before a write, "
+                                                   "the backup."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption reportFormat(QStringLiteral("report-format"),
+                                          QStringLiteral("--report's format: csv (the default; a header when the "
+                                                         "file is empty) or json (one JSON object per line)."),
+                                          QStringLiteral("format"));
     const QCommandLineOption as(QStringLiteral("as"),
                                 QStringLiteral("dbc-import: the CAN signal to fill: rpm (RPM), inj (injection time) or "
                                                "relay (pump relay)."),
                                 QStringLiteral("signal"));
-    parser.addOptions({help, version, port, simulate, force, noVerify, noBackup, seconds, csv, as});
+    parser.addOptions({help, version, port, portsFrom, simulate, force, noVerify, noBackup, dryRun, seconds, csv,
+                       format, report, reportFormat, as});
 
     // Which options belong to which commands; the others take none of them.
     const struct {
@@ -202,7 +246,12 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         bool (*appliesTo)(CliCommand);
     } commandOptions[] = {
         {port, [](CliCommand c) { return NeedsController(c) || c == CliCommand::UdevRule; }},
+        {portsFrom, TakesSeveralPorts},
         {simulate, NeedsController},
+        {dryRun, [](CliCommand c) { return c == CliCommand::Write; }},
+        {format, [](CliCommand c) { return c == CliCommand::Watch; }},
+        {report, NeedsController},
+        {reportFormat, NeedsController},
         {force, [](CliCommand c) { return c == CliCommand::Write; }},
         {noVerify, [](CliCommand c) { return c == CliCommand::Write; }},
         {noBackup,
@@ -292,14 +341,43 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
             return out;
         }
     }
-    if (parser.isSet(port) && parser.isSet(simulate)) {
+    if ((parser.isSet(port) || parser.isSet(portsFrom)) && parser.isSet(simulate)) {
         out.usageError = UsageError(QStringLiteral("give --port or --simulate, not both"));
         return out;
     }
-    o.port = parser.value(port);
-    if (parser.isSet(port) && o.port.isEmpty()) {
+    o.ports = parser.values(port);
+    if (o.ports.contains(QString())) {
         out.usageError = UsageError(QStringLiteral("--port needs the name of a port"));
         return out;
+    }
+    if (o.ports.size() > 1 && !TakesSeveralPorts(o.command)) {
+        out.usageError = UsageError(QStringLiteral("%1 takes one port").arg(entry->name));
+        return out;
+    }
+    o.port = o.ports.value(0);
+    o.portsFrom = parser.value(portsFrom);
+    if (parser.isSet(portsFrom) && o.portsFrom.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("--ports-from needs the name of a file"));
+        return out;
+    }
+    o.dryRun = parser.isSet(dryRun);
+    o.report = parser.value(report);
+    if (parser.isSet(report) && o.report.isEmpty()) {
+        out.usageError = UsageError(QStringLiteral("--report needs the name of a file"));
+        return out;
+    }
+    if (parser.isSet(reportFormat)) {
+        const QString value = parser.value(reportFormat);
+        if (!parser.isSet(report)) {
+            out.usageError = UsageError(QStringLiteral("--report-format needs --report FILE"));
+            return out;
+        }
+        if (value == QLatin1String("json")) {
+            o.reportFormat = ReportFormat::JsonLines;
+        } else if (value != QLatin1String("csv")) {
+            out.usageError = UsageError(QStringLiteral("--report-format takes csv or json, not '%1'").arg(value));
+            return out;
+        }
     }
     o.simulate = parser.isSet(simulate);
     o.force = parser.isSet(force);
@@ -310,6 +388,31 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         out.usageError = UsageError(QStringLiteral("--csv needs the name of a file"));
         return out;
     }
+    if (parser.isSet(format)) {
+        const QString value = parser.value(format);
+        if (value == QLatin1String("json")) {
+            o.format = WatchFormat::Json;
+        } else if (value == QLatin1String("csv")) {
+            // The same as --csv -: the recording's lines in place of the text.
+            if (!o.csv.isEmpty() && o.csv != QLatin1String("-")) {
+                out.usageError = UsageError(QStringLiteral("--format csv writes the recording to standard output; "
+                                                           "give it or --csv FILE, not both"));
+                return out;
+            }
+            o.format = WatchFormat::Csv;
+            o.csv = QStringLiteral("-");
+        } else if (value != QLatin1String("text")) {
+            out.usageError = UsageError(QStringLiteral("--format takes text, json or csv, not '%1'").arg(value));
+            return out;
+        }
+    }
+    if (o.format == WatchFormat::Json && o.csv == QLatin1String("-")) {
+        out.usageError = UsageError(QStringLiteral("--csv - writes the recording to standard output; give it or "
+                                                   "--format json, not both"));
+        return out;
+    }
+    if (o.csv == QLatin1String("-"))
+        o.format = WatchFormat::Csv;
     if (parser.isSet(seconds)) {
         bool ok = false;
         const int n = parser.value(seconds).toInt(&ok);

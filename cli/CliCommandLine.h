@@ -12,6 +12,11 @@
 
 enum class CliCommand { Ports, Info, Read, Write, Watch, Lock, Compare, UdevRule, DbcImport, DbcExport };
 
+// watch --format: the dashboard's line, a JSON object, or the recording's CSV lines.
+enum class WatchFormat { Text, Json, Csv };
+// --report-format: CSV rows, or one JSON object per line.
+enum class ReportFormat { Csv, JsonLines };
+
 struct CliOptions {
     CliCommand command = CliCommand::Ports;
     QString file;                // read, write, compare, dbc-import, dbc-export: the map file
@@ -19,10 +24,16 @@ struct CliOptions {
     std::optional<int> seconds;  // watch: how long; none until interrupted
     QString csv;                 // watch --csv: the recording to write; empty: none
     QString port;                // --port; empty: the port saved in com.ini
+    QStringList ports;           // every --port, in order (several: one session per port)
+    QString portsFrom;           // --ports-from: a file naming more ports, one a line
     bool simulate = false;       // the built-in simulated dongle and controller
     bool force = false;          // write: go on past the identification questions
     bool backup = true;          // read, write, compare: keep what the controller held in the backup folder (--no-backup)
     bool verify = true;          // write: read the settings back and compare them (--no-verify)
+    bool dryRun = false;         // write: show what would change, write nothing
+    WatchFormat format = WatchFormat::Text;
+    QString report;              // --report: the file a row per controller is appended to; empty: none
+    ReportFormat reportFormat = ReportFormat::Csv;
     QString dbcFile;             // dbc-import: the DBC file read; dbc-export: the one written
     QString dbcMessage;          // dbc-import: MESSAGE.SIGNAL, the message
     QString dbcSignal;           // ... and the signal
@@ -51,3 +62,5 @@ bool NeedsController(CliCommand command);
 bool NeedsController(const CliOptions& options);
 // The command's name as typed.
 QString CommandName(CliCommand command);
+// Whether the command runs on several ports at once (info, read, write, compare).
+bool TakesSeveralPorts(CliCommand command);

@@ -83,6 +83,45 @@ QString WatchLine(const QDateTime& time, const QByteArray& answer)
     return fields.join(QStringLiteral(" | ")) + QLatin1Char('\n');
 }
 
+QString WatchJson(const QDateTime& time, const QByteArray& answer, int commErrors)
+{
+    // The dashboard's texts in the C locale are JSON numbers as they stand,
+    // so a value keeps the decimals the dashboard shows ("2.100").
+    const LiveTexts t = DecodeLiveData(answer, QLocale::c());
+    const struct {
+        const char* key;
+        LiveChannel channel;
+        const QString& shown;
+    } values[] = {
+        {"input_voltage", LiveChannel::InputVoltage, t.inputVoltage},
+        {"pump_rpm", LiveChannel::PumpRpm, t.pumpRpm},
+        {"driver_temp", LiveChannel::DriverTemp, t.driverTemp},
+        {"input_load", LiveChannel::InputLoad, t.inputLoad},
+        {"pump_output", LiveChannel::PumpOutput, t.pumpOutput},
+        {"can_rpm", LiveChannel::CanRpm, t.canRpm},
+        {"can_inj_time", LiveChannel::CanInjTime, t.canInjTime},
+    };
+    auto quoted = [](const QString& text) {
+        return QLatin1Char('"') + QString(text).replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                                      .replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+    };
+    auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    QStringList fields{QStringLiteral("\"time\":") +
+                       quoted(time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs))};
+    // Anything else (no text the dashboard shows) would spoil the line.
+    static const QRegularExpression number(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+    for (const auto& v : values)
+        fields << QStringLiteral("\"%1\":{\"value\":%2,\"unit\":%3}")
+                      .arg(QLatin1String(v.key), number.match(v.shown).hasMatch() ? v.shown : QStringLiteral("null"),
+                           quoted(ChannelInfo(v.channel).unit));
+    const StatusLamps lamps = DecodeStatusWord(t.statusWord);
+    fields << QStringLiteral("\"lamps\":{\"enable_pin\":%1,\"pump\":%2,\"error\":%3}")
+                  .arg(flag(lamps.enablePin), flag(lamps.pump), flag(lamps.error))
+           << QStringLiteral("\"power_interrupted\":") + flag(lamps.powerInterrupted)
+           << QStringLiteral("\"comm_errors\":%1").arg(commErrors);
+    return QLatin1Char('{') + fields.join(QLatin1Char(',')) + QStringLiteral("}\n");
+}
+
 QString PortsText(QList<SerialPortEntry> ports)
 {
     if (ports.isEmpty())

@@ -28,6 +28,13 @@ QString InfoText(const ControllerInfo& info);
 // reports it.
 QString WatchLine(const QDateTime& time, const QByteArray& answer);
 
+// watch --format json: the same answer as one JSON object and "\n": "time"
+// as above, each dashboard value as {"value": number, "unit": text} under
+// its name in snake case ("input_voltage"), "lamps" with "enable_pin",
+// "pump" and "error" as booleans, "power_interrupted", and "comm_errors",
+// the errors in a row before this answer.
+QString WatchJson(const QDateTime& time, const QByteArray& answer, int commErrors);
+
 // ports: a table with the columns of the window's list of serial ports, USB
 // adapters first, or "No serial ports found".
 QString PortsText(QList<SerialPortEntry> ports);

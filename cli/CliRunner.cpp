@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliRunner.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include "access/AccessWord.h"
@@ -12,6 +13,18 @@
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "settings/SettingsCatalogue.h"
+#include "settings/SettingsChanges.h"
+
+namespace {
+// A map file is a few hundred bytes; what is longer is still hashed whole
+// up to here, for the record.
+constexpr qint64 kMapFileReadLimit = 1 << 20;
+
+QByteArray Sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+} // namespace
 
 CliRunner::CliRunner(const CliOptions& options, CliSession& session, Clock& clock, CliStreams streams,
                      std::function<QDateTime()> now)
@@ -50,7 +63,12 @@ void CliRunner::start()
     case CliCommand::Read:
     case CliCommand::Compare: session_.readSettings(); break;
     case CliCommand::Write:
-        session_.writeSettings(file_.identification(), file_.words(), options_.verify, options_.backup);
+        // A dry run reads the controller as compare does, and writes nothing.
+        if (options_.dryRun)
+            session_.readSettings();
+        else // the record names what the write changes: it needs what the controller held
+            session_.writeSettings(file_.identification(), file_.words(), options_.verify,
+                                   options_.backup || !options_.report.isEmpty());
         break;
     case CliCommand::Watch: session_.watch(); break;
     case CliCommand::Lock: session_.lockProgram(); break;
@@ -65,9 +83,9 @@ void CliRunner::start()
 
 bool CliRunner::readMapFile(const QString& path, SettingsDocument& document)
 {
-    // Only what the format holds is used; one byte more tells a longer file.
+    // Only what the format holds is used; more tells a longer file.
     QString why;
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileSize + 1, &why);
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMapFileReadLimit, &why);
     if (!bytes) {
         end(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2").arg(path, why));
         return false;
@@ -89,6 +107,8 @@ bool CliRunner::readMapFile(const QString& path, SettingsDocument& document)
     document.setWords(contents->words);
     document.setIdentification(contents->identification, QString());
     document.setFileName(path);
+    if (&document == &file_ && bytes->size() < kMapFileReadLimit)
+        mapFileSha256_ = Sha256(*bytes);
     return true;
 }
 
@@ -193,11 +213,13 @@ void CliRunner::progress(int done, int total)
     if (ended_)
         return;
     // A write's own read first counts bytes, as any upload.
-    if (options_.command == CliCommand::Write && total == kDownloadWords) {
-        bar_.show(QStringLiteral("Down_loading"), done, total);
-    } else {
-        bar_.show(QStringLiteral("Up_loading"), done, total);
-    }
+    const QString label = options_.command == CliCommand::Write && total == kDownloadWords
+                              ? QStringLiteral("Down_loading")
+                              : QStringLiteral("Up_loading");
+    if (streams_.progress)
+        streams_.progress(label, done, total);
+    else
+        bar_.show(label, done, total);
 }
 
 bool CliRunner::ask(Question, const QString& text)
@@ -232,7 +254,9 @@ void CliRunner::liveData(const QByteArray& answer, int commErrors)
                                             [this] { end(ExitCode::Success); });
         watchEnd_->setEnabled(true);
     }
-    if (!csvToStandardOutput()) // else the recording's lines are the output
+    if (options_.format == WatchFormat::Json)
+        streams_.out(WatchJson(now_(), answer, commErrors));
+    else if (!csvToStandardOutput()) // else the recording's lines are the output
         streams_.out(WatchLine(now_(), answer));
     if (recorder_)
         recorder_->append(LiveValuesFromAnswer(answer, std::nullopt, commErrors));
@@ -242,6 +266,10 @@ void CliRunner::settingsRead(const SettingsWords& words)
 {
     if (ended_)
         return;
+    if (options_.command == CliCommand::Write && options_.dryRun) {
+        preview(words);
+        return;
+    }
     if (options_.command == CliCommand::Write) {
         const auto differences = ReadBackDifferences(file_.words(), words, presetNames);
         if (!differences.empty())
@@ -259,6 +287,7 @@ void CliRunner::settingsRead(const SettingsWords& words)
         SettingsDocument controller;
         controller.setWords(words);
         controller.setIdentification(info_.controllerId, QString::fromLatin1(info_.serialNumber));
+        changes_ = ChangesBetween(controller.record(), file_.record(), presetNames);
         compare(controller, QStringLiteral("controller"));
         return;
     }
@@ -274,6 +303,25 @@ void CliRunner::settingsRead(const SettingsWords& words)
     QString error;
     if (!WriteFileAtomically(options_.file, read.mapFileBytes(), &error))
         end(ExitCode::File, QStringLiteral("Error on saving data\n") + options_.file + QStringLiteral(": ") + error);
+    else
+        mapFileSha256_ = Sha256(read.mapFileBytes());
+}
+
+void CliRunner::preview(const SettingsWords& controller)
+{
+    bar_.finish();
+    keepBackup(controller);
+    changes_ = ChangesBetween(RecordFromWords(controller), file_.record(), presetNames);
+    for (const QString& line : DescribeChanges(changes_))
+        streams_.out(line + QLatin1Char('\n'));
+    if (changes_.empty())
+        streams_.out(QStringLiteral("Nothing would change: %1 holds the settings of %2 already (dry run)\n")
+                         .arg(controllerName(), options_.file));
+    else
+        streams_.out(QStringLiteral("%1 of the settings of %2 would change (dry run: nothing written)\n")
+                         .arg(changes_.size())
+                         .arg(controllerName()));
+    end(ExitCode::Success);
 }
 
 void CliRunner::settingsBeforeWrite(const SettingsWords& words)
@@ -281,6 +329,7 @@ void CliRunner::settingsBeforeWrite(const SettingsWords& words)
     if (ended_)
         return;
     bar_.finish();
+    changes_ = ChangesBetween(RecordFromWords(words), file_.record(), presetNames);
     keepBackup(words);
 }
 
@@ -296,14 +345,17 @@ void CliRunner::keepBackup(const SettingsWords& words)
     }
     BackupStore store(backupFolder);
     const QString serial = QString::fromLatin1(info_.serialNumber);
-    // A compare changes nothing: what the newest backup holds already needs
-    // no second copy, which would push out an older one.
-    if (options_.command == CliCommand::Compare && store.newestHolds(serial, info_.controllerId, words))
+    // A compare or a dry run changes nothing: what the newest backup holds
+    // already needs no second copy, which would push out an older one.
+    const bool changesNothing =
+        options_.command == CliCommand::Compare || (options_.command == CliCommand::Write && options_.dryRun);
+    if (changesNothing && store.newestHolds(serial, info_.controllerId, words))
         return;
     QString error;
     QStringList removed;
+    backupPath_ = store.save(serial, info_.controllerId, words, now_(), &error, &removed);
     // A backup that cannot be kept is said, and the command goes on.
-    if (store.save(serial, info_.controllerId, words, now_(), &error, &removed).isEmpty())
+    if (backupPath_.isEmpty())
         streams_.err(ErrorText(QStringLiteral("backup not kept in %1: %2").arg(backupFolder, error)));
     for (const QString& path : removed)
         streams_.err(ErrorText(QStringLiteral("backup %1 removed: the latest %2 of %3 are kept")
@@ -434,6 +486,7 @@ void CliRunner::end(ExitCode code, const QString& message)
     if (ended_)
         return;
     ended_ = true;
+    endMessage_ = message;
     if (watchEnd_)
         watchEnd_->setEnabled(false);
     if (recorder_)
@@ -444,4 +497,26 @@ void CliRunner::end(ExitCode code, const QString& message)
     session_.close();
     if (onDone)
         onDone(code);
+}
+
+ReportRow CliRunner::reportRow(ExitCode code) const
+{
+    ReportRow row;
+    row.time = now_();
+    row.command = CommandName(options_.command);
+    row.port = session_.portName();
+    row.dongleId = info_.dongleId;
+    row.controllerId = info_.controllerId;
+    row.serialNumber = info_.serialNumber;
+    row.mapFile = options_.file;
+    row.mapFileSha256 = mapFileSha256_;
+    row.code = code;
+    if (options_.command == CliCommand::Write) {
+        row.wordsWritten = options_.dryRun ? 0 : session_.writeProgress().wordsAcknowledged;
+        if (!options_.dryRun)
+            row.verified = verified_;
+    }
+    row.changes = changes_;
+    row.backup = backupPath_;
+    return row;
 }

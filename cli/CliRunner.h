@@ -16,6 +16,7 @@
 #include "cli/CliSession.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressBar.h"
+#include "cli/Report.h"
 #include "settings/BackupStore.h"
 #include "settings/SettingsDocument.h"
 
@@ -27,6 +28,9 @@ struct CliStreams {
     std::function<void(const QString&)> out; // standard output
     std::function<void(const QString&)> err; // standard error
     bool errIsTerminal = false;
+    // Where set, the progress goes here ("Up_loading", done, total) rather
+    // than to a bar on standard error: several ports share one display.
+    std::function<void(const QString& label, int done, int total)> progress = {};
 };
 
 class CliRunner : private CliSessionListener {
@@ -54,6 +58,11 @@ public:
     // nothing to try (the simulated controller).
     std::function<QString()> tryPort;
     bool isDone() const { return ended_; }
+    // The message the command ended with (standard error's), or empty.
+    const QString& endMessage() const { return endMessage_; }
+    // This controller's row of the record (--report), once the command has
+    // ended with `code`.
+    ReportRow reportRow(ExitCode code) const;
     // Where what a controller held is kept.
     QString backupFolder = BackupStore::DefaultFolder();
     // Where watch --csv - writes.
@@ -92,6 +101,8 @@ private:
     // for other commands.
     QString writeSummary() const;
     bool csvToStandardOutput() const;
+    // write --dry-run: what the write would change in the controller; ends.
+    void preview(const SettingsWords& controller);
     void end(ExitCode code, const QString& message = QString());
 
     CliOptions options_;
@@ -108,4 +119,9 @@ private:
     SettingsDocument file_;
     bool verified_ = false; // write: the read-back matched
     bool ended_ = false;
+    QString endMessage_;
+    // For the record.
+    QByteArray mapFileSha256_;            // of the map file read or saved
+    QString backupPath_;                  // the backup kept
+    std::vector<SettingChange> changes_;  // what the write changed, or would change
 };

@@ -31,5 +31,19 @@ QString ExitCodeHelp()
     for (const ExitCodeInfo& e : ExitCodeTable())
         items.append(
             {QString::number(ToInt(e.code)), e.meaning + (e.reserved ? QStringLiteral(" (reserved)") : QString())});
+    items.append({QStringLiteral("several ports"),
+                  QStringLiteral("the highest of the ports' codes, the worst by the order above (each port's "
+                                 "own is on its line of standard output)")});
     return HelpSection(QStringLiteral("Exit codes"), items);
+}
+
+ExitCode Worst(ExitCode a, ExitCode b) { return ToInt(a) >= ToInt(b) ? a : b; }
+
+QString ExitCodeMeaning(ExitCode code)
+{
+    for (const ExitCodeInfo& e : ExitCodeTable()) {
+        if (e.code == code)
+            return e.meaning;
+    }
+    return QString();
 }

@@ -37,3 +37,12 @@ const std::vector<ExitCodeInfo>& ExitCodeTable();
 QString ExitCodeHelp();
 
 inline int ToInt(ExitCode code) { return static_cast<int>(code); }
+
+// Of a command run on several ports, the one the program ends with: the
+// worst, which is the highest. The codes stand in order of how much is left
+// to look into: an answer (0, 1), then failures from the command line out to
+// the controller's stored settings (2 to 9), then a run stopped part way,
+// where any controller may be half written (130).
+ExitCode Worst(ExitCode a, ExitCode b);
+// The meaning of the code, as the table has it.
+QString ExitCodeMeaning(ExitCode code);

@@ -11,6 +11,8 @@
 #include "cli/CliRunner.h"
 #include "cli/DbcCommands.h"
 #include "cli/PortChoice.h"
+#include "cli/PortRuns.h"
+#include "cli/Report.h"
 #include "cli/SessionFactory.h"
 #include "cli/UdevRuleCommand.h"
 #include "platform/Clock.h"
@@ -27,6 +29,7 @@
 
 #include <csignal>
 #if defined(Q_OS_UNIX)
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -49,6 +52,20 @@ bool StderrIsTerminal()
     return false; // no progress bar where we cannot tell
 #endif
 }
+
+// The terminal's width behind standard error, or 80.
+int StderrColumns()
+{
+#if defined(Q_OS_UNIX)
+    struct winsize size {};
+    if (::ioctl(::fileno(stderr), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+#endif
+    return 80;
+}
+
+// A list of ports is a few lines; this is far beyond any.
+constexpr qint64 kPortsFileLimit = 1 << 20;
 
 int Fail(ExitCode code, const QString& message)
 {
@@ -87,9 +104,73 @@ PortChoice ChoosePortFor(const CliOptions& options)
         SerialPortDetails);
 }
 
-// The command, once the command line is read.
-int Run(const CliOptions& options, StandardOutput& out)
+// The row of a controller appended to the report, if one is kept; a row
+// that cannot be written makes the code the file code.
+ExitCode Record(ReportFile& report, const QString& path, const ReportRow& row)
 {
+    if (!report.isOpen())
+        return row.code;
+    QString error;
+    if (report.append(row, &error))
+        return row.code;
+    WriteError(ErrorText(QStringLiteral("Error on saving data\n%1: %2").arg(path, error)));
+    return Worst(row.code, ExitCode::File);
+}
+
+// Ctrl+C and SIGTERM reach the run through the event loop, so that it ends
+// the command in order (a watch as it should end). So does SIGPIPE, which
+// would otherwise end the program at once, mid-write or with the last lines
+// of a recording unwritten.
+template <typename Run>
+std::unique_ptr<UnixSignals> ForwardSignals(Run& run)
+{
+    auto unixSignals = std::make_unique<UnixSignals>(std::initializer_list<int>{SIGINT, SIGTERM, SIGPIPE});
+    QObject::connect(unixSignals.get(), &UnixSignals::received, QCoreApplication::instance(), [&run](int signal) {
+        if (signal != SIGPIPE)
+            run.interrupt();
+        else if constexpr (std::is_same_v<Run, CliRunner>)
+            run.outputClosed();
+    });
+    return unixSignals;
+}
+
+// The command on several ports at once.
+int RunOnPorts(const CliOptions& options, const QStringList& ports, StandardOutput& out, ReportFile& report)
+{
+    QtClock clock;
+    CliStreams streams;
+    streams.out = [&out](const QString& t) { out.write(t); };
+    streams.err = WriteError;
+    streams.errIsTerminal = StderrIsTerminal();
+    PortRuns runs(
+        options, ports, clock, streams,
+        [&clock](const QString& port) { return CreateCliSession(clock, port, false); },
+        [] { return QDateTime::currentDateTime(); }, StderrColumns());
+    if (options.command == CliCommand::Compare || options.command == CliCommand::Write)
+        runs.presetNames = ShippedPresetNames();
+    ExitCode worst = ExitCode::Success;
+    runs.onPortDone = [&](const CliRunner& runner, ExitCode code) {
+        worst = Worst(worst, Record(report, options.report, runner.reportRow(code)));
+    };
+    runs.onDone = [&worst](ExitCode code) {
+        worst = Worst(worst, code);
+        QCoreApplication::exit(ToInt(worst));
+    };
+    const auto unixSignals = ForwardSignals(runs);
+    runs.start();
+    if (!runs.isDone())
+        QCoreApplication::exec();
+    if (!out.error().isEmpty()) {
+        WriteError(ErrorText(QStringLiteral("write error on standard output: ") + out.error()));
+        worst = Worst(worst, ExitCode::File);
+    }
+    return ToInt(worst);
+}
+
+// The command, once the command line is read.
+int Run(const CliOptions& given, StandardOutput& out)
+{
+    CliOptions options = given;
     if (options.command == CliCommand::Ports)
         return Answer(out, PortsText(SerialPortDetails()));
     if (options.command == CliCommand::UdevRule) {
@@ -103,6 +184,34 @@ int Run(const CliOptions& options, StandardOutput& out)
         WriteError(dbc.err);
         return dbc.code == ExitCode::Success ? Answer(out, dbc.out) : ToInt(dbc.code);
     }
+
+    // Every port: --port's, then those of --ports-from.
+    QStringList ports = options.ports;
+    if (!options.portsFrom.isEmpty()) {
+        QString why;
+        const std::optional<QByteArray> bytes = ReadRegularFile(options.portsFrom, kPortsFileLimit, &why);
+        if (!bytes)
+            return Fail(ExitCode::File, QStringLiteral("Error on reading file\n%1: %2").arg(options.portsFrom, why));
+        ports += ParsePortsFile(*bytes);
+        if (ports.isEmpty())
+            return Fail(ExitCode::Usage, QStringLiteral("%1 names no port").arg(options.portsFrom));
+    }
+    if (const QString problem =
+            PortsProblem(ports, options.command == CliCommand::Read ? options.file : QString());
+        !problem.isEmpty())
+        return Fail(ExitCode::Usage, problem);
+    options.port = ports.value(0);
+
+    // The record is opened before any controller is: one that cannot be
+    // kept stops the command before anything is written.
+    ReportFile report;
+    if (!options.report.isEmpty() && NeedsController(options)) {
+        QString why;
+        if (!report.open(options.report, options.reportFormat, &why))
+            return Fail(ExitCode::File, QStringLiteral("Error on saving data\n%1: %2").arg(options.report, why));
+    }
+    if (ports.size() > 1 && NeedsController(options))
+        return RunOnPorts(options, ports, out, report);
 
     QtClock clock;
     const std::unique_ptr<CliSession> session = CreateCliSession(clock, options.port, options.simulate);
@@ -134,22 +243,11 @@ int Run(const CliOptions& options, StandardOutput& out)
         };
     }
     int exitCode = 0;
-    runner.onDone = [&exitCode](ExitCode code) {
-        exitCode = ToInt(code);
+    runner.onDone = [&](ExitCode code) {
+        exitCode = ToInt(Record(report, options.report, runner.reportRow(code)));
         QCoreApplication::exit(exitCode);
     };
-
-    // Ctrl+C and SIGTERM reach the runner through the event loop, so that it
-    // ends the command in order (a watch as it should end). So does SIGPIPE,
-    // which would otherwise end the program at once, mid-write or with the
-    // last lines of a recording unwritten.
-    UnixSignals unixSignals({SIGINT, SIGTERM, SIGPIPE});
-    QObject::connect(&unixSignals, &UnixSignals::received, QCoreApplication::instance(), [&runner](int signal) {
-        if (signal == SIGPIPE)
-            runner.outputClosed();
-        else
-            runner.interrupt();
-    });
+    const auto unixSignals = ForwardSignals(runner);
 
     runner.start();
     // A command may end before the event loop runs (a file it cannot read).

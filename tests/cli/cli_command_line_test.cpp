@@ -183,3 +183,67 @@ TEST(CliCommandLine, HelpNamesEveryCommandAndOptionAndVersionTheLabel)
         EXPECT_TRUE(version.startsWith("qtx-cli A1.05\nLicense GPL-3.0-or-later: ")) << version.toStdString();
     }
 }
+
+TEST(CliCommandLine, SeveralPortsAReportAFormatAndADryRun)
+{
+    const struct {
+        QStringList args;
+        QString problem; // empty: accepted
+        QStringList ports = {};
+        QString portsFrom = {};
+        QString report = {};
+        ReportFormat reportFormat = ReportFormat::Csv;
+        WatchFormat format = WatchFormat::Text;
+        QString csv = {};
+        bool dryRun = false;
+    } cases[] = {
+        {{"write", "a.Qtx", "--port", "ttyUSB0", "--port", "ttyUSB1"}, "", {"ttyUSB0", "ttyUSB1"}},
+        {{"read", "a.Qtx", "--ports-from", "bench.txt", "--port", "ttyUSB0"}, "", {"ttyUSB0"}, "bench.txt"},
+        {{"info", "--ports-from", "bench.txt"}, "", {}, "bench.txt"},
+        {{"compare", "a.Qtx", "--port=A", "--port=B", "--report", "r.csv"}, "", {"A", "B"}, "", "r.csv"},
+        {{"write", "a.Qtx", "--report", "r.json", "--report-format", "json"}, "", {}, "", "r.json",
+         ReportFormat::JsonLines},
+        {{"write", "a.Qtx", "--dry-run"}, "", {}, "", "", ReportFormat::Csv, WatchFormat::Text, "", true},
+        {{"watch", "--format", "json"}, "", {}, "", "", ReportFormat::Csv, WatchFormat::Json},
+        {{"watch", "--format", "json", "--csv", "run.csv"}, "", {}, "", "", ReportFormat::Csv, WatchFormat::Json,
+         "run.csv"},
+        // The recording to standard output, by either name.
+        {{"watch", "--format", "csv"}, "", {}, "", "", ReportFormat::Csv, WatchFormat::Csv, "-"},
+        {{"watch", "--csv", "-"}, "", {}, "", "", ReportFormat::Csv, WatchFormat::Csv, "-"},
+        {{"watch", "--csv", "-", "--format=csv"}, "", {}, "", "", ReportFormat::Csv, WatchFormat::Csv, "-"},
+        {{"watch", "--format", "text"}, ""},
+        {{"watch", "--port", "A", "--port", "B"}, "watch takes one port"},
+        {{"lock", "--port", "A", "--port", "B"}, "lock takes one port"},
+        {{"watch", "--ports-from", "p.txt"}, "--ports-from does not apply to watch"},
+        {{"info", "--ports-from", "p.txt", "--simulate"}, "give --port or --simulate, not both"},
+        {{"info", "--ports-from="}, "--ports-from needs the name of a file"},
+        {{"read", "a.Qtx", "--dry-run"}, "--dry-run does not apply to read"},
+        {{"info", "--format", "json"}, "--format does not apply to info"},
+        {{"watch", "--format", "xml"}, "--format takes text, json or csv, not 'xml'"},
+        {{"watch", "--format", "csv", "--csv", "run.csv"},
+         "--format csv writes the recording to standard output; give it or --csv FILE, not both"},
+        {{"watch", "--format", "json", "--csv", "-"},
+         "--csv - writes the recording to standard output; give it or --format json, not both"},
+        {{"info", "--report-format", "json"}, "--report-format needs --report FILE"},
+        {{"info", "--report", "r", "--report-format", "xml"}, "--report-format takes csv or json, not 'xml'"},
+        {{"info", "--report="}, "--report needs the name of a file"},
+        {{"ports", "--report", "r.csv"}, "--report does not apply to ports"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliCommandLine cmd = parse(c.args);
+        if (!c.problem.isEmpty()) {
+            EXPECT_EQ(cmd.usageError, "qtx-cli: " + c.problem + kSeeHelp);
+            continue;
+        }
+        ASSERT_EQ(cmd.usageError, QString());
+        EXPECT_EQ(cmd.options.ports, c.ports);
+        EXPECT_EQ(cmd.options.port, c.ports.value(0));
+        EXPECT_EQ(cmd.options.portsFrom, c.portsFrom);
+        EXPECT_EQ(cmd.options.report, c.report);
+        EXPECT_EQ(cmd.options.reportFormat, c.reportFormat);
+        EXPECT_EQ(cmd.options.format, c.format);
+        EXPECT_EQ(cmd.options.csv, c.csv);
+        EXPECT_EQ(cmd.options.dryRun, c.dryRun);
+    }
+}

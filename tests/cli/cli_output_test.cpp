@@ -2,6 +2,8 @@
 // What qtx-cli prints: info, the watch lines, the port list and messages.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -73,6 +75,30 @@ TEST(CliOutput, WatchLineShowsEveryValueAsTheDashboardWithADotWhateverTheLocale)
             EXPECT_EQ(WatchLine(time, c.answer), c.line) << locale.name().toStdString();
     }
     QLocale::setDefault(before);
+}
+
+TEST(CliOutput, WatchJsonHoldsEachValueWithItsUnitTheLampsAsBooleansAndTheErrorCount)
+{
+    const QDateTime time(QDate(2024, 3, 5), QTime(14, 7, 9, 45), QTimeZone(3600));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString line = WatchJson(time, LiveAnswer({1234, 3000, 0xFFF6, 40, 55, 2500, 1500, 0x000D}), 2);
+    QLocale::setDefault(before);
+    EXPECT_EQ(line, "{\"time\":\"2024-03-05T14:07:09.045+01:00\","
+                    "\"input_voltage\":{\"value\":12.3,\"unit\":\"V\"},"
+                    "\"pump_rpm\":{\"value\":3000,\"unit\":\"RPM\"},"
+                    "\"driver_temp\":{\"value\":-10,\"unit\":\"°C\"},"
+                    "\"input_load\":{\"value\":40,\"unit\":\"%\"},"
+                    "\"pump_output\":{\"value\":55,\"unit\":\"%\"},"
+                    "\"can_rpm\":{\"value\":2500,\"unit\":\"RPM\"},"
+                    "\"can_inj_time\":{\"value\":1.500,\"unit\":\"ms\"},"
+                    "\"lamps\":{\"enable_pin\":true,\"pump\":false,\"error\":true},"
+                    "\"power_interrupted\":true,\"comm_errors\":2}\n");
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(o["can_inj_time"].toObject()["value"].toDouble(), 1.5);
+    EXPECT_EQ(o["lamps"].toObject()["error"].toBool(), true);
 }
 
 TEST(CliOutput, PortsListUsbAdaptersFirstInColumns)

@@ -4,6 +4,7 @@
 // questions), what it prints and how it ends. Timing in virtual time.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include "settings/BackupStore.h"
 #include "settings/MapFile.h"
 #include "settings/SettingsCatalogue.h"
+#include "settings/SettingsChanges.h"
+#include "harness/TestFiles.h"
 #include "sim/Device.h"
 #include "tests/cli/CliTestSupport.h"
 
@@ -763,4 +766,81 @@ TEST(CliRunner, LostStandardOutputEndsWithTheFileCode)
     EXPECT_EQ(r.session.calls.last(), "close");
     r.session_().finished(); // too late to count as success
     EXPECT_EQ(r.code, ExitCode::File);
+}
+
+TEST(CliRunner, ADryRunListsWhatAWriteWouldChangeAndWritesNothing)
+{
+    MapFileFolder files;
+    SettingsWords words = SimWords();
+    words[2] = 0x0A5A; // min pump current 10 %, max as the controller has it
+    const QString path = files.write("QTXAAC001", words);
+    const struct {
+        const char* name;
+        SettingsWords held;
+        QString out;
+    } cases[] = {
+        {"the controller holds the file's settings", words,
+         "Nothing would change: controller QT240117 (QTXAAC001) holds the settings of " + path +
+             " already (dry run)\n"},
+        {"one setting differs", SimWords(),
+         DescribeChanges(ChangesBetween(RecordFromWords(SimWords()), RecordFromWords(words))).join('\n') +
+             "\n1 of the settings of controller QT240117 (QTXAAC001) would change (dry run: nothing written)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir backups;
+        CliOptions o = Command(CliCommand::Write, path);
+        o.dryRun = true;
+        CommandRun r(o);
+        r.runner->backupFolder = backups.filePath("b");
+        EXPECT_EQ(r.session.calls, QStringList{"readSettings"});
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        r.session_().settingsRead(c.held);
+        EXPECT_EQ(r.code, ExitCode::Success);
+        EXPECT_EQ(r.out.toStdString(), c.out.toStdString());
+        EXPECT_EQ(r.session.calls, (QStringList{"readSettings", "close"}));
+        EXPECT_EQ(r.runner->reportRow(ExitCode::Success).wordsWritten, 0);
+        // Kept as by a compare: what was read, once.
+        EXPECT_EQ(BackupStore(r.runner->backupFolder).backups().size(), 1u);
+    }
+}
+
+TEST(CliRunner, TheRecordOfAWriteNamesTheFileItsHashWhatChangedTheWordsAndTheBackup)
+{
+    MapFileFolder files;
+    SettingsWords words = SimWords();
+    words[17] = 0x0300; // RPM CAN Id
+    const QString path = files.write("QTXAAC001", words);
+    const QByteArray sha = QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha256).toHex();
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "with a backup" : "--no-backup");
+        QTemporaryDir backups;
+        CliOptions o = Command(CliCommand::Write, path);
+        o.backup = backup;
+        o.report = files.dir.filePath("report.csv");
+        CommandRun r(o);
+        r.runner->backupFolder = backups.filePath("b");
+        // What the controller held is needed for the record, backup or not.
+        EXPECT_EQ(r.session.calls, QStringList{"writeSettings"});
+        ASSERT_TRUE(r.session_().connected(Controller()));
+        r.session_().settingsBeforeWrite(SimWords());
+        r.session.progress.wordsAcknowledged = 22;
+        r.session_().settingsRead(words);
+        r.session_().finished();
+        ASSERT_EQ(r.code, ExitCode::Success);
+        const ReportRow row = r.runner->reportRow(*r.code);
+        EXPECT_EQ(row.time, kNow);
+        EXPECT_EQ(row.command, "write");
+        EXPECT_EQ(row.dongleId, "Q02CAN105");
+        EXPECT_EQ(row.serialNumber, "QT240117");
+        EXPECT_EQ(row.mapFile, path);
+        EXPECT_EQ(row.mapFileSha256, sha);
+        EXPECT_EQ(row.wordsWritten, 22);
+        EXPECT_EQ(row.verified, true);
+        EXPECT_EQ(row.changes, ChangesBetween(RecordFromWords(SimWords()), RecordFromWords(words)));
+        EXPECT_EQ(row.changes.size(), 1u);
+        const std::vector<Backup> kept = BackupStore(r.runner->backupFolder).backups();
+        ASSERT_EQ(kept.size(), backup ? 1u : 0u);
+        EXPECT_EQ(row.backup, backup ? kept[0].path : QString());
+    }
 }

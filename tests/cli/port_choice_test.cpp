@@ -56,3 +56,38 @@ TEST(CliPortChoice, OptionThenComIniThenTheFirstUsbAdapter)
         EXPECT_EQ(comIniRead, c.option.isEmpty() ? 1 : 0) << "com.ini is read only when --port names no port";
     }
 }
+
+TEST(CliPortChoice, APortsFileNamesOnePortALine)
+{
+    EXPECT_EQ(ParsePortsFile("# the bench\n/dev/ttyUSB0\n\n  ttyUSB1  # left\r\n\t\n#ttyUSB2\nCOM3"),
+              (QStringList{"/dev/ttyUSB0", "ttyUSB1", "COM3"}));
+    EXPECT_EQ(ParsePortsFile(""), QStringList());
+}
+
+TEST(CliPortChoice, ReadOnSeveralPortsNamesEachMapFileByItsPort)
+{
+    const struct {
+        QString file, port, expected;
+    } cases[] = {
+        {"day.Qtx", "/dev/ttyUSB0", "day_ttyUSB0.Qtx"},
+        {"out/day.Qtx", "ttyUSB1", "out/day_ttyUSB1.Qtx"},
+        {"out.d/day", "COM3", "out.d/day_COM3"},
+        {"/tmp/.hidden", "/dev/pts/4", "/tmp/.hidden_4"},
+        {"a.b.Qtx", "/dev/serial/by-id/usb-Maker_CAN 1-if00", "a.b_usb-Maker_CAN_1-if00.Qtx"},
+        // Whatever the name holds, the file stays in the folder given.
+        {"day.Qtx", "..\\..\\x", "day_x.Qtx"},
+        {"day.Qtx", "../", "day_.._.Qtx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PortFileName(c.file, c.port), c.expected) << c.port.toStdString();
+}
+
+TEST(CliPortChoice, EachPortOnceAndEachReadIntoAFileOfItsOwn)
+{
+    EXPECT_EQ(PortsProblem({"A", "B", "C"}), QString());
+    EXPECT_EQ(PortsProblem({"A", "B", "A"}), "the port A is given twice");
+    EXPECT_EQ(PortsProblem({"/dev/ttyUSB0", "ttyUSB0"}), QString());
+    EXPECT_EQ(PortsProblem({"/dev/ttyUSB0", "ttyUSB0"}, "d.Qtx"),
+              "the ports /dev/ttyUSB0 and ttyUSB0 would both be read into d_ttyUSB0.Qtx");
+    EXPECT_EQ(PortsProblem({"/dev/ttyUSB0"}, "d.Qtx"), QString());
+}

@@ -4,10 +4,13 @@
 // program has.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +26,8 @@
 #include "cli/CliCommandLine.h"
 #include "cli/CliOutput.h"
 #include "cli/ExitCodes.h"
+#include "cli/PortChoice.h"
+#include "live/LiveLog.h"
 #include "platform/DiagnosticsLog.h"
 #include "platform/SerialPorts.h"
 #include "settings/BackupStore.h"
@@ -920,4 +925,208 @@ TEST(CliE2ENoController, DbcImportFillsAMapFileAndAnExportImportsBackToTheSameSe
     const CliResult compared = RunCli({"compare", map, copy});
     EXPECT_EQ(compared.code, 0) << Shown(compared);
     EXPECT_EQ(compared.out, "All settings are equal\n");
+}
+
+// --- Several controllers at once, the record of each, live values as data, the dry run ---
+
+namespace {
+
+// The records of a CSV text, quotes undone.
+QList<QStringList> CsvRecords(const QString& text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && text.mid(i + 1, 1) == "\"")
+                field += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields << std::exchange(field, QString());
+        } else if (c == '\n') {
+            fields << std::exchange(field, QString());
+            records << std::exchange(fields, QStringList());
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    return records;
+}
+
+class CliPortsE2E : public ::testing::Test {
+protected:
+    // A simulator of its own per controller, each with its own settings image.
+    bool startSims(const QList<QStringList>& args)
+    {
+        for (int i = 0; i < args.size(); ++i) {
+            sims_.push_back(std::make_unique<e2e::SimProcess>(dir_.filePath(QStringLiteral("sim%1.log").arg(i))));
+            if (!sims_.back()->start(QStringList{"--seed", "7", "--save-image", imagePath(i)} + args[i])) {
+                ADD_FAILURE() << "qtx-sim: " << sims_.back()->why().toStdString();
+                return false;
+            }
+        }
+        return true;
+    }
+    QString imagePath(int i) const { return dir_.filePath(QStringLiteral("image%1.Qtx").arg(i)); }
+    QString port(int i) const { return sims_[i]->port(); }
+    QStringList wire(int i) const { return e2e::texts(sims_[i]->requests()); }
+    void stopSims()
+    {
+        for (auto& s : sims_)
+            s->stop();
+    }
+    CliResult run(const QStringList& args)
+    {
+        return RunCli(args, QStringLiteral(QTX_CLI_PATH),
+                      [this](QProcessEnvironment& env) { env.insert("XDG_DATA_HOME", dir_.filePath("data")); });
+    }
+
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<e2e::SimProcess>> sims_;
+};
+
+} // namespace
+
+TEST_F(CliPortsE2E, AWriteOnSeveralPortsRunsEachAndEndsWithTheWorstCodeAndARowEach)
+{
+    // Two controllers that take the file, one that stores a word differently,
+    // and a port that is not there.
+    ASSERT_TRUE(startSims({{}, {"--misstore-word", "17"}, {}}));
+    const QString file = WriteMapFile(dir_.filePath(QStringLiteral("w, \"new\".Qtx")), "QTXAAC001", ChangedWords());
+    ASSERT_FALSE(file.isEmpty());
+    const QString missing = dir_.filePath(QStringLiteral("ttyUSB9"));
+    const QString portsFile = dir_.filePath(QStringLiteral("ports.txt"));
+    QFile list(portsFile);
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(("# the bench\n" + port(1) + "\n\n" + missing + "  # unplugged\n").toUtf8());
+    list.close();
+    const QString report = dir_.filePath(QStringLiteral("report.csv"));
+    const CliResult r = run({"write", file, "--port", port(0), "--port", port(2), "--ports-from", portsFile,
+                             "--report", report});
+    stopSims();
+    EXPECT_EQ(r.code, ToInt(ExitCode::Verify)) << Shown(r);
+    QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    QStringList expected{
+        port(0) + ": exit 0: Wrote the settings of " + file + " into controller QT240117 (QTXAAC001): verified, "
+                                                              "all 22 settings words match",
+        port(1) + ": exit 9: The settings read back from controller QT240117 (QTXAAC001) differ from those written:",
+        port(2) + ": exit 0: Wrote the settings of " + file + " into controller QT240117 (QTXAAC001): verified, "
+                                                              "all 22 settings words match",
+        missing + ": exit 3: COM port not available or USB cable not connected"};
+    expected.sort();
+    EXPECT_EQ(lines, expected) << Shown(r);
+    EXPECT_TRUE(r.err.contains(port(1) + ":          RPM CAN Id: written ")) << Shown(r);
+    EXPECT_EQ(MapFileWords(imagePath(0)), ChangedWords());
+    EXPECT_EQ(MapFileWords(imagePath(2)), ChangedWords());
+    // Each controller was read and written on its own line.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(wire(i).filter(QRegularExpression("^M 43 ")).size(), 22) << i;
+
+    // A row each, whole, the header once; quotes and commas survive.
+    const QList<QStringList> rows = CsvRecords(QString::fromUtf8(ReadAll(report)));
+    ASSERT_EQ(rows.size(), 5) << ReadAll(report).toStdString();
+    EXPECT_EQ(rows[0].value(0), "time");
+    QStringList ports;
+    for (const QStringList& row : rows.mid(1)) {
+        ASSERT_EQ(row.size(), 14) << row.join('|').toStdString();
+        ports << row[2];
+        EXPECT_EQ(row[1], "write");
+        EXPECT_EQ(row[6], file);
+        const bool reached = row[2] != missing;
+        EXPECT_EQ(row[3], reached ? "Q02CAN105" : "");
+        EXPECT_EQ(row[5], reached ? "QT240117" : "");
+        EXPECT_EQ(row[7].size(), 64);
+        EXPECT_EQ(row[8], row[2] == missing ? "3" : row[2] == port(1) ? "9" : "0");
+        EXPECT_EQ(row[10], reached ? "22" : "0");
+        EXPECT_EQ(row[11], row[8] == "0" ? "yes" : "no");
+        EXPECT_EQ(row[12], reached ? "min pump current\u00a0: controller 20 %\u00a0 (stall protection), to write "
+                                     "10 %\u00a0 (stall protection); max pump current : controller 90 %, to write 85 %"
+                                   : "")
+            << row[12].toStdString();
+        EXPECT_EQ(QFileInfo::exists(row[13]), reached) << row[13].toStdString();
+    }
+    QStringList all{port(0), port(1), port(2), missing};
+    all.sort();
+    ports.sort();
+    EXPECT_EQ(ports, all);
+}
+
+TEST_F(CliPortsE2E, TheJsonReportReadOnSeveralPortsAndItsRefusalBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE(startSims({{}, {}}));
+    const QString file = dir_.filePath(QStringLiteral("day.Qtx"));
+    const QString report = dir_.filePath(QStringLiteral("report.jsonl"));
+    const CliResult r =
+        run({"read", file, "--port", port(0), "--port", port(1), "--report", report, "--report-format", "json"});
+    EXPECT_EQ(r.code, 0) << Shown(r);
+    const QStringList lines = QString::fromUtf8(ReadAll(report)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        const QString saved = PortFileName(file, o["port"].toString());
+        EXPECT_EQ(o["map_file"].toString(), saved);
+        EXPECT_EQ(o["map_file_sha256"].toString(),
+                  QCryptographicHash::hash(ReadAll(saved), QCryptographicHash::Sha256).toHex());
+        EXPECT_EQ(MapFileWords(saved), SimWords());
+        EXPECT_EQ(o["exit_code"].toInt(-1), 0);
+    }
+
+    // A report that cannot be kept: the controllers are not even opened.
+    const int before = int(wire(0).size());
+    const CliResult refused = run({"write", WriteMapFile(dir_.filePath("w.Qtx"), "QTXAAC001", ChangedWords()),
+                                   "--port", port(0), "--port", port(1), "--report", dir_.filePath("none/r.csv")});
+    EXPECT_EQ(refused.code, ToInt(ExitCode::File)) << Shown(refused);
+    EXPECT_EQ(refused.out, QString());
+    stopSims();
+    EXPECT_EQ(wire(0).size(), before);
+    EXPECT_EQ(MapFileWords(imagePath(0)), SimWords());
+}
+
+TEST_F(CliPortsE2E, ADryRunListsTheChangesAndLeavesTheControllerAsItWas)
+{
+    ASSERT_TRUE(startSims({{}}));
+    const QString file = WriteMapFile(dir_.filePath("w.Qtx"), "QTXAAC001", ChangedWords());
+    const CliResult r = run({"write", file, "--dry-run", "--port", port(0)});
+    const CliResult same =
+        run({"write", WriteMapFile(dir_.filePath("s.Qtx"), "QTXAAC001", SimWords()), "--dry-run", "--port", port(0)});
+    stopSims();
+    EXPECT_EQ(r.code, 0) << Shown(r);
+    EXPECT_EQ(r.out, "min pump current\u00a0: controller 20 %\u00a0 (stall protection), to write 10 %\u00a0 (stall "
+                     "protection)\nmax pump current : controller 90 %, to write 85 %\n"
+                     "2 of the settings of controller QT240117 (QTXAAC001) would change (dry run: nothing written)\n");
+    EXPECT_EQ(same.code, 0) << Shown(same);
+    EXPECT_TRUE(same.out.startsWith("Nothing would change: ")) << Shown(same);
+    EXPECT_EQ(wire(0).filter(QRegularExpression("^M (43|52)")), QStringList()) << "nothing written, no restart";
+    EXPECT_EQ(MapFileWords(imagePath(0)), SimWords());
+}
+
+TEST_F(CliPortsE2E, WatchGivesTheLiveValuesAsJsonOrAsTheRecordingsCsv)
+{
+    ASSERT_TRUE(startSims({{}}));
+    const CliResult json = run({"watch", "--seconds", "1", "--format", "json", "--port", port(0)});
+    ASSERT_EQ(json.code, 0) << Shown(json);
+    const QStringList lines = json.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size(), 5) << Shown(json);
+    for (const QString& line : lines) {
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_NEAR(o["input_voltage"].toObject()["value"].toDouble(), 13.5, 0.21) << line.toStdString();
+        EXPECT_EQ(o["input_voltage"].toObject()["unit"].toString(), "V");
+        EXPECT_TRUE(o["lamps"].toObject()["enable_pin"].toBool()) << line.toStdString();
+        EXPECT_EQ(o["comm_errors"].toInt(-1), 0);
+    }
+    const CliResult csv = run({"watch", "--seconds", "1", "--format", "csv", "--port", port(0)});
+    ASSERT_EQ(csv.code, 0) << Shown(csv);
+    EXPECT_TRUE(csv.out.startsWith(LiveLogHeader())) << Shown(csv);
+    EXPECT_GE(csv.out.count('\n'), 6) << Shown(csv);
 }
