@@ -201,7 +201,7 @@ OptionsSurroundings TForm1::OptionsViewNeeds()
 {
     OptionsSurroundings needs{UserMessages([this](MsgIcon icon, const QString& text, int buttons, Question) {
         return Box(icon, text, buttons);
-    })};
+    }), {}, {}, {}, {}};
     needs.presetGrid = [this] { return aux_.form9->AdvStringGrid_XLS_data; };
     needs.shippedFile = [this](const QString& name) { return ShippedFile(name); };
     needs.chooseDbcFile = [this](bool save, const QString& defaultName) {
