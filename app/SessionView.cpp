@@ -40,16 +40,32 @@ void TForm1::connectSession()
     connect(&session_, &Session::readBackDone, this, &TForm1::ShowReadBack);
     connect(&session_, &Session::uploaded, this, [this](const SettingsWords& words) {
         settings_.markKept();
+        KeepControllerSettings(words);
         KeepBackup(words);
     });
     connect(&session_, &Session::finished, this, [this](Transfer transfer, TransferOutcome outcome) {
-        if (transfer == Transfer::Download && outcome == TransferOutcome::Completed)
+        if (transfer == Transfer::Download && outcome == TransferOutcome::Completed) {
             settings_.markKept();
+            KeepControllerSettings(settings_.words()); // what it was sent
+        }
     });
     connect(&session_, &Session::controllerSettingsRead, this, [this](const std::optional<SettingsWords>& words) {
-        if (!words)
-            return; // the link has said why
+        const std::optional<PendingWrite> pending = std::exchange(writeAfterRead_, std::nullopt);
+        if (!words) {
+            if (pending && pending->cancelled)
+                pending->cancelled(); // the link has said why
+            return;
+        }
+        KeepControllerSettings(*words);
         KeepBackup(*words, true);
+        if (pending) {
+            // Read for the write preview, not for a comparison.
+            if (ShowWritePreview(words))
+                pending->write();
+            else if (pending->cancelled)
+                pending->cancelled();
+            return;
+        }
         ShowComparison(*words, QStringLiteral("ECU"));
     });
 
@@ -100,6 +116,7 @@ void TForm1::ShowReadBack(const SettingsWords& written, const std::optional<Sett
 {
     if (!readBack)
         return; // the session has said what was done
+    KeepControllerSettings(*readBack);
     KeepBackup(*readBack);
     const auto differences = ReadBackDifferences(written, *readBack, optionsView_->PresetNames());
     if (differences.empty()) {

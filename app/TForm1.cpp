@@ -84,7 +84,13 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     // Over the dashboard, under the views it opens.
     optionsView_ = new OptionsView(session_, settings_, OptionsViewNeeds(), ScalingViewNeeds(), this);
     pumpTestView_ = new PumpTestView(session_.pumpTest(), this);
-    transferMenu_ = new TransferMenu(session_, [this] { return !optionsView_->RefuseTypedListText(); }, this);
+    transferMenu_ = new TransferMenu(
+        session_,
+        [this] {
+            if (!optionsView_->RefuseTypedListText())
+                ConfirmWrite([this] { session_.download(); });
+        },
+        this);
     // The progress shows under the power-interruption panel and the views,
     // as designed.
     transferMenu_->GroupBox_gauge_up_down_loading->stackUnder(ui.Panel_power_to_system_was_interrupted);

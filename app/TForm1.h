@@ -162,6 +162,13 @@ public:
     bool NoAccess() const;
     bool DashboardOnly() const;
 
+    // --- the write preview (app/WritePreview.cpp) ---
+    // Before settings go to the controller: shows what they change there
+    // (the controller as last read in this session, read first when it was
+    // not and the link can) and asks. `write` runs when the user says Write,
+    // `cancelled` when not; either may come after the read.
+    void ConfirmWrite(std::function<void()> write, std::function<void()> cancelled = {});
+
     // --- the port button (app/PortButton.cpp) ---
     // The port button names `port` (the whole name in its hint, the last
     // part on the button when the whole name does not fit).
@@ -237,6 +244,17 @@ private:
     // same (a compare reads the controller again and again).
     void KeepBackup(const SettingsWords& words, bool unlessNewest = false);
     void LoadReadBackOption();
+    // What the connected controller holds, as last read or written in this
+    // session, and whose it is; what the write preview compares with.
+    void KeepControllerSettings(const SettingsWords& words);
+    std::optional<SettingsWords> controllerSettings_;
+    QString controllerSettingsSerial_;
+    // A write waiting for the controller's settings to be read first.
+    struct PendingWrite {
+        std::function<void()> write, cancelled;
+    };
+    std::optional<PendingWrite> writeAfterRead_;
+    bool ShowWritePreview(const std::optional<SettingsWords>& controller);
     CompareView* compareView_ = nullptr; // made on first use
     // The settings, which the options view's controls show and edit.
     SettingsDocument settings_{SettingsDocument::OutOfRange::Clamp};

@@ -159,8 +159,13 @@ void TForm1::OptionsAccepted()
         EnableFunctionKeys(true);
         return;
     }
-    // Send the edited settings over the link that is already open.
-    session_.downloadOverOpenLink();
+    // Send the edited settings over the link that is already open, once
+    // the user has seen what they change.
+    ConfirmWrite([this] { session_.downloadOverOpenLink(); },
+                 [this] {
+                     EnableFunctionKeys(true);
+                     session_.resumePolling();
+                 });
 }
 
 void TForm1::sBitBtn_comportClick()

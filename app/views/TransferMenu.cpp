@@ -51,8 +51,8 @@ void TransferMenuControls::setupControls(QWidget* form)
     menu->setVisible(false);
 }
 
-TransferMenu::TransferMenu(Session& session, std::function<bool()> settingsReady, QWidget* form)
-    : QObject(form), session_(session), settingsReady_(std::move(settingsReady))
+TransferMenu::TransferMenu(Session& session, std::function<void()> requestDownload, QWidget* form)
+    : QObject(form), session_(session), requestDownload_(std::move(requestDownload))
 {
     setupControls(form);
     connect(sBitBtn_Upload, &QPushButton::clicked, this, [this] { sBitBtn_UploadClick(); });
@@ -88,9 +88,10 @@ void TransferMenu::sBitBtn_UploadClick() { session_.upload(); }
 
 void TransferMenu::sBitBtn_DownloadClick()
 {
-    if (settingsReady_ && !settingsReady_())
-        return;
-    session_.download();
+    if (requestDownload_)
+        requestDownload_();
+    else
+        session_.download();
 }
 
 void TransferMenu::SpeedButton_lock_unlockClick()

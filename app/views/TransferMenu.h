@@ -38,9 +38,10 @@ class TransferMenu : public QObject, public TransferMenuControls {
     Q_OBJECT
 
 public:
-    // `settingsReady` is asked before a download: false when the settings
-    // cannot be sent as they are (the caller has said why).
-    TransferMenu(Session& session, std::function<bool()> settingsReady, QWidget* form);
+    // `requestDownload` is what Download does: the window checks the
+    // settings and asks before it starts the download (session.download()
+    // when not given).
+    TransferMenu(Session& session, std::function<void()> requestDownload, QWidget* form);
 
     bool isOpen() const;
     // The menu with its Cancel (F7), or, after the window went offline for
@@ -61,5 +62,5 @@ signals:
 
 private:
     Session& session_;
-    std::function<bool()> settingsReady_;
+    std::function<void()> requestDownload_;
 };
