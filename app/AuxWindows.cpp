@@ -35,19 +35,25 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int
     return l;
 }
 
-// The splash picture: an orange field with the product mark and a pump.
+// The splash picture as designed: an orange field with the product mark and a pump.
+constexpr QSize kSplashPicture(939, 251);
+
+// The splash picture at `size`, drawn anew rather than stretched, so it is
+// as sharp at a larger scale.
 QPixmap splashPicture(const QSize& size)
 {
     QPixmap pm(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, size.width(), size.height());
+    p.scale(qreal(size.width()) / kSplashPicture.width(), qreal(size.height()) / kSplashPicture.height());
+    const QRect field(QPoint(), kSplashPicture);
+    QLinearGradient g(0, 0, field.width(), field.height());
     g.setColorAt(0.0, QColor(255, 150, 40));
     g.setColorAt(1.0, QColor(230, 110, 0));
-    p.fillRect(pm.rect(), g);
+    p.fillRect(field, g);
 
     // A dark band behind the mark.
-    p.fillRect(QRect(0, 26, size.width(), 140), QColor(60, 60, 60, 215));
+    p.fillRect(QRect(0, 26, field.width(), 140), QColor(60, 60, 60, 215));
     PictureButton::paintImage(p, QRectF(40, 36, 120, 120), PictureButton::FuelPumpWhite);
 
     p.setPen(Qt::white);
@@ -58,6 +64,19 @@ QPixmap splashPicture(const QSize& size)
     p.drawText(QRect(192, 112, 600, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Fuel pump controller"));
     return pm;
 }
+
+// Shows the splash picture at whatever size the window's scale gives it.
+class SplashImage : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setPixmap(splashPicture(size()));
+    }
+};
 } // namespace
 
 // ------------------------------------------------------------------ splash
@@ -71,11 +90,11 @@ TOKBottomDlg_openingsscherm::TOKBottomDlg_openingsscherm(QWidget* parent)
     // Orange, from the skin.
     setAttribute(Qt::WA_StyledBackground);
 
-    Image1 = new QLabel(this);
+    Image1 = new SplashImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 939, 251);
+    Image1->setGeometry(QRect(QPoint(), kSplashPicture));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(splashPicture(QSize(939, 251)));
+    Image1->setPixmap(splashPicture(kSplashPicture));
 
     const QFont labelFont = ArialPx(12, true);
     auto whiteLabel = [&](const char* name, const QString& text, int x, int y) {

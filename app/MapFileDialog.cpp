@@ -3,11 +3,15 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QListView>
+#include <QSplitter>
 #include <QUrl>
 
 #include "settings/BackupStore.h"
 
 #include "widgets/SkinScaling.h"
+
+#include <algorithm>
 
 void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& defaultName)
 {
@@ -27,6 +31,20 @@ void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, c
     }
 }
 
+void ScaleMapFileDialog(QFileDialog& dialog, int ppi)
+{
+    // The places beside the files: as wide as the widest name and its icon
+    // need, at this scale. The width the dialog brings along is in pixels of
+    // whatever scale the last one had.
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    const auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    const int needed = places ? places->sizeHintForColumn(0) + 2 * places->frameWidth() : 0;
+    const int designed = qRound(std::max(needed, places ? places->sizeHint().width() : 0) * 96.0 / WindowPpi(&dialog));
+    ScaleWindow(&dialog, ppi);
+    if (splitter && places && splitter->count() == 2)
+        splitter->setSizes({ScaledLength(&dialog, designed), splitter->widget(1)->sizeHint().width()});
+}
+
 QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName)
 {
     QFileDialog dialog(parent);
@@ -34,8 +52,10 @@ QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const Q
     // Our own dialog, not the desktop's: it wears the program's skin and scale.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (parent)
-        ScaleWindow(&dialog, WindowPpi(parent));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+        ScaleMapFileDialog(dialog, WindowPpi(parent));
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The dialog keeps its columns for the next one (in the user's Qt
+    // settings): in designed pixels, so that they do not grow at each use.
+    ScaleWindow(&dialog, 96);
+    return chosen ? dialog.selectedFiles().first() : QString();
 }

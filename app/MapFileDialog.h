@@ -11,5 +11,8 @@ class QWidget;
 // a place.
 void SetUpMapFileDialog(QFileDialog& dialog, bool save, const QString& folder, const QString& defaultName);
 
+// Draws the dialog at `ppi`, its columns and places too.
+void ScaleMapFileDialog(QFileDialog& dialog, int ppi);
+
 // Shows the dialog; the chosen path, empty when cancelled.
 QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName);

@@ -476,6 +476,7 @@ void PlotWindow::applyFont()
     // Everything here follows the window's font, which scaling sets.
     const QFontMetrics metrics(font());
     const int line = metrics.height();
+    const int gap = ScaledLength(this, 4); // around a line of text, at the window's scale
     int readoutWidth = 0;
     for (int c = 0; c < kLiveChannelCount; ++c) {
         const LiveChannelInfo& info = ChannelInfo(c);
@@ -488,8 +489,8 @@ void PlotWindow::applyFont()
     for (const auto& l : lanes_) {
         l->readout->setFixedWidth(readoutWidth + line);
         if (IsLamp(l->channel)) {
-            l->row->setMinimumHeight(line + 4);
-            l->row->setMaximumHeight(line + 4);
+            l->row->setMinimumHeight(line + gap);
+            l->row->setMaximumHeight(line + gap);
         } else {
             l->row->setMinimumHeight(4 * line); // room for a scale of two steps
             l->row->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -499,7 +500,7 @@ void PlotWindow::applyFont()
         l->rescale = true; // the steps that fit may change
     }
     const int lines = timeFormat_.contains(QLatin1Char('\n')) ? 2 : 1;
-    Widget_time_axis->setFixedHeight(lines * line + line / 4 + 4);
+    Widget_time_axis->setFixedHeight(lines * line + line / 4 + gap);
     alignPlotAreas();
 }
 

@@ -92,6 +92,7 @@ QStringList SaveScreenshots(TForm1& f, const QString& folder)
     shot(f.aux_.form9.get(), QStringLiteral("preset_grid"));
     f.aux_.form9->hide();
     TOKBottomDlg_openingsscherm splash(&f);
+    ScaleWindow(&splash, f.CurrentScale);
     splash.Label1->setText(QStringLiteral("Quorvel Fuel pump controller Q-TX Fuel pump controller"));
     shot(&splash, QStringLiteral("splash"));
 

@@ -174,11 +174,14 @@ void TForm1::FormCreate()
         ProgramDirectory += QLatin1Char('/');
     TestMode = false;
 
+    // A scale saved on a larger screen is drawn as large as this one allows.
+    SavedPPI = qMin(ReadScaleSetting(UserFiles::ForProgramIn(ProgramDirectory)), LargestFittingScale());
     if (!HasSwitch(QStringLiteral("-O"), Qt::CaseSensitive)) {
         // Without a parent: a shown child window would make this window's
         // own native window now, before it is moved to the corner below,
         // and the window manager would then place it where it likes.
         TOKBottomDlg_openingsscherm splash;
+        ScaleWindow(&splash, SavedPPI);
         splash.Label1->setText(QStringLiteral("Quorvel Fuel pump controller Q-TX Fuel pump controller"));
         SplashShown = true;
         if (platform_.execModal)
@@ -191,9 +194,6 @@ void TForm1::FormCreate()
         AutoConnect = false;
 
     move(0, 0);
-
-    // A scale saved on a larger screen is drawn as large as this one allows.
-    SavedPPI = qMin(ReadScaleSetting(UserFiles::ForProgramIn(ProgramDirectory)), LargestFittingScale());
     ApplyScale(SavedPPI);
 }
 

@@ -4,11 +4,53 @@
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QStyleFactory>
 
 #include "widgets/Fonts.h"
+#include "widgets/SkinScaling.h"
 
 namespace {
+// Fusion measures its indicators, arrows, handles, icons and margins at the
+// screen's DPI. A window the program draws at another PPI gets them at its
+// own scale, as the desktop's scaling would draw them.
+class ScaledFusion : public QProxyStyle {
+public:
+    ScaledFusion() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int designed = QProxyStyle::pixelMetric(metric, option, widget);
+        // Fusion asks for some measures without the widget, with its option.
+        if (!widget && option)
+            widget = qobject_cast<const QWidget*>(option->styleObject);
+        // A frame is drawn one pixel thick at any scale; -1 drag distance means none.
+        if (!widget || metric == PM_DefaultFrameWidth || metric == PM_MaximumDragDistance)
+            return designed;
+        return ScaledLength(widget, designed);
+    }
+
+    // Fusion's spin box arrows and list button have a width of their own:
+    // wider at a larger scale, the field beside them narrower by as much.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        const QRect r = QProxyStyle::subControlRect(control, option, part, widget);
+        if (!widget || WindowPpi(widget) == 96 || (control != CC_SpinBox && control != CC_ComboBox))
+            return r;
+        const SubControl button = control == CC_SpinBox ? SC_SpinBoxUp : SC_ComboBoxArrow;
+        const SubControl field = control == CC_SpinBox ? SC_SpinBoxEditField : SC_ComboBoxEditField;
+        const int designed = QProxyStyle::subControlRect(control, option, button, widget).width();
+        const int more = ScaledLength(widget, designed) - designed;
+        if (part == button || (control == CC_SpinBox && part == SC_SpinBoxDown))
+            return r.adjusted(-more, 0, 0, 0);
+        if (part == field)
+            return r.adjusted(0, 0, -more, 0);
+        return r;
+    }
+};
+
 QPalette darkPalette()
 {
     QPalette pal;
@@ -102,7 +144,7 @@ const QString& SkinStyleSheet()
 
 void ApplySkin(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new ScaledFusion);
     app.setPalette(darkPalette());
     QFont f(ArialFamily());
     f.setPixelSize(12);

@@ -2,6 +2,7 @@
 #include "widgets/SkinScaling.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -10,7 +11,9 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTreeView>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,6 +32,8 @@ const char* const kDesignedSections = "designedSections";
 const char* const kAppliedSections = "appliedSections";
 const char* const kDesignedRowHeight = "designedRowHeight";
 const char* const kAppliedRowHeight = "appliedRowHeight";
+const char* const kDesignedSheet = "designedStyleSheet";
+const char* const kFontFace = "fontFace";
 
 int scaled(int v, int ppi) { return int(std::floor(v * ppi / 96.0 + 0.5)); }
 int unscaled(int v, int ppi) { return int(std::floor(v * 96.0 / ppi + 0.5)); }
@@ -76,6 +81,30 @@ T designedValue(QWidget* w, const char* designedKey, const char* appliedKey, con
     return unscale(current, from);
 }
 
+// A style sheet's lengths in pixels are designed ones too. A window takes
+// the application's sheet, scaled, in front of its own; a control with a
+// sheet of its own has it scaled. At 96 PPI each has its own sheet again.
+void applySheet(QWidget* w, int ppi, bool topLevel)
+{
+    if (!w->property(kDesignedSheet).isValid())
+        w->setProperty(kDesignedSheet, w->styleSheet());
+    const QString own = w->property(kDesignedSheet).toString();
+    const QString sheet = topLevel ? qApp->styleSheet() + QLatin1Char(' ') + own : own;
+    const QString wanted = ppi == 96 || sheet.trimmed().isEmpty() ? own : ScaledStyleSheet(sheet, ppi);
+    if (w->styleSheet() != wanted)
+        w->setStyleSheet(wanted);
+}
+
+// The header whose sections are a table's or a tree's columns.
+QHeaderView* columnHeader(QWidget* w)
+{
+    if (auto* t = qobject_cast<QTableView*>(w))
+        return t->horizontalHeader();
+    if (auto* t = qobject_cast<QTreeView*>(w))
+        return t->header();
+    return nullptr;
+}
+
 // Pass one: the designed values of a widget, before anything is changed.
 void remember(QWidget* w, int from, bool topLevel)
 {
@@ -90,6 +119,9 @@ void remember(QWidget* w, int from, bool topLevel)
     }
     if (!w->property(kDesignedFixed).isValid() && w->minimumSize() == w->maximumSize())
         w->setProperty(kDesignedFixed, unscaled(w->minimumSize(), from));
+    // Family, weight and style as they are now: a style sheet changed below
+    // may hand a control back an older font.
+    w->setProperty(kFontFace, w->font());
     w->setProperty(kDesignedFont, designedValue<int>(w, kDesignedFont, kAppliedFont, fontPixels(w->font()), from,
                                                      [](int v, int p) { return unscaled(v, p); }));
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
@@ -97,19 +129,21 @@ void remember(QWidget* w, int from, bool topLevel)
                                                            [](QSize s, int p) { return unscaled(s, p); }));
     }
     if (auto* t = qobject_cast<QTableView*>(w)) {
-        QVariantList sections;
-        const QVariantList designed = w->property(kDesignedSections).toList();
-        const QVariantList applied = w->property(kAppliedSections).toList();
-        for (int c = 0; c < t->horizontalHeader()->count(); ++c) {
-            const int now = t->horizontalHeader()->sectionSize(c);
-            const bool same = c < designed.size() && c < applied.size() && applied[c].toInt() == now;
-            sections << (same ? designed[c].toInt() : unscaled(now, from));
-        }
-        w->setProperty(kDesignedSections, sections);
         w->setProperty(kDesignedRowHeight,
                        designedValue<int>(w, kDesignedRowHeight, kAppliedRowHeight,
                                           t->verticalHeader()->defaultSectionSize(), from,
                                           [](int v, int p) { return unscaled(v, p); }));
+    }
+    if (QHeaderView* columns = columnHeader(w)) {
+        QVariantList sections;
+        const QVariantList designed = w->property(kDesignedSections).toList();
+        const QVariantList applied = w->property(kAppliedSections).toList();
+        for (int c = 0; c < columns->count(); ++c) {
+            const int now = columns->sectionSize(c);
+            const bool same = c < designed.size() && c < applied.size() && applied[c].toInt() == now;
+            sections << (same ? designed[c].toInt() : unscaled(now, from));
+        }
+        w->setProperty(kDesignedSections, sections);
     }
 }
 
@@ -126,7 +160,7 @@ void apply(QWidget* w, int ppi, bool topLevel)
         w->setGeometry(scaled(w->property(kDesignedGeometry).toRect(), ppi));
         w->setProperty(kAppliedGeometry, w->geometry());
     }
-    QFont f = w->font();
+    QFont f = w->property(kFontFace).value<QFont>();
     f.setPixelSize(qMax(1, scaled(w->property(kDesignedFont).toInt(), ppi)));
     w->setFont(f);
     w->setProperty(kAppliedFont, f.pixelSize());
@@ -140,8 +174,7 @@ void apply(QWidget* w, int ppi, bool topLevel)
 // below what its font needs.
 void applySections(QWidget* w, int ppi)
 {
-    if (auto* t = qobject_cast<QTableView*>(w)) {
-        QHeaderView* columns = t->horizontalHeader();
+    if (QHeaderView* columns = columnHeader(w)) {
         const QVariantList designed = w->property(kDesignedSections).toList();
         QVariantList applied;
         for (int c = 0; c < designed.size() && c < columns->count(); ++c) {
@@ -149,6 +182,8 @@ void applySections(QWidget* w, int ppi)
             applied << columns->sectionSize(c);
         }
         w->setProperty(kAppliedSections, applied);
+    }
+    if (auto* t = qobject_cast<QTableView*>(w)) {
         QHeaderView* rows = t->verticalHeader();
         rows->setDefaultSectionSize(scaled(w->property(kDesignedRowHeight).toInt(), ppi));
         w->setProperty(kAppliedRowHeight, rows->defaultSectionSize());
@@ -169,12 +204,18 @@ void ScaleWindow(QWidget* window, int ppi)
     remember(window, from, true);
     for (QWidget* w : parts)
         remember(w, from, false);
+    // The style measures for the scale the window is drawn at.
+    window->setProperty(kPpi, ppi);
+    applySheet(window, ppi, true);
+    for (QWidget* w : parts) {
+        if (!w->styleSheet().isEmpty() || w->property(kDesignedSheet).isValid())
+            applySheet(w, ppi, false);
+    }
     apply(window, ppi, true);
     for (QWidget* w : parts)
         apply(w, ppi, false);
     for (QWidget* w : parts)
         applySections(w, ppi);
-    window->setProperty(kPpi, ppi);
 }
 
 int WindowPpi(const QWidget* w)
@@ -205,6 +246,21 @@ void MoveDesigned(QWidget* w, QPoint designedTopLeft)
     QRect designed = DesignedGeometry(w);
     designed.moveTopLeft(designedTopLeft);
     PlaceDesigned(w, designed);
+}
+
+QString ScaledStyleSheet(const QString& sheet, int ppi)
+{
+    static const QRegularExpression length(QStringLiteral("(?<![\\d.])(\\d+)px"));
+    QString out;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& m : length.globalMatch(sheet)) {
+        out += sheet.mid(from, m.capturedStart() - from);
+        // A hairline stays one pixel, as the style's frames do.
+        const int designed = m.captured(1).toInt();
+        out += QString::number(designed == 1 ? 1 : scaled(designed, ppi)) + QStringLiteral("px");
+        from = m.capturedEnd();
+    }
+    return out + sheet.mid(from);
 }
 
 int LargestFittingPpi(QSize designed, QSize decoration, QSize available, int highest)

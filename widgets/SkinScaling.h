@@ -3,7 +3,9 @@
 // Draws a window at another pixels-per-inch: positions, sizes, fonts, icon
 // sizes and table sections of the window and everything in it scale once,
 // by ppi / 96, from their designed values, so changing back and forth never
-// accumulates rounding and a return to 96 is exact.
+// accumulates rounding and a return to 96 is exact. So do the lengths of the
+// style sheets, and the skin's style measures its indicators, arrows and
+// handles at the window's scale (WindowPpi).
 //
 // Designed values are taken from each widget the first time the window is
 // scaled (all of them before anything changes, so a child never takes its
@@ -15,6 +17,7 @@
 // their owner and only take the scaled font.
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -29,6 +32,9 @@ QRect DesignedGeometry(const QWidget* w);
 void PlaceDesigned(QWidget* w, const QRect& designed);
 // Moves `w` to a designed position, keeping its designed size.
 void MoveDesigned(QWidget* w, QPoint designedTopLeft);
+
+// A style sheet with every length in pixels drawn at `ppi`.
+QString ScaledStyleSheet(const QString& sheet, int ppi);
 
 // The largest scale from 96 to `highest` at which a window of `designed`
 // size, with `decoration` added by the window manager, fits into `available`.

@@ -8,27 +8,38 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QChartView>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMap>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QStyleOptionSpinBox>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "app/AuxWindows.h"
 #include "app/CompareView.h"
+#include "app/MapFileDialog.h"
+#include "app/PlotWindow.h"
 #include "app/ScaleFile.h"
 #include "harness/Harness.h"
 #include "widgets/GradientPanel.h"
@@ -422,4 +433,184 @@ TEST(DisplayScaling, AfterCancelTheScalingGroupLeavesTheCanSettingsButtonFree)
         EXPECT_FALSE(f.scalingView().sGroupBox_Scaling->geometry().intersects(f.optionsView().GroupBox_Pump_settings->geometry()))
             << ppi;
     }
+}
+
+namespace {
+// What a user sees of a window at one scale, by control and measure: the
+// size of each named control in view, the font it is drawn with, and what
+// the style draws of it (a check box's indicator, a spin box's arrows, a
+// slider's handle, a list's button, a header's sections).
+using Measures = QMap<QString, int>;
+
+void measureStyle(Measures& m, const QString& key, QWidget* w)
+{
+    QStyle* style = w->style();
+    if (auto* c = qobject_cast<QCheckBox*>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(c);
+        const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, c);
+        m[key + " indicator width"] = indicator.width();
+        m[key + " indicator height"] = indicator.height();
+    } else if (auto* sb = qobject_cast<QAbstractSpinBox*>(w)) {
+        const QStyleOptionSpinBox opt = spinOption(sb);
+        m[key + " arrow width"] = style->subControlRect(QStyle::CC_SpinBox, &opt, QStyle::SC_SpinBoxUp, sb).width();
+    } else if (auto* s = qobject_cast<QSlider*>(w)) {
+        QStyleOptionSlider opt;
+        opt.initFrom(s);
+        opt.orientation = s->orientation();
+        opt.minimum = s->minimum();
+        opt.maximum = s->maximum();
+        opt.tickPosition = s->tickPosition();
+        opt.subControls = QStyle::SC_All;
+        const QRect handle = style->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+        m[key + " handle width"] = handle.width();
+        m[key + " handle height"] = handle.height();
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        const QStyleOptionComboBox opt = comboOption(cb);
+        const QRect button = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, cb);
+        m[key + " button width"] = button.width();
+    } else if (auto* t = qobject_cast<QTreeView*>(w)) {
+        for (int i = 0; i < t->header()->count(); ++i)
+            m[key + QStringLiteral(" section %1").arg(i)] = t->header()->sectionSize(i);
+        m[key + " header height"] = t->header()->height();
+    }
+}
+
+// Every named control of `window` in view (Qt's own inner parts aside).
+Measures measured(QWidget* window, const QString& where, bool sizes = true)
+{
+    Measures m;
+    QList<QWidget*> widgets = partsOf(window);
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        const QString name = w->objectName();
+        if (!w->isVisible() || name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+            continue;
+        const QString key = where + '/' + name;
+        if (sizes) {
+            m[key + " width"] = w->width();
+            m[key + " height"] = w->height();
+        }
+        m[key + " font"] = QFontInfo(w->font()).pixelSize();
+        measureStyle(m, key, w);
+    }
+    return m;
+}
+
+// The main window in each of its views, and the windows beside it.
+Measures everyView(Harness& h)
+{
+    TForm1& f = h.form();
+    Measures m;
+    auto look = [&](const QString& view) {
+        QApplication::processEvents(); // the layouts a shown window has done by now
+        m.insert(measured(&f, view));
+    };
+    look("dashboard");
+    f.sBitBtn_options_F4Click();
+    look("options");
+    f.optionsView().sButton1Click();
+    look("CAN settings");
+    f.optionsView().Button_CAN_settings_OkClick();
+    f.optionsView().Button_ScalingClick();
+    look("scaling");
+    f.scalingView().Button_Cancel_Scaling_mainClick();
+    f.optionsView().Button_Change_User_Access_levelClick();
+    f.accessView().GroupBox_Change_password->setVisible(false);
+    f.accessView().GroupBox_Settings->setVisible(true);
+    look("access levels");
+    f.accessView().Button_Change_password_CancelClick();
+    f.sBitBtn_comportClick();
+    f.portView().Button_Manual_select_Com_portClick();
+    look("port");
+    f.portView().Button_Cancel_set_communicationportClick();
+    f.sBitBtn_Pump_test_F5Click();
+    look("pump test");
+    f.pumpTestView().sButton2Click();
+    f.sBitBtn_up_download_F7Click();
+    look("transfer menu");
+    f.transferMenu().Button_cancel_Up_download_menuClick();
+    for (QWidget* w : {static_cast<QWidget*>(&f.ModeInformationWindow()), static_cast<QWidget*>(&f.ShortcutsWindow()),
+                       static_cast<QWidget*>(f.aux_.form9.get())}) {
+        w->show();
+        QApplication::processEvents();
+        m.insert(measured(w, w->objectName()));
+        w->hide();
+    }
+
+    // The plot lays its lanes out in what room the window has: its text.
+    f.recordingView().sBitBtn_plot_F9Click();
+    auto* plot = static_cast<PlotWindow*>(f.recordingView().plotWindow());
+    h.run(3000); // live values in its lanes
+    QApplication::processEvents();
+    m.insert(measured(plot, "plot", false));
+    for (QGraphicsItem* item : plot->lane(LiveChannel::InputVoltage).view->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            m["plot/scale label font"] = QFontInfo(text->font()).pixelSize();
+    }
+    m["plot/time axis height"] = plot->findChild<QWidget*>("Widget_time_axis")->height();
+    plot->close();
+
+    // F2's dialog, as ChooseMapFile sets it up.
+    QFileDialog open(&f);
+    SetUpMapFileDialog(open, false, h.dir(), QString());
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    ScaleMapFileDialog(open, f.CurrentScale);
+    open.show();
+    QApplication::processEvents();
+    m.insert(measured(&open, "open", false));
+    for (const char* part : {"sidebar", "treeView"})
+        m[QStringLiteral("open/%1 width").arg(part)] = open.findChild<QWidget*>(part)->width();
+    open.close();
+    return m;
+}
+
+// Started at `ppi` with the splash shown, as without -O.
+Measures startedWithSplash(int ppi)
+{
+    Measures m;
+    Harness::Options o = startedAt(ppi);
+    o.args = {"-C"};
+    o.execModal = [&m](QDialog* d) {
+        if (auto* splash = qobject_cast<TOKBottomDlg_openingsscherm*>(d)) {
+            splash->grab(); // drawn as it is on the screen
+            m.insert(measured(splash, "splash"));
+            // Not for a QWidget of its own: the picture it shows.
+            m["splash/picture width"] = splash->Image1->pixmap().width();
+            m["splash/picture height"] = splash->Image1->pixmap().height();
+        }
+        return int(QDialog::Accepted);
+    };
+    Harness h(o);
+    EXPECT_TRUE(h.form().SplashShown);
+    return m;
+}
+} // namespace
+
+// At 144 PPI every control, font and drawn part is one and a half times as
+// large as at 96, as the desktop's own scaling would draw it.
+TEST(DisplayScaling, At144EverythingIsOneAndAHalfTimesAsLarge)
+{
+    Measures at96, at144;
+    for (auto [ppi, m] : {std::pair{96, &at96}, std::pair{144, &at144}}) {
+        Harness h(startedAt(ppi));
+        ASSERT_TRUE(h.form().session().openSelectedPort()); // the pump test view opens only with the port open
+        *m = everyView(h);
+        m->insert(startedWithSplash(ppi));
+    }
+    // A handful of controls of each kind, or the comparison proves nothing.
+    for (const char* kind : {" indicator width", " arrow width", " handle width", " button width", " section 0",
+                             "splash/picture width", "plot/scale label font", "open/sidebar width"}) {
+        EXPECT_TRUE(std::any_of(at96.keyBegin(), at96.keyEnd(), [&](const QString& k) { return k.contains(kind); }))
+            << kind;
+    }
+    QStringList wrong;
+    for (auto it = at96.begin(); it != at96.end(); ++it) {
+        const double wanted = it.value() * 1.5;
+        if (!at144.contains(it.key()))
+            wrong << it.key() + " not in view at 144";
+        else if (std::abs(at144[it.key()] - wanted) > 1.0)
+            wrong << QStringLiteral("%1: %2 at 144, %3 at 96").arg(it.key()).arg(at144[it.key()]).arg(it.value());
+    }
+    EXPECT_EQ(lines(wrong), "");
 }
