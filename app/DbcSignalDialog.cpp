@@ -10,9 +10,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/MapFileDialog.h"
 #include "settings/DbcFile.h"
 #include "settings/DbcSignals.h"
-#include "widgets/SkinScaling.h"
 
 namespace {
 constexpr int kNameRole = Qt::UserRole;
@@ -149,11 +149,5 @@ QString ChooseDbcFile(QWidget* parent, bool save, const QString& folder, const Q
     dialog.setDefaultSuffix(QStringLiteral("dbc"));
     if (save && !defaultName.isEmpty())
         dialog.selectFile(defaultName);
-    // Our own dialog, not the desktop's: it wears the program's skin and scale.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (parent)
-        ScaleWindow(&dialog, WindowPpi(parent));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    return RunFileDialog(dialog, parent);
 }

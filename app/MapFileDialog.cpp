@@ -49,6 +49,11 @@ QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const Q
 {
     QFileDialog dialog(parent);
     SetUpMapFileDialog(dialog, save, folder, defaultName);
+    return RunFileDialog(dialog, parent);
+}
+
+QString RunFileDialog(QFileDialog& dialog, QWidget* parent)
+{
     // Our own dialog, not the desktop's: it wears the program's skin and scale.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (parent)

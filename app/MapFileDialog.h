@@ -16,3 +16,8 @@ void ScaleMapFileDialog(QFileDialog& dialog, int ppi);
 
 // Shows the dialog; the chosen path, empty when cancelled.
 QString ChooseMapFile(QWidget* parent, bool save, const QString& folder, const QString& defaultName);
+
+// Shows a file dialog set up by its caller as the map-file dialogs show
+// theirs (the program's own, at `parent`'s scale); the chosen path, empty
+// when cancelled.
+QString RunFileDialog(QFileDialog& dialog, QWidget* parent);

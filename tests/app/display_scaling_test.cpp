@@ -594,7 +594,8 @@ TEST(DisplayScaling, At144EverythingIsOneAndAHalfTimesAsLarge)
     Measures at96, at144;
     for (auto [ppi, m] : {std::pair{96, &at96}, std::pair{144, &at144}}) {
         Harness h(startedAt(ppi));
-        ASSERT_TRUE(h.form().session().openSelectedPort()); // the pump test view opens only with the port open
+        h.form().SetOnlineState(true);
+        ASSERT_TRUE(h.form().session().openSelectedPort()); // the pump test view opens only online, the port open
         *m = everyView(h);
         m->insert(startedWithSplash(ppi));
     }
