@@ -49,14 +49,16 @@ PortCaption FitPortCaption(const QPushButton* b, const QString& port, int iconWi
 void TForm1::ShowPortOnButton(const QString& port)
 {
     QPushButton* b = ui.sBitBtn_comport;
-    // The built-in simulated controller answers on any name: it is no port.
-    const QString shown = platform_.simulated ? QStringLiteral("Simulated") : port;
+    // The built-in simulated controller answers on any name: it is no port
+    // ("Sim": the whole word does not fit the key column).
+    const QString shown = platform_.simulated ? QStringLiteral("Sim") : port;
     const PortCaption c = FitPortCaption(b, shown, ScaledLength(b, MainWindowUi::kPortIconSize));
     b->setText(c.text);
     const int icon = c.icon ? ScaledLength(b, MainWindowUi::kPortIconSize) : 0;
     b->setIconSize(QSize(icon, icon));
     // A shortened name is told whole in the hint.
-    const QString hint = QStringLiteral("Commport settings");
+    const QString hint = platform_.simulated ? QStringLiteral("Commport settings\nSimulated controller")
+                                             : QStringLiteral("Commport settings");
     b->setToolTip(c.text == shown ? hint : hint + QLatin1Char('\n') + shown);
 }
 

@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QStyleFactory>
+
+#include <algorithm>
 
 #include "widgets/Fonts.h"
 #include "widgets/SkinScaling.h"
@@ -31,6 +35,37 @@ public:
         return ScaledLength(widget, designed);
     }
 
+    // A check box's box in the skin's colours: dark with a light border,
+    // orange with a dark tick when ticked (a plain orange square says
+    // nothing to whoever does not know the colour).
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool on = option->state & State_On;
+        const bool partly = option->state & State_NoChange;
+        const bool enabled = option->state & State_Enabled;
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QColor(on || partly ? 0xffc080 : 0xc8c8c8));
+        painter->setBrush(QColor(on || partly ? (enabled ? 0xff8000 : 0x9a6a3a) : 0x2b2b2b));
+        painter->drawRoundedRect(box, 2, 2);
+        QPen mark(QColor(0x202020), std::max(1.5, box.width() / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(mark);
+        painter->setBrush(Qt::NoBrush);
+        const auto at = [&box](double x, double y) {
+            return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
+        };
+        if (on)
+            painter->drawPolyline(QPolygonF{at(0.22, 0.52), at(0.42, 0.72), at(0.78, 0.30)});
+        else if (partly)
+            painter->drawLine(at(0.25, 0.5), at(0.75, 0.5));
+        painter->restore();
+    }
     // Fusion's spin box arrows and list button have a width of their own:
     // wider at a larger scale, the field beside them narrower by as much.
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
@@ -92,9 +127,8 @@ const QString& SkinStyleSheet()
         " QGroupBox[overlay=\"true\"] { background-clip: margin; }"
         " QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; color: #ffa040; }"
         " QCheckBox { color: #ffffff; background: transparent; spacing: 8px; }"
-        " QCheckBox::indicator { width: 13px; height: 13px; border: 1px solid #c8c8c8; border-radius: 2px;"
-        " background: #2b2b2b; }"
-        " QCheckBox::indicator:checked { background: #ff8000; border-color: #ffc080; }"
+        // The box itself is drawn by the style (ScaledFusion): with a tick.
+        " QCheckBox::indicator { width: 13px; height: 13px; }"
         " QCheckBox:disabled { color: #9a9a9a; }"
         " QPushButton { background: #5c5c5c; color: #ffffff; border: 1px solid #8c8c8c; border-radius: 3px;"
         " padding: 2px 8px; min-height: 18px; }"

@@ -4,15 +4,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
 
 #include "app/AuxWindows.h"
+#include "app/CompareView.h"
 #include "app/ReadBackOption.h"
 #include "harness/Harness.h"
 #include "link/Identification.h"
@@ -391,4 +395,48 @@ TEST(OptionsView, VerifyDownloadIsKeptOnOkOnly)
     f.EnableFunctionKeys(true);
     f.sBitBtn_options_F4Click();
     EXPECT_FALSE(f.optionsView().CheckBox_read_back->isChecked());
+}
+
+// Esc closes the compare and mode information windows, as it closes the
+// views; the manual port selection has a Cancel that keeps the port.
+TEST(Windows, EscapeClosesTheCompareAndModeInformationWindows)
+{
+    Harness h({"-O", "-C"});
+    TForm1& f = h.form();
+    f.ShowComparison(f.settings().words(), QStringLiteral("file.Qtx"));
+    QWidget* compare = f.compareWindow();
+    ASSERT_NE(compare, nullptr);
+    f.AdvSmoothStatusIndicator1Click();
+    QWidget* info = &f.ModeInformationWindow();
+    for (QWidget* window : {compare, info}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+TEST(PortView, TheManualSelectionCancelsAndTheSimulatedControllerIsNoPort)
+{
+    {
+        Harness h({"-O", "-C"});
+        TForm1& f = h.form();
+        PortView& v = f.portView();
+        f.sBitBtn_comportClick();
+        const QString before = v.Edit_commport->text();
+        v.Button_Manual_select_Com_portClick();
+        v.ComboBox_Manual_select_comport->setCurrentText(QStringLiteral("/dev/ttyUSB7"));
+        v.Button_Cancel_manual_select_Com_portClick();
+        EXPECT_FALSE(v.Panel_manual_select_Com_port->isVisibleTo(&f));
+        EXPECT_EQ(v.Edit_commport->text(), before);
+        EXPECT_TRUE(v.GroupBox_set_communicationport->isVisibleTo(&f)) << "the port view stays";
+    }
+    Harness::Options o;
+    o.args = {"-O", "-C"};
+    o.simulated = true;
+    Harness h(o);
+    EXPECT_EQ(h.form().ui.sBitBtn_comport->text(), "Sim");
+    EXPECT_TRUE(h.form().ui.sBitBtn_comport->toolTip().contains("Simulated controller"));
 }
