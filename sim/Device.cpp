@@ -14,6 +14,9 @@ const QByteArray kSetup2 = QByteArray::fromHex("83 18 08 1F FF FF FF 1F FF F9 F0
 const QByteArray kSetup3 = QByteArray::fromHex("84 08 8C");
 
 constexpr int kTestOutputAddress = 254;
+// How long the pump keeps a test output after the last test write (a test
+// writes it about every 200 ms).
+constexpr qint64 kTestOutputHoldMs = 600;
 // The longest block a page read may ask for: the whole image.
 constexpr int kMaxBlock = 32;
 // Keeps a long-running simulator from growing its request log forever.
@@ -394,8 +397,10 @@ QByteArray Device::controllerAnswer(const QByteArray& frame, qint64 nowMs)
         const quint16 value = quint16(byteAt(frame, 3) * 256 + byteAt(frame, 4));
         if (address >= 0 && address < int(words.size()))
             words[address] = address == misstoredWord ? quint16(value ^ 1) : value;
-        else if (address == kTestOutputAddress)
+        else if (address == kTestOutputAddress) {
             testOutput = value;
+            testOutputWrittenMs_ = nowMs;
+        }
         else
             return "N";
         return "Y";
@@ -433,7 +438,10 @@ QByteArray Device::liveData(qint64 nowMs) const
     auto noise = [&](int k, int range) {
         return int(splitmix((quint64(seed_) << 32) ^ (quint64(step) << 4) ^ quint64(k)) % quint64(range));
     };
-    const int pumpOutput = qMin<int>(testOutput, 100);
+    // The PC never ends a test by a write: the pump runs only while test
+    // writes keep coming, as the controller's own watch on them stops it.
+    const bool testRunning = nowMs - testOutputWrittenMs_ <= kTestOutputHoldMs;
+    const int pumpOutput = testRunning ? qMin<int>(testOutput, 100) : 0;
     const int voltage = 1330 + noise(1, 41);                                    // 13.30 .. 13.70 V
     const int rpm = pumpOutput > 0 ? pumpOutput * 45 + noise(2, 30) : 0;       // follows the test output
     const int temperature = 22 + triangle(nowMs + phase, 240000, 18) + noise(3, 2); // slow drift

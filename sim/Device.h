@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <limits>
 #include <vector>
 
 #include "platform/ComPort.h"
@@ -146,6 +147,8 @@ private:
     QByteArray dongleAnswer(const QByteArray& frame);
     QByteArray controllerAnswer(const QByteArray& frame, qint64 nowMs);
     QByteArray liveData(qint64 nowMs) const;
+    // When the pump test last wrote the test output.
+    qint64 testOutputWrittenMs_ = std::numeric_limits<qint64>::min() / 2;
     QByteArray replayedLiveData(qint64 nowMs);
     std::vector<Chunk> deliver(QByteArray answer, qint64 nowMs);
     bool take(Fault f);

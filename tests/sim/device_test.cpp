@@ -623,12 +623,19 @@ TEST(SimDevice, LiveData)
     EXPECT_GT(voltages.size(), 5) << "the voltage moves";
     EXPECT_GT(temperatures.size(), 5) << "the temperature drifts";
 
-    r.d.testOutput = 60;
+    // A pump test writes the output again and again; the pump runs while it does.
+    r.now = 699800;
+    ASSERT_EQ(Spaced(r.ask("43 00 FE 00 3C 7D")), "59");
     QByteArray d = at(700000);
     EXPECT_GE(word(d, 3), 60 * 45);
     EXPECT_LT(word(d, 3), 61 * 45);
     EXPECT_EQ(word(d, 9), 60) << "pump output";
     EXPECT_EQ(word(d, 15), 0x000B) << "pump bit with the pump running";
+    // The test ended: no more writes, and a second later the pump stops.
+    d = at(700800);
+    EXPECT_EQ(word(d, 9), 0) << "pump output once the writes stop";
+    EXPECT_EQ(word(d, 3), 0);
+    EXPECT_EQ(word(d, 15), 0x0009) << "no pump bit";
 
     EXPECT_EQ(Spaced(r.ask("52")), "52");
     d = at(800000);
