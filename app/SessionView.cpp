@@ -45,6 +45,10 @@ void TForm1::connectSession()
     connect(&session_, &Session::finished, this, [this](Transfer transfer, TransferOutcome outcome) {
         if (transfer == Transfer::Download && outcome == TransferOutcome::Completed)
             settings_.markKept();
+        // The pages an upload read, also when it ended before the last, are
+        // one step.
+        if (transfer == Transfer::Upload && beforeUpload_)
+            history_.record(*std::exchange(beforeUpload_, std::nullopt), QStringLiteral("Upload from the ECU"));
     });
     connect(&session_, &Session::controllerSettingsRead, this, [this](const std::optional<SettingsWords>& words) {
         if (!words)
@@ -53,7 +57,9 @@ void TForm1::connectSession()
         ShowComparison(*words, QStringLiteral("ECU"));
     });
 
-    connect(&session_, &Session::transferStarted, this, [this] {
+    connect(&session_, &Session::transferStarted, this, [this](bool download) {
+        if (!download)
+            beforeUpload_ = settings_.record();
         dashboardView_->SetDashboardActive(false);
         ui.Panel_power_to_system_was_interrupted->setVisible(false);
     });
