@@ -402,8 +402,10 @@ OptionsView::OptionsView(Session& session, SettingsDocument& settings, SettingsH
     BindSettingsControls();
     history_.setPresetNames([this] { return PresetNames(); });
     connect(&history_, &SettingsHistory::changed, this, &OptionsView::ShowUndoRedo);
-    // A control's edits are one step until the focus moves on.
-    connect(qApp, &QApplication::focusChanged, this, [this] { history_.seal(); });
+    // A control's edits are one step until the focus moves on. Bound to
+    // the history itself: the window's widgets, whose deletion moves the
+    // focus, outlive it.
+    connect(qApp, &QApplication::focusChanged, &history_, &SettingsHistory::seal);
     ShowUndoRedo();
 }
 
