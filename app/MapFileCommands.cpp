@@ -73,7 +73,11 @@ void TForm1::sBitBtn_openfile_F2Click()
 void TForm1::OpenMapFileAndOfferDownload(const QString& path)
 {
     settings_.setFileName(path);
-    OpenMapFile();
+    {
+        const SettingsHistory::Step step(history_,
+                                         QStringLiteral("Map file %1 opened").arg(QFileInfo(path).fileName()));
+        OpenMapFile();
+    }
 
     session_.goOffline();
     EnableFunctionKeys(false);

@@ -48,6 +48,10 @@ void TForm1::connectSession()
             settings_.markKept();
             KeepControllerSettings(settings_.words()); // what it was sent
         }
+        // The pages an upload read, also when it ended before the last, are
+        // one step.
+        if (transfer == Transfer::Upload && beforeUpload_)
+            history_.record(*std::exchange(beforeUpload_, std::nullopt), QStringLiteral("Upload from the ECU"));
     });
     connect(&session_, &Session::controllerSettingsRead, this, [this](const std::optional<SettingsWords>& words) {
         const std::optional<PendingWrite> pending = std::exchange(writeAfterRead_, std::nullopt);
@@ -69,7 +73,9 @@ void TForm1::connectSession()
         ShowComparison(*words, QStringLiteral("ECU"));
     });
 
-    connect(&session_, &Session::transferStarted, this, [this] {
+    connect(&session_, &Session::transferStarted, this, [this](bool download) {
+        if (!download)
+            beforeUpload_ = settings_.record();
         dashboardView_->SetDashboardActive(false);
         ui.Panel_power_to_system_was_interrupted->setVisible(false);
     });

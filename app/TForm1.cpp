@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QFocusEvent>
 #include <QShowEvent>
@@ -47,6 +48,8 @@ protected:
         if (QApplication::activePopupWidget())
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (UndoRedoKey(ke))
+            return false;
         const int k = ke->key();
         int code = 0;
         if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -64,6 +67,38 @@ protected:
     }
 
 private:
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo a settings step, unless
+    // the focused box has typing of its own to take back: then the box
+    // does, as everywhere else, and what it gives back is its edit. Once
+    // the window has taken a step, the box's own earlier typing is no longer
+    // taken back or done again, so that the two never interleave.
+    bool UndoRedoKey(const QKeyEvent* ke) const
+    {
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        const bool undo = ke->key() == Qt::Key_Z && mods == Qt::ControlModifier;
+        const bool redo = (ke->key() == Qt::Key_Y && mods == Qt::ControlModifier) ||
+                          (ke->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier));
+        if (!undo && !redo)
+            return false;
+        QWidget* focus = form_->focusWidget();
+        auto* edit = qobject_cast<QLineEdit*>(focus);
+        if (!edit && focus) // a spin box or an editable list
+            edit = focus->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        if (edit && !edit->isReadOnly()) {
+            if (undo && ke->matches(QKeySequence::Undo) && edit->isUndoAvailable())
+                return true;
+            if (redo && ke->matches(QKeySequence::Redo) && edit->isRedoAvailable())
+                return true;
+        }
+        if (undo)
+            form_->optionsView().Button_UndoClick();
+        else
+            form_->optionsView().Button_RedoClick();
+        if (edit && !edit->isReadOnly())
+            edit->setText(edit->text()); // the same text, without its undo
+        return true;
+    }
+
     TForm1* form_;
 };
 } // namespace
@@ -82,7 +117,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     // Under everything but the function keys, as designed.
     dashboardView_->Panel_dashbord->stackUnder(ui.Panel_power_to_system_was_interrupted);
     // Over the dashboard, under the views it opens.
-    optionsView_ = new OptionsView(session_, settings_, OptionsViewNeeds(), ScalingViewNeeds(), this);
+    optionsView_ = new OptionsView(session_, settings_, history_, OptionsViewNeeds(), ScalingViewNeeds(), this);
     pumpTestView_ = new PumpTestView(session_.pumpTest(), this);
     transferMenu_ = new TransferMenu(
         session_,
@@ -230,6 +265,8 @@ void TForm1::FormShow()
     optionsView_->AdvSmoothStatusIndicator1->setVisible(true);
     ui.Button_mmu_weergeven->setVisible(TestMode);
     settings_.markKept();
+    // Setting up the controls and the first preset is no step of the user's.
+    history_.clear();
     // A map file named on the command line (a double click in the file
     // manager) is opened as F2 opens one, in place of the start-up upload,
     // which would overwrite its settings.

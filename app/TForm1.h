@@ -19,6 +19,7 @@
 #include "platform/SerialPorts.h"
 #include "platform/ShippedFiles.h"
 #include "settings/SettingsDocument.h"
+#include "settings/SettingsHistory.h"
 #include "settings/SettingsImage.h"
 
 class Clock;
@@ -112,6 +113,8 @@ public:
     // downloads and map files take.
     SettingsDocument& settings() { return settings_; }
     const SettingsDocument& settings() const { return settings_; }
+    // The steps Undo and Redo take back and do again.
+    SettingsHistory& history() { return history_; }
     // The last map file a save completed: what the next save proposes.
     QString SavedMapFileName;
     QString HelpDocumentName;
@@ -258,6 +261,9 @@ private:
     CompareView* compareView_ = nullptr; // made on first use
     // The settings, which the options view's controls show and edit.
     SettingsDocument settings_{SettingsDocument::OutOfRange::Clamp};
+    SettingsHistory history_{settings_};
+    // The settings before the running upload: its pages become one step.
+    std::optional<SettingsRecord> beforeUpload_;
 
     // The screen area windows may use.
     QRect AvailableGeometry() const;

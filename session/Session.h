@@ -119,6 +119,8 @@ public:
     // Words are being written: closing now leaves the controller with only
     // some of them.
     bool downloadRunning() const { return transfers_.downloadRunning(); }
+    // An upload, download or read runs: the settings are being read or written.
+    bool transferRunning() const { return transfers_.busy(); }
     // How far the last download came.
     DownloadState downloadState() const { return transfers_.downloadState(); }
     // The image the last upload read.

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "settings/DbcSignals.h"
 #include "settings/SettingsDocument.h"
+#include "settings/SettingsHistory.h"
 #include "widgets/SkinScaling.h"
 #include "widgets/Widgets.h"
 #include "settings/PresetFile.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -79,6 +81,12 @@ void OptionsView::ApplyCanPreset()
     const int selected = SelectedIndex(ComboBox_CAN_Msg_preset_values);
     if (selected < 0)
         return;
+    // One step with the choice of the preset in the list, which the list's
+    // own edit has just taken; the next choice is a step of its own.
+    const auto sealed = qScopeGuard([this] { history_.seal(); }); // after the step is recorded
+    const SettingsHistory::Step step(history_,
+                                     QStringLiteral("CAN preset ") + ComboBox_CAN_Msg_preset_values->currentText(),
+                                     ComboBox_CAN_Msg_preset_values->objectName());
     QTableWidget* grid = surroundings_.presetGrid();
     const int row = selected + 1;
     auto cell = [&](int column) {
@@ -162,6 +170,8 @@ void OptionsView::Button_Import_DBCClick()
     const std::optional<DbcSignalChoice> choice = surroundings_.chooseDbcSignal(*file);
     if (!choice)
         return;
+    const SettingsHistory::Step step(history_,
+                                     QStringLiteral("DBC signal %1.%2").arg(choice->message, choice->signal));
     const QStringList refusals = ImportDbcSignal(settings_, *file, choice->message, choice->signal,
                                                  kCanSignals[std::clamp(choice->definition, 0, 2)]);
     if (!refusals.isEmpty()) {

@@ -3,6 +3,7 @@
 // edits it there.
 #include "app/views/OptionsView.h"
 #include "settings/SettingsDocument.h"
+#include "settings/SettingsHistory.h"
 #include "widgets/ComboStyle.h"
 #include "widgets/SkinScaling.h"
 #include "widgets/Widgets.h"
@@ -105,8 +106,11 @@ void OptionsView::BindSettingsControls()
     // An edit goes to the document; the document shows the result in every
     // control but the one being edited, whose text the user is still typing.
     auto edits = [this](QWidget* w, std::function<void(int)> edit) {
+        // Each edit is a step of the history; the control's next edits
+        // merge into it until the focus moves on.
         edit = [this, w, edit](int v) {
             const QScopedValueRollback source(editedControl_, w);
+            const SettingsHistory::Step step(history_, QString(), w->objectName());
             edit(v);
         };
         if (auto* s = qobject_cast<QSpinBox*>(w)) {

@@ -2,6 +2,7 @@
 // The options view's controls, as designed, and what its buttons do.
 #include "app/views/OptionsView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include "session/Session.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/SettingsDocument.h"
+#include "settings/SettingsHistory.h"
 #include "widgets/Fonts.h"
 #include "widgets/SkinScaling.h"
 #include "widgets/Widgets.h"
@@ -171,6 +173,10 @@ void OptionsControls::setupControls(QWidget* form)
         l->setProperty("skin", QStringLiteral("accent"));
     for (QLabel* l : {StaticText_version_info, StaticText_Serial_number})
         l->setFont(ArialPx(12, true));
+    // At the right of the identification row, above the pump settings and
+    // the CAN settings box, clear of the OK and Cancel row.
+    button(NAMED(Button_Undo), options, QStringLiteral("Undo"), 514, 5, 84, 26);
+    button(NAMED(Button_Redo), options, QStringLiteral("Redo"), 604, 5, 84, 26);
 
     setupPumpSettings();
     setupCanSettings();
@@ -381,15 +387,26 @@ OptionsControls::CanSignalControls OptionsControls::canSignal(int signal) const
     }
 }
 
-OptionsView::OptionsView(Session& session, SettingsDocument& settings, OptionsSurroundings surroundings,
-                         WindowScale scale, QWidget* form)
-    : QObject(form), session_(session), settings_(settings), surroundings_(std::move(surroundings))
+OptionsView::OptionsView(Session& session, SettingsDocument& settings, SettingsHistory& history,
+                         OptionsSurroundings surroundings, WindowScale scale, QWidget* form)
+    : QObject(form),
+      session_(session),
+      settings_(settings),
+      history_(history),
+      surroundings_(std::move(surroundings))
 {
     setupControls(form);
     // Docked in the view, over its pump settings.
     scalingView_ = new ScalingView(std::move(scale), surroundings_.messages, Panel_Options);
     connectHandlers();
     BindSettingsControls();
+    history_.setPresetNames([this] { return PresetNames(); });
+    connect(&history_, &SettingsHistory::changed, this, &OptionsView::ShowUndoRedo);
+    // A control's edits are one step until the focus moves on. Bound to
+    // the history itself: the window's widgets, whose deletion moves the
+    // focus, outlive it.
+    connect(qApp, &QApplication::focusChanged, &history_, &SettingsHistory::seal);
+    ShowUndoRedo();
 }
 
 void OptionsView::connectHandlers()
@@ -399,6 +416,8 @@ void OptionsView::connectHandlers()
     };
     click(Button_ok_Options_menu, &OptionsView::Button_ok_Options_menuClick);
     click(Button_Cancel_Options_menu, &OptionsView::Button_Cancel_Options_menuClick);
+    click(Button_Undo, &OptionsView::Button_UndoClick);
+    click(Button_Redo, &OptionsView::Button_RedoClick);
     click(Button_Scaling, &OptionsView::Button_ScalingClick);
     click(Button_Change_User_Access_level, &OptionsView::Button_Change_User_Access_levelClick);
     click(sButton1, &OptionsView::sButton1Click);
@@ -492,11 +511,15 @@ void OptionsView::ShowOptionsButtons(bool show)
         CheckBox_read_back->setVisible(show);
         Button_ok_Options_menu->setVisible(show);
         Button_Cancel_Options_menu->setVisible(show);
+        Button_Undo->setVisible(show);
+        Button_Redo->setVisible(show);
     } else {
         Button_Scaling->setVisible(!levels.noAccess && show);
         CheckBox_read_back->setVisible(false);
         Button_ok_Options_menu->setVisible(false);
         Button_Cancel_Options_menu->setVisible(show);
+        Button_Undo->setVisible(false);
+        Button_Redo->setVisible(false);
     }
     UpdateOkCaption();
 }
@@ -521,7 +544,11 @@ void OptionsView::Button_Cancel_Options_menuClick()
         scalingView_->Button_Cancel_Scaling_mainClick(); // the group first, as its own Cancel
         return;
     }
-    settings_.setRecord(openedWith_);
+    {
+        // One step, which Undo takes back like any other.
+        const SettingsHistory::Step step(history_, QStringLiteral("Options view cancelled"));
+        settings_.setRecord(openedWith_);
+    }
     CheckBox_read_back->setChecked(session_.readBackAfterDownload());
     Panel_Options->setVisible(false);
     emit cancelled();
@@ -539,4 +566,26 @@ void OptionsView::Button_Change_User_Access_levelClick()
     ShowOptionsButtons(false);
     GroupBox_Pump_settings->setVisible(false);
     emit accessLevelsRequested();
+}
+
+void OptionsView::Button_UndoClick()
+{
+    if (!session_.transferRunning())
+        history_.undo();
+}
+
+void OptionsView::Button_RedoClick()
+{
+    if (!session_.transferRunning())
+        history_.redo();
+}
+
+void OptionsView::ShowUndoRedo()
+{
+    Button_Undo->setEnabled(history_.canUndo());
+    Button_Redo->setEnabled(history_.canRedo());
+    Button_Undo->setToolTip(history_.canUndo() ? QStringLiteral("Undo: ") + history_.undoName()
+                                               : QStringLiteral("Nothing to undo"));
+    Button_Redo->setToolTip(history_.canRedo() ? QStringLiteral("Redo: ") + history_.redoName()
+                                               : QStringLiteral("Nothing to redo"));
 }

@@ -4,7 +4,8 @@
 // settings box with the message presets and the DBC import and export,
 // "Verify download", and the buttons that open the scaling group and the
 // access levels. Its settings controls show the settings document and edit
-// it; OK and Cancel take the edits or give them back.
+// it; OK and Cancel take the edits or give them back; Undo and Redo step
+// through the settings history.
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,7 @@ class QWidget;
 class ScalingView;
 class Session;
 class SettingsDocument;
+class SettingsHistory;
 struct DbcFile;
 struct WindowScale;
 
@@ -40,6 +42,9 @@ struct OptionsControls {
     QPushButton* Button_Scaling = nullptr;
     QPushButton* Button_ok_Options_menu = nullptr;
     QPushButton* Button_Cancel_Options_menu = nullptr;
+    // Take back and do again the last settings step; their hints name it.
+    QPushButton* Button_Undo = nullptr;
+    QPushButton* Button_Redo = nullptr;
     // Whether a download is read back and checked (the user's option).
     QCheckBox* CheckBox_read_back = nullptr;
     // Stands in the place of the pump settings at the restricted levels.
@@ -218,9 +223,10 @@ class OptionsView : public QObject, public OptionsControls {
 public:
     // Builds the view on `form`, hidden, with its scaling group, and binds
     // its settings controls to `settings` (the controls' designed values
-    // become the document's first settings).
-    OptionsView(Session& session, SettingsDocument& settings, OptionsSurroundings surroundings, WindowScale scale,
-                QWidget* form);
+    // become the document's first settings); the user's edits, presets,
+    // DBC imports and Cancel become steps of `history`.
+    OptionsView(Session& session, SettingsDocument& settings, SettingsHistory& history,
+                OptionsSurroundings surroundings, WindowScale scale, QWidget* form);
 
     ScalingView& scalingView() { return *scalingView_; }
 
@@ -237,6 +243,10 @@ public:
     void Button_Cancel_Options_menuClick();
     void Button_ScalingClick();
     void Button_Change_User_Access_levelClick();
+    // Undo and Redo (and Ctrl+Z, Ctrl+Y): the settings in the window only,
+    // never while a transfer reads or writes them.
+    void Button_UndoClick();
+    void Button_RedoClick();
 
     // --- settings controls (app/views/OptionsSettings.cpp) ---
     // What the controls show: a list's setting where it has no item for it
@@ -287,10 +297,12 @@ private:
     void BindSettingsControls();
     void ShowSetting(int slot);
     void ShowSettings();
+    void ShowUndoRedo();
     int Box(MsgIcon icon, const QString& text) { return surroundings_.messages.say(icon, text); }
 
     Session& session_;
     SettingsDocument& settings_;
+    SettingsHistory& history_;
     OptionsSurroundings surroundings_;
     ScalingView* scalingView_ = nullptr;
     // Set while the controls are being set from the document: their change
