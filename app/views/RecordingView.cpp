@@ -31,7 +31,7 @@ QString ElapsedText(qint64 ms)
 void RecordingControls::setupControls(QWidget* form)
 {
     // Above the dashboard, left of the comm errors: no view reaches down here.
-    label(NAMED(Label_recording), form, QString(), 9, 514, 670, 18);
+    label(NAMED(Label_recording), form, QString(), 9, 510, 670, 24);
     Label_recording->setTextFormat(Qt::RichText);
     // Larger than the window's 12 px: it is read from a distance, beside the pump.
     QFont font = Label_recording->font();
@@ -146,7 +146,7 @@ void RecordingView::ShowRecordingState()
         const QString state = shownLive_ ? QStringLiteral("REC")
                               : session_.online() ? QStringLiteral("REC paused (no live data)")
                                                   : QStringLiteral("REC paused (offline)");
-        Label_recording->setText(QStringLiteral("<span style=\"color:%1\">\u25CF</span>&nbsp;"
+        Label_recording->setText(QStringLiteral("<span style=\"color:%1; font-size:large\">\u25CF</span>&nbsp;"
                                                 "<span style=\"color:%2\">%3&nbsp;&nbsp;%4&nbsp;&nbsp;%5</span>")
                                      .arg(QLatin1String(shownLive_ ? kRecordingRed : kPausedAmber),
                                           QLatin1String(shownLive_ ? "#ffffff" : "#c8c8c8"), state,
