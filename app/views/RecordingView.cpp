@@ -30,10 +30,10 @@ QString ElapsedText(qint64 ms)
 
 void RecordingControls::setupControls(QWidget* form)
 {
-    // Above the dashboard, left of the comm errors: no view reaches down here.
+    // Above the dashboard (at 536), left of the comm errors.
     label(NAMED(Label_recording), form, QString(), 9, 510, 670, 24);
     Label_recording->setTextFormat(Qt::RichText);
-    // Larger than the window's 12 px: it is read from a distance, beside the pump.
+    // Larger and bolder than the window's 12 px: seen at a glance.
     QFont font = Label_recording->font();
     font.setPixelSize(14);
     font.setBold(true);
@@ -150,7 +150,8 @@ void RecordingView::ShowRecordingState()
                                                 "<span style=\"color:%2\">%3&nbsp;&nbsp;%4&nbsp;&nbsp;%5</span>")
                                      .arg(QLatin1String(shownLive_ ? kRecordingRed : kPausedAmber),
                                           QLatin1String(shownLive_ ? "#ffffff" : "#c8c8c8"), state,
-                                          ElapsedText(shownLive_ ? recorder_.elapsedMs() : recorder_.recordedMs()), name));
+                                          ElapsedText(shownLive_ ? recorder_.elapsedMs() : recorder_.recordedMs()),
+                                          name));
         Label_recording->setToolTip(path);
         Label_recording->unsetCursor();
     } else if (saved_) {
@@ -164,8 +165,7 @@ void RecordingView::ShowRecordingState()
 
 bool RecordingView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label_recording && event->type() == QEvent::MouseButtonRelease && saved_ &&
-        !recorder_.recording()) {
+    if (watched == Label_recording && event->type() == QEvent::MouseButtonRelease && saved_) {
         const auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && Label_recording->rect().contains(me->position().toPoint()))
             surroundings_.openDocument(QFileInfo(recorder_.filePath()).absolutePath());

@@ -204,7 +204,8 @@ TEST(RecordingView, AFileThatWentAwayIsNotSaidToBeSaved)
     h.form().FormKeyDown(kF8, false); // the last lines have nowhere to go
     EXPECT_FALSE(v.recorder().recording());
     ASSERT_EQ(h.boxes().shown().size(), 1);
-    EXPECT_TRUE(h.boxes().shown()[0].text.startsWith(QStringLiteral("Error on saving data\r\r\nThe recording has stopped:")));
+    EXPECT_TRUE(h.boxes().shown()[0].text.startsWith(
+        QStringLiteral("Error on saving data\r\r\nThe recording has stopped:")));
     EXPECT_EQ(IndicatorText(v), QString());
     ClickIndicator(v);
     EXPECT_TRUE(h.openedDocuments.isEmpty());
