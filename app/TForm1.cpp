@@ -136,6 +136,7 @@ TForm1::TForm1(FormPlatform platform, QWidget* parent)
     recording.folder = [this] { return RecordingsFolder(); };
     recording.chooseRecording = platform_.chooseRecording;
     recording.placeWindow = [this](QWidget* window) { PlaceOwnWindow(window); };
+    recording.openDocument = [this](const QString& path) { OpenDocument(path); };
     recordingView_ = new RecordingView(session_, std::move(recording), this);
     const UserMessages boxes([this](MsgIcon icon, const QString& text, int buttons, Question) {
         return Box(icon, text, buttons);

@@ -91,6 +91,7 @@ bool Recorder::startStream(int fd, const QString& name, const QDateTime& startTi
 bool Recorder::begin(const QDateTime& startTime, const QString& openError)
 {
     lines_ = 0;
+    lastLineMs_ = 0;
     startTime_ = startTime;
     startMs_ = clock_.nowMs();
     stoppedElapsedMs_ = 0;
@@ -122,6 +123,7 @@ void Recorder::append(const LiveValues& values)
     row.values = values;
     pending_ += LiveLogLine(row).toUtf8();
     ++lines_;
+    lastLineMs_ = row.elapsedMs;
 }
 
 void Recorder::stop()

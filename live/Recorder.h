@@ -48,6 +48,9 @@ public:
     QString filePath() const { return path_; }
     QString fileName() const;
     qint64 elapsedMs() const;
+    // How far the file reaches: the time of its last line since the start
+    // (0 before the first), which stands still while no answer comes.
+    qint64 recordedMs() const { return lastLineMs_; }
     qint64 lineCount() const { return lines_; }
 
     static constexpr int kFlushMs = 1000;
@@ -78,4 +81,5 @@ private:
     qint64 startMs_ = 0;
     qint64 stoppedElapsedMs_ = 0;
     qint64 lines_ = 0;
+    qint64 lastLineMs_ = 0;
 };

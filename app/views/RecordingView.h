@@ -17,12 +17,14 @@
 
 class Clock;
 class LivePlotWindow;
+class QEvent;
 class QLabel;
 class QWidget;
 class Session;
 
 struct RecordingControls {
-    // Shows that a recording runs: elapsed time and file name.
+    // What the recording does: running (the time the file reaches and its
+    // name), paused while no live data comes, or where the file just went.
     QLabel* Label_recording = nullptr;
 
     void setupControls(QWidget* form);
@@ -40,6 +42,8 @@ struct RecordingSurroundings {
     std::function<QString(const QString& folder)> chooseRecording;
     // Sizes and places a window of the program's own over the main window.
     std::function<void(QWidget*)> placeWindow;
+    // Opens a file or folder with the desktop, or says why it cannot.
+    std::function<void(const QString& path)> openDocument;
 };
 
 class RecordingView : public QObject, public RecordingControls {
@@ -57,20 +61,37 @@ public:
     void sBitBtn_record_F8Click();
     // F9: opens the plot window, or brings it to the front.
     void sBitBtn_plot_F9Click();
+    // Stops the running recording; the indicator says where it went.
     void StopRecording();
+
+    // No live data for this long (offline, the link retrying, a transfer):
+    // the indicator says the recording is paused.
+    static constexpr int kQuietMs = 1000;
+    // How long a stopped recording's file stays named.
+    static constexpr int kSavedShownMs = 60 * 1000;
 
 signals:
     // Recording started or stopped: the F8 key's hint follows.
     void recordingChanged(bool recording);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void RecordLiveData(const QByteArray& answer, int commErrorsBefore, std::optional<int> testOutput);
     void ShowRecordingState();
+    // Live data has come lately on the link that is online now.
+    bool Live() const;
 
     Session& session_;
     RecordingSurroundings surroundings_;
     Recorder recorder_;
     Timer indicatorTimer_; // ticks the elapsed time shown
+    Timer quietTimer_;     // restarted by every answer while recording: runs out when they stop
+    Timer savedTimer_;     // clears the name of a stopped recording's file
+    qint64 lastLiveMs_ = -1; // the clock at the last live data since going on- or offline
+    bool shownLive_ = false; // the indicator shows a running (not paused) recording
+    bool saved_ = false;     // the indicator names the file of the recording just stopped
     // The open plot window, from the plot library; it deletes itself when
     // closed, which clears plotWidget_.
     LivePlotWindow* plot_ = nullptr;

@@ -7,9 +7,16 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
+
+#include <functional>
+#include <optional>
 
 #include "app/PlotWindow.h"
 #include "cli/CliRunner.h"
@@ -18,9 +25,10 @@
 #include "harness/ReadOnlyFolder.h"
 #include "live/LiveLog.h"
 #include "app/views/RecordingView.h"
+#include "app/views/TransferMenu.h"
 
 namespace {
-constexpr int kF8 = 119, kF9 = 120;
+constexpr int kF8 = 119, kF9 = 120, kF10 = 121;
 
 // Lines of a recording with the wall-clock column cut off (it is the
 // program's real start time).
@@ -41,6 +49,40 @@ void Connect(Harness& h)
     ASSERT_TRUE(h.runUntil([&] { return h.form().IsOnline(); }));
     h.run(1000);
 }
+
+// What the record indicator says, as the user reads it; empty when hidden.
+QString IndicatorText(const RecordingView& v)
+{
+    if (!v.Label_recording->isVisibleTo(v.Label_recording->window()))
+        return QString();
+    return QTextDocumentFragment::fromHtml(v.Label_recording->text()).toPlainText().replace(QChar::Nbsp, u' ');
+}
+
+// Whether the indicator, as drawn, has a spot of `colour`.
+bool IndicatorShows(const RecordingView& v, QColor colour)
+{
+    const QImage image = v.Label_recording->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 24)
+                return true;
+        }
+    }
+    return false;
+}
+
+void ClickIndicator(const RecordingView& v)
+{
+    QLabel* label = v.Label_recording;
+    const QPointF inside(label->width() / 2.0, label->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, label->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, label->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &press);
+    QCoreApplication::sendEvent(label, &release);
+}
 } // namespace
 
 TEST(RecordingView, F8RecordsThePolledAnswersAndTheGapOfALostLink)
@@ -51,7 +93,7 @@ TEST(RecordingView, F8RecordsThePolledAnswersAndTheGapOfALostLink)
     f.FormKeyDown(kF8, false);
     ASSERT_TRUE(f.recordingView().recorder().recording());
     EXPECT_TRUE(f.recordingView().Label_recording->isVisibleTo(&f));
-    EXPECT_TRUE(f.recordingView().Label_recording->text().endsWith(f.recordingView().recorder().fileName()));
+    EXPECT_TRUE(IndicatorText(f.recordingView()).endsWith(f.recordingView().recorder().fileName()));
     EXPECT_TRUE(f.recordingView().recorder().fileName().startsWith(QStringLiteral("QT240117_")));
     EXPECT_EQ(QFileInfo(f.recordingView().recorder().filePath()).absolutePath(), QDir(h.dir() + QStringLiteral("recordings")).absolutePath());
     h.run(450);
@@ -59,10 +101,10 @@ TEST(RecordingView, F8RecordsThePolledAnswersAndTheGapOfALostLink)
     h.run(1200);
     h.device().controllerSilent = false; // ... and comes back
     h.run(700);
-    EXPECT_TRUE(f.recordingView().Label_recording->text().contains(QStringLiteral("0:00:02"))) << f.recordingView().Label_recording->text().toStdString();
+    EXPECT_TRUE(IndicatorText(f.recordingView()).contains(QStringLiteral("0:00:02")))
+        << IndicatorText(f.recordingView()).toStdString();
     f.recordingView().sBitBtn_record_F8Click();
     EXPECT_FALSE(f.recordingView().recorder().recording());
-    EXPECT_FALSE(f.recordingView().Label_recording->isVisibleTo(&f));
     const QStringList lines = LinesWithoutTime(f.recordingView().recorder().filePath());
     // Ten a second; nothing while no answer comes; the first answer after
     // it carries the two errors it reset.
@@ -83,6 +125,90 @@ TEST(RecordingView, F8RecordsThePolledAnswersAndTheGapOfALostLink)
     };
     EXPECT_EQ(lines, expected);
     EXPECT_TRUE(h.boxes().shown().isEmpty());
+}
+
+TEST(RecordingView, TheIndicatorSaysWhetherTheFileGrowsAndWhereItWent)
+{
+    Harness h;
+    Connect(h);
+    TForm1& f = h.form();
+    RecordingView& v = f.recordingView();
+    const Recorder& recorder = v.recorder();
+    const QString folder = QDir(h.dir() + QStringLiteral("recordings")).absolutePath();
+    const QColor red(0xff, 0x2a, 0x2a), amber(0xff, 0xb0, 0x20);
+    const auto run = [&](qint64 ms) { return [&h, ms] { h.run(ms); }; };
+    const auto f8 = [&] { f.FormKeyDown(kF8, false); };
+    const auto f10 = [&] { f.FormKeyDown(kF10, false); };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;         // %1: the file's name; empty: hidden
+        std::optional<QColor> dot; // the dot's colour, none when there is no dot
+        bool rowsGrow;
+        bool clickOpensFolder;
+    } steps[] = {
+        {"F8 while polling", f8, "\u25CF REC  0:00:00  %1", red, false, false},
+        {"polling", run(3500), "\u25CF REC  0:00:03  %1", red, true, false},
+        {"no answer", [&] { h.device().controllerSilent = true; h.run(2000); },
+         "\u25CF REC paused (no live data)  0:00:03  %1", amber, false, false},
+        {"answers again", [&] { h.device().controllerSilent = false; h.run(1000); },
+         "\u25CF REC  0:00:06  %1", red, true, false},
+        {"F10: offline", f10, "\u25CF REC paused (offline)  0:00:06  %1", amber, false, false},
+        {"offline a while", run(5000), "\u25CF REC paused (offline)  0:00:06  %1", amber, false, false},
+        {"F10: online, the menu waits for a choice", [&] { f10(); h.run(3000); },
+         "\u25CF REC paused (no live data)  0:00:06  %1", amber, false, false},
+        {"upload, then polling", [&] { f.transferMenu().sBitBtn_UploadClick(); h.run(3000); },
+         "\u25CF REC  0:00:17  %1", red, true, false},
+        {"F8: stopped", f8, "Saved: %1", std::nullopt, false, true},
+        {"almost a minute on", run(RecordingView::kSavedShownMs - 1), "Saved: %1", std::nullopt, false, true},
+        {"a minute on: cleared", run(1), "", std::nullopt, false, false},
+        {"F8 again", f8, "\u25CF REC  0:00:00  %1", red, false, false},
+        {"F8: stopped", f8, "Saved: %1", std::nullopt, false, true},
+        {"F8: the next recording clears it", f8, "\u25CF REC  0:00:00  %1", red, false, false},
+    };
+    QStringList names;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const qint64 rows = recorder.lineCount();
+        const bool wasRecording = recorder.recording();
+        step.act();
+        if (recorder.recording() && !wasRecording)
+            names << recorder.fileName();
+        EXPECT_EQ(IndicatorText(v), step.shown[0] ? QString::fromUtf8(step.shown).arg(recorder.fileName()) : QString());
+        if (step.shown[0]) {
+            EXPECT_TRUE(v.Label_recording->toolTip().startsWith(QDir::toNativeSeparators(recorder.filePath())))
+                << v.Label_recording->toolTip().toStdString();
+        }
+        EXPECT_EQ(IndicatorShows(v, red), step.dot == red);
+        EXPECT_EQ(IndicatorShows(v, amber), step.dot == amber);
+        if (recorder.recording() && wasRecording) {
+            EXPECT_EQ(recorder.lineCount() > rows, step.rowsGrow);
+        }
+        h.openedDocuments.clear();
+        ClickIndicator(v);
+        EXPECT_EQ(h.openedDocuments, step.clickOpensFolder ? QStringList{folder} : QStringList{});
+    }
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 3) << "a file of its own each time";
+    EXPECT_TRUE(h.boxes().shown().isEmpty());
+}
+
+TEST(RecordingView, AFileThatWentAwayIsNotSaidToBeSaved)
+{
+    Harness h;
+    Connect(h);
+    RecordingView& v = h.form().recordingView();
+    h.form().FormKeyDown(kF8, false);
+    h.run(500);
+    ASSERT_TRUE(QFile::remove(v.recorder().filePath()));
+    h.form().FormKeyDown(kF8, false); // the last lines have nowhere to go
+    EXPECT_FALSE(v.recorder().recording());
+    ASSERT_EQ(h.boxes().shown().size(), 1);
+    EXPECT_TRUE(h.boxes().shown()[0].text.startsWith(
+        QStringLiteral("Error on saving data\r\r\nThe recording has stopped:")));
+    EXPECT_EQ(IndicatorText(v), QString());
+    ClickIndicator(v);
+    EXPECT_TRUE(h.openedDocuments.isEmpty());
 }
 
 TEST(RecordingView, AFolderThatTakesNoFileStopsTheRecordingWithAMessage)

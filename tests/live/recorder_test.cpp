@@ -74,9 +74,12 @@ TEST(Recorder, ScriptedRunGivesTheExactLinesAndShowsTheLostLinkAsAGap)
         rig.clock.advance(2500); // the program has run a while before
         ASSERT_TRUE(rig.recorder.start(rig.dir.path(), QStringLiteral("QT240117"), StartTime()));
         qint64 start = rig.clock.nowMs();
+        qint64 lastLine = 0;
         for (const auto& s : script) {
             rig.clock.advance(start + s.atMs - rig.clock.nowMs());
+            EXPECT_EQ(rig.recorder.recordedMs(), lastLine) << "stands still until the next line";
             rig.feed(s.words, s.testOutput, s.commErrors);
+            lastLine = s.atMs;
         }
         EXPECT_EQ(rig.recorder.elapsedMs(), 4600);
         rig.recorder.stop();
