@@ -19,6 +19,9 @@
 #include "app/views/ScalingView.h"
 #include "app/views/TransferMenu.h"
 #include "app/views/OptionsView.h"
+#include "app/DbcSignalDialog.h"
+#include "app/WritePreviewDialog.h"
+#include "settings/DbcSignals.h"
 
 namespace {
 void settle()
@@ -91,6 +94,22 @@ QStringList SaveScreenshots(TForm1& f, const QString& folder)
     f.aux_.form9->show();
     shot(f.aux_.form9.get(), QStringLiteral("preset_grid"));
     f.aux_.form9->hide();
+    // The write preview of an edit of two settings, and the DBC import of
+    // the three definitions as exported.
+    SettingsRecord edited = f.settings().record();
+    edited[kSlotPumpMax] = edited[kSlotPumpMax] == 100 ? 90 : 100;
+    edited[kSlotRpmCan + kCanId] = 0x3E8;
+    WritePreviewDialog preview(ChangesBetween(f.settings().record(), edited, f.optionsView().PresetNames()), true, &f);
+    ScaleWindow(&preview, f.CurrentScale);
+    preview.show();
+    shot(&preview, QStringLiteral("write_preview"));
+    preview.hide();
+    DbcSignalDialog dbc(ParseDbc(ExportDbc(f.settings().record()).text), 1, &f);
+    ScaleWindow(&dbc, f.CurrentScale);
+    dbc.show();
+    shot(&dbc, QStringLiteral("dbc_import"));
+    dbc.hide();
+
     TOKBottomDlg_openingsscherm splash(&f);
     ScaleWindow(&splash, f.CurrentScale);
     splash.Label1->setText(QStringLiteral("Quorvel Fuel pump controller Q-TX Fuel pump controller"));
