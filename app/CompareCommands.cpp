@@ -18,9 +18,11 @@ void TForm1::sBitBtn_compare_F6Click()
     // The controller is offered while it is connected; else a map file.
     if (IsOnline() && !NoAccess() && !DashboardOnly()) {
         const int answer = Box(MsgIcon::Question,
-                               QStringLiteral("Compare the settings on screen with the ECU ?\r\r\n"
-                                              "Yes: read the settings of the ECU\r\nNo: choose a map file"),
-                               MsgYes | MsgNo | MsgCancel);
+                               QStringLiteral("Compare the settings on screen with those of the ECU, or with a "
+                                              "map file ?"),
+                               MsgYes | MsgNo | MsgCancel,
+                               {{MsgYes, QStringLiteral("Read the &ECU")},
+                                {MsgNo, QStringLiteral("Choose a &map file")}});
         if (answer == MsgCancel)
             return;
         if (answer == MsgYes) {

@@ -5,6 +5,7 @@
 // keeps the frame, the function keys, the key preview and the boxes, and
 // decides which view shows.
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -139,7 +140,7 @@ public:
     void EnableFunctionKeys(bool enabled);
     int MessageBoxLeft() const;
     int MessageBoxTop() const;
-    int Box(MsgIcon icon, const QString& text, int buttons = MsgOk);
+    int Box(MsgIcon icon, const QString& text, int buttons = MsgOk, const QMap<int, QString>& captions = {});
     void FormKeyDown(int key, bool alt);
     void sBitBtn_options_F4Click();
     void sBitBtn_up_download_F7Click();

@@ -48,19 +48,19 @@ int TForm1::MessageBoxLeft() const { return x() + 200; }
 
 int TForm1::MessageBoxTop() const { return y() + 200; }
 
-int TForm1::Box(MsgIcon icon, const QString& text, int buttons)
+int TForm1::Box(MsgIcon icon, const QString& text, int buttons, const QMap<int, QString>& captions)
 {
     if (session_.inReceivePath()) {
         // Shown once the receive handler has returned; a box open inside
         // it would starve the port. Nothing asked there waits for an answer.
         QPointer<TForm1> self(this);
-        clock_->schedule(clock_->nowMs(), [self, icon, text, buttons] {
+        clock_->schedule(clock_->nowMs(), [self, icon, text, buttons, captions] {
             if (self)
-                self->Box(icon, text, buttons);
+                self->Box(icon, text, buttons, captions);
         });
         return DefaultButton(buttons);
     }
-    return boxes_->show(icon, text, buttons, QPoint(MessageBoxLeft(), MessageBoxTop()));
+    return boxes_->showNamed(icon, text, buttons, QPoint(MessageBoxLeft(), MessageBoxTop()), captions);
 }
 
 bool TForm1::OverlayViewOpen() const

@@ -3,7 +3,7 @@
 
 int RecordingMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft)
 {
-    shown_.append({icon, text, buttons, topLeft});
+    shown_.append({icon, text, buttons, topLeft, captions_});
     if (onShow)
         onShow(Box(shown_.last())); // a copy: more boxes may come while it runs
     if (!script_.isEmpty())

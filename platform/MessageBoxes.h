@@ -4,6 +4,7 @@
 // top-left corner at the given screen position (the window's boxes are in
 // widgets/QtMessageBoxes).
 #include <QList>
+#include <QMap>
 #include <functional>
 #include <QPoint>
 #include <QString>
@@ -43,6 +44,19 @@ public:
     virtual ~MessageBoxes() = default;
     // Shows the box and returns the button pressed (one MsgButton value).
     virtual int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) = 0;
+    // The same with buttons captioned by what they do (MsgButton -> caption),
+    // where Yes and No would leave the user to guess.
+    int showNamed(MsgIcon icon, const QString& text, int buttons, QPoint topLeft, QMap<int, QString> captions)
+    {
+        captions_ = std::move(captions);
+        const int answer = show(icon, text, buttons, topLeft);
+        captions_.clear();
+        return answer;
+    }
+
+protected:
+    // The captions of the box being shown; empty: the buttons' own.
+    QMap<int, QString> captions_;
 };
 
 // Test stand-in: records every box and answers from a script (when the
@@ -54,6 +68,7 @@ public:
         QString text;
         int buttons;
         QPoint topLeft;
+        QMap<int, QString> captions;
     };
     int show(MsgIcon icon, const QString& text, int buttons, QPoint topLeft) override;
     void answer(int button) { script_.append(button); }

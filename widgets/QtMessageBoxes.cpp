@@ -38,7 +38,10 @@ int QtMessageBoxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
         case MsgCancel: sb = QMessageBox::Cancel; break;
         case MsgIgnore: sb = QMessageBox::Ignore; break;
         }
-        map.append({box.addButton(sb), b});
+        QAbstractButton* added = box.addButton(sb);
+        if (captions_.contains(b))
+            added->setText(captions_.value(b));
+        map.append({added, b});
         if (buttons & MsgDefault(MsgButton(b)))
             box.setDefaultButton(sb);
     }

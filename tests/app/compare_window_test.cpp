@@ -69,6 +69,11 @@ TEST(CompareWindow, F6SetsTheScreenBesideAMapFileOrTheController)
 
     h.boxes().answer(MsgNo); // a map file, not the controller
     f.FormKeyDown(117, false);
+    // The question's buttons say what each does.
+    ASSERT_FALSE(h.boxes().shown().isEmpty());
+    const QMap<int, QString> captions = h.boxes().shown().last().captions;
+    EXPECT_EQ(captions.value(MsgYes), "Read the &ECU");
+    EXPECT_EQ(captions.value(MsgNo), "Choose a &map file");
     ASSERT_NE(f.compareWindow(), nullptr);
     EXPECT_TRUE(f.compareWindow()->isVisible());
     EXPECT_EQ(differingRows(*f.compareWindow()), QStringList{"RPM CAN Id"});

@@ -54,7 +54,7 @@ int Harness::Boxes::show(MsgIcon icon, const QString& text, int buttons, QPoint 
 {
     if (h_.whileDialogOpen)
         h_.whileDialogOpen();
-    return h_.boxes_.show(icon, text, buttons, topLeft);
+    return h_.boxes_.showNamed(icon, text, buttons, topLeft, captions_);
 }
 
 void Harness::show() { form_->show(); }
