@@ -17,29 +17,13 @@
 #include "widgets/Widgets.h"
 #include "settings/SettingsCatalogue.h"
 #include "harness/QtPrinting.h"
+#include "harness/Records.h"
 
 
 namespace {
 const QString kNbsp(QChar(0x00A0));
 
 // A set as a technician might have it: distinct values, identifiers in use.
-SettingsRecord BaseRecord()
-{
-    SettingsRecord r{};
-    const int pump[] = {2, 10, 90, 5, 12, 95, 1, 2, 3, 40, 30, 1};
-    for (int slot = 0; slot <= kSlotCanPreset; ++slot)
-        r[slot] = pump[slot];
-    for (int base : {kSlotRpmCan, kSlotInjCan, kSlotPumpCan}) {
-        r[base + kCanId] = 0x280 + base;
-        r[base + kCanFlags] = 0;
-        r[base + kCanStartbit] = 16;
-        r[base + kCanLength] = 16;
-        r[base + kCanFactor] = 1;
-        r[base + kCanModeLength] = 1;
-    }
-    return r;
-}
-
 struct Shown {
     QString label, first, second;
     bool operator==(const Shown&) const = default;
@@ -62,7 +46,7 @@ struct Change {
 
 SettingsWords Changed(const Change& c)
 {
-    SettingsRecord r = BaseRecord();
+    SettingsRecord r = WorkshopRecord();
     if (c.record)
         c.record(r);
     SettingsWords w = PackSettingsWords(r);
@@ -218,7 +202,7 @@ TEST(SettingsCompare, ListsExactlyTheDifferingSettingsAsShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const SettingsWords before = PackSettingsWords(BaseRecord());
+        const SettingsWords before = PackSettingsWords(WorkshopRecord());
         const SettingsWords after = Changed(c.change);
         EXPECT_EQ(shown(SettingDifferences(before, after, presets)), c.expected);
 
@@ -253,7 +237,7 @@ TEST(SettingsCompare, ReadBackComparesTheWrittenWords)
          {{"Msg preset values :", "1", "2"}, {"settings word 16", "$100", "$207"}}},
         {"words 6-15 are not written", [](SettingsWords& w) { w[6] = 0xFFFF; }, {}},
     };
-    const SettingsWords sent = PackSettingsWords(BaseRecord());
+    const SettingsWords sent = PackSettingsWords(WorkshopRecord());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SettingsWords readBack = sent;
@@ -264,11 +248,11 @@ TEST(SettingsCompare, ReadBackComparesTheWrittenWords)
 
 TEST(SettingsCompare, DescribesEachDifferenceOnALine)
 {
-    SettingsRecord changed = BaseRecord();
+    SettingsRecord changed = WorkshopRecord();
     changed[kSlotPumpMax] = 91;
     changed[kSlotRpmCan + kCanId] = 0x300;
     const QStringList lines = DescribeDifferences(
-        SettingDifferences(PackSettingsWords(BaseRecord()), PackSettingsWords(changed)), "sent", "read back");
+        SettingDifferences(PackSettingsWords(WorkshopRecord()), PackSettingsWords(changed)), "sent", "read back");
     EXPECT_EQ(lines, (QStringList{"max pump current : sent 95 %, read back 91 %",
                                   "RPM CAN Id: sent 653 ($28D), read back 768 ($300)"}));
 }
@@ -310,7 +294,7 @@ TEST(SettingsRange, NamesEverySettingOfAnImageOutsideItsRange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsWords words = PackSettingsWords(BaseRecord());
+        SettingsWords words = PackSettingsWords(WorkshopRecord());
         c.change(words);
         QStringList outside;
         for (const SettingOutOfRange& o : SettingsOutOfRange(words))
@@ -330,7 +314,7 @@ TEST(SettingsRange, EverySettingAtEitherEndOfItsRangeIsWithin)
         EXPECT_TRUE(SettingsOutOfRange(PackSettingsWords(r)).empty());
     }
     // A list's value no item stands for: the window keeps it unselected.
-    SettingsRecord r = BaseRecord();
+    SettingsRecord r = WorkshopRecord();
     r[kSlotPrimePuls] = 3;
     r[kSlotPumpMax] = 0;
     const std::vector<SettingOutOfRange> outside = SettingsOutOfRange(PackSettingsWords(r));

@@ -7,6 +7,7 @@
 
 #include "harness/QtPrinting.h"
 #include "settings/SettingsChanges.h"
+#include "harness/Records.h"
 
 // Readable in a failure's message.
 static void PrintTo(const SettingChange& c, std::ostream* os)
@@ -14,27 +15,6 @@ static void PrintTo(const SettingChange& c, std::ostream* os)
     *os << '{' << c.name.toStdString() << " | " << c.controller.toStdString() << " | " << c.toWrite.toStdString()
         << '}';
 }
-
-namespace {
-
-// A technician's set: every setting inside its range.
-SettingsRecord WorkshopRecord()
-{
-    SettingsRecord r{};
-    const int pump[] = {2, 10, 90, 5, 12, 95, 1, 2, 3, 40, 30, 1};
-    for (int slot = 0; slot <= kSlotCanPreset; ++slot)
-        r[slot] = pump[slot];
-    for (int base : {kSlotRpmCan, kSlotInjCan, kSlotPumpCan}) {
-        r[base + kCanId] = 0x280 + base;
-        r[base + kCanStartbit] = 16;
-        r[base + kCanLength] = 16;
-        r[base + kCanFactor] = 1;
-        r[base + kCanModeLength] = 1;
-    }
-    return r;
-}
-
-} // namespace
 
 TEST(SettingsChanges, NamesEachSettingAWriteWouldChangeWithBothValuesAsTheControlsShowThem)
 {
