@@ -355,17 +355,21 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
         return out;
     }
     o.port = o.ports.value(0);
-    o.portsFrom = parser.value(portsFrom);
-    if (parser.isSet(portsFrom) && o.portsFrom.isEmpty()) {
-        out.usageError = UsageError(QStringLiteral("--ports-from needs the name of a file"));
+    // An option naming a file: its value; false, with the usage error, when
+    // it is given empty.
+    const auto fileOption = [&parser, &out](const QCommandLineOption& option, QString& value) {
+        value = parser.value(option);
+        if (!parser.isSet(option) || !value.isEmpty())
+            return true;
+        out.usageError =
+            UsageError(QStringLiteral("--%1 needs the name of a file").arg(option.names().constLast()));
+        return false;
+    };
+    if (!fileOption(portsFrom, o.portsFrom))
         return out;
-    }
     o.dryRun = parser.isSet(dryRun);
-    o.report = parser.value(report);
-    if (parser.isSet(report) && o.report.isEmpty()) {
-        out.usageError = UsageError(QStringLiteral("--report needs the name of a file"));
+    if (!fileOption(report, o.report))
         return out;
-    }
     if (parser.isSet(reportFormat)) {
         const QString value = parser.value(reportFormat);
         if (!parser.isSet(report)) {
@@ -383,11 +387,8 @@ CliCommandLine ParseCliCommandLine(const QStringList& arguments)
     o.force = parser.isSet(force);
     o.verify = !parser.isSet(noVerify);
     o.backup = !parser.isSet(noBackup);
-    o.csv = parser.value(csv);
-    if (parser.isSet(csv) && o.csv.isEmpty()) {
-        out.usageError = UsageError(QStringLiteral("--csv needs the name of a file"));
+    if (!fileOption(csv, o.csv))
         return out;
-    }
     if (parser.isSet(format)) {
         const QString value = parser.value(format);
         if (value == QLatin1String("json")) {
